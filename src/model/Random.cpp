@@ -6,7 +6,9 @@ namespace {
 std::uint32_t state = 1;
 }
 
-void seed(int s) { state = std::uint32_t(s); }
+void seed(int s) {
+    state = std::uint32_t(s);
+}
 
 int next() {
     state = state * 214013u + 2531011u;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-using QuorvaneCore::Math::Float3;
 using QuorvaneCore::ColorUtils::HSVtoRGB;
+using QuorvaneCore::Math::Float3;
 
 Q_DECLARE_METATYPE(Float3)
 

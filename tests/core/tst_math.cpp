@@ -13,7 +13,12 @@ class TestMath : public QObject {
         QVERIFY2(std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps &&
                      std::fabs(a.z - b.z) <= eps,
                  qPrintable(QString("(%1 %2 %3) != (%4 %5 %6)")
-                                .arg(a.x).arg(a.y).arg(a.z).arg(b.x).arg(b.y).arg(b.z)));
+                                .arg(a.x)
+                                .arg(a.y)
+                                .arg(a.z)
+                                .arg(b.x)
+                                .arg(b.y)
+                                .arg(b.z)));
     }
 
 private slots:

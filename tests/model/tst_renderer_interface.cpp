@@ -11,11 +11,17 @@ class MinimalRenderer : public Renderer {
 public:
     int calls = 0;
     void drawBox(const Float3&, const Float3&, const Float3&, const Float3&,
-                 const QString&) override { ++calls; }
+                 const QString&) override {
+        ++calls;
+    }
     void drawMesh(const Float3&, const Float3&, const Float3&, const Float3&, const Float3&,
-                  const Float3&, const QString&) override { ++calls; }
+                  const Float3&, const QString&) override {
+        ++calls;
+    }
     void drawGrid(const Float3&, const Float3&, const Float3&, const Float3&,
-                  const QString&) override { ++calls; }
+                  const QString&) override {
+        ++calls;
+    }
     void drawLine(const Float3&, const Float3&, const QString&) override { ++calls; }
     void drawDot(const Float3&, const QString&) override { ++calls; }
     void drawSphere(const Float3&, float, const QString&) override { ++calls; }

@@ -51,8 +51,7 @@ private slots:
         QTest::newRow("0 - 720") << 0.0f << -720.0f << 0.0f;
         QTest::newRow("0 + 1e10 ends") << 0.0f << 1e10f << 280.0f;
         QTest::newRow("0 - 1e10 ends") << 0.0f << -1e10f << 80.0f;
-        QTest::newRow("0 + 3e38 ends") << 0.0f << 3e38f
-                                       << float(std::fmod(double(3e38f), 360.0));
+        QTest::newRow("0 + 3e38 ends") << 0.0f << 3e38f << float(std::fmod(double(3e38f), 360.0));
     }
     void hueWraps() {
         QFETCH(float, start);

@@ -21,7 +21,9 @@ DebugChannel& channel() {
 
 } // namespace
 
-Logger::Logger() { registry.append(this); }
+Logger::Logger() {
+    registry.append(this);
+}
 
 Logger::~Logger() {
     for (qsizetype i = registry.size() - 1; i >= 0; --i) {
@@ -43,8 +45,14 @@ void logMessage(QString message, LogLevel level) {
         Logger::registry.at(i)->log(message, level);
 }
 
-void logDebug(QString message) { logMessage(std::move(message), Debug); }
-void logInfo(QString message) { logMessage(std::move(message), Info); }
-void logWarning(QString message) { logMessage(std::move(message), Warning); }
+void logDebug(QString message) {
+    logMessage(std::move(message), Debug);
+}
+void logInfo(QString message) {
+    logMessage(std::move(message), Info);
+}
+void logWarning(QString message) {
+    logMessage(std::move(message), Warning);
+}
 
 } // namespace QuorvaneCore::Logging

@@ -49,6 +49,8 @@ struct Float3 {
     }
 };
 
-constexpr Float3 operator*(float s, const Float3& v) { return v * s; }
+constexpr Float3 operator*(float s, const Float3& v) {
+    return v * s;
+}
 
 } // namespace QuorvaneCore::Math

@@ -25,9 +25,9 @@ public:
     virtual void drawBox(const Float3& base, const Float3& dir1, const Float3& dir2,
                          const Float3& dir3, const QString& primitiveClass) = 0;
     // The band between the start and end parallelograms.
-    virtual void drawMesh(const Float3& startBase, const Float3& startDir1,
-                          const Float3& startDir2, const Float3& endBase, const Float3& endDir1,
-                          const Float3& endDir2, const QString& primitiveClass) = 0;
+    virtual void drawMesh(const Float3& startBase, const Float3& startDir1, const Float3& startDir2,
+                          const Float3& endBase, const Float3& endDir1, const Float3& endDir2,
+                          const QString& primitiveClass) = 0;
     virtual void drawGrid(const Float3& base, const Float3& dir1, const Float3& dir2,
                           const Float3& dir3, const QString& primitiveClass) = 0;
     virtual void drawLine(const Float3& from, const Float3& to, const QString& primitiveClass) = 0;
