@@ -1,0 +1,258 @@
+#include "parser/ParseError.h"
+#include "parser/Preprocessor.h"
+#include "parser/Tokenizer.h"
+
+#include <QTest>
+
+using namespace Tesserin::Parser;
+
+namespace {
+
+QString kindName(SymbolKind kind) {
+    switch (kind) {
+    case SymbolKind::None:
+        return "None";
+    case SymbolKind::LeftBracket:
+        return "LeftBracket";
+    case SymbolKind::RightBracket:
+        return "RightBracket";
+    case SymbolKind::GreaterThan:
+        return "GreaterThan";
+    case SymbolKind::End:
+        return "End";
+    case SymbolKind::Number:
+        return "Number";
+    case SymbolKind::Asterisk:
+        return "Asterisk";
+    case SymbolKind::Word:
+        return "Word";
+    case SymbolKind::RuleKeyword:
+        return "RuleKeyword";
+    case SymbolKind::SetKeyword:
+        return "SetKeyword";
+    case SymbolKind::Operator:
+        return "Operator";
+    }
+    return "?";
+}
+
+// Each symbol as "Kind text@position", up to (not including) the end symbol.
+QStringList describe(const QString& script) {
+    Tokenizer tokenizer(Preprocessor::process(script));
+    QStringList result;
+    for (Symbol s = tokenizer.nextSymbol(); s.kind != SymbolKind::End; s = tokenizer.nextSymbol())
+        result << QString("%1 %2@%3").arg(kindName(s.kind), s.text).arg(s.position);
+    return result;
+}
+
+} // namespace
+
+class TestTokenizer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void preprocessing_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mixed breaks") << "a\rb\nc\r\nd"
+                                      << "a\r\nb\r\nc\r\nd";
+        QTest::newRow("empty lines stay") << "a\n\nb\r\rc"
+                                          << "a\r\n\r\nb\r\n\r\nc";
+        QTest::newRow("final break remains") << "a\n"
+                                             << "a\r\n";
+        QTest::newRow("LF CR is two breaks") << "a\n\rb"
+                                             << "a\r\n\r\nb";
+        QTest::newRow("nothing else changes") << "\tx  y\t"
+                                              << "\tx  y\t";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void preprocessing() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Preprocessor::process(input), expected);
+    }
+
+    void symbolKindValues() {
+        QCOMPARE(int(SymbolKind::None), 0);
+        QCOMPARE(int(SymbolKind::LeftBracket), 1);
+        QCOMPARE(int(SymbolKind::RightBracket), 2);
+        QCOMPARE(int(SymbolKind::GreaterThan), 3);
+        QCOMPARE(int(SymbolKind::End), 4);
+        QCOMPARE(int(SymbolKind::Number), 5);
+        QCOMPARE(int(SymbolKind::Asterisk), 6);
+        QCOMPARE(int(SymbolKind::Word), 7);
+        QCOMPARE(int(SymbolKind::RuleKeyword), 8);
+        QCOMPARE(int(SymbolKind::SetKeyword), 9);
+        QCOMPARE(int(SymbolKind::Operator), 10);
+    }
+
+    void symbols_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("rule head")
+            << "rule R1 {" << QStringList{"RuleKeyword rule@0", "Word r1@5", "LeftBracket {@8"};
+        QTest::newRow("keywords in any case, names lower-cased")
+            << "Rule SET R1 r1 Box::Shiny"
+            << QStringList{"RuleKeyword Rule@0", "SetKeyword SET@5", "Word r1@9", "Word r1@12",
+                           "Word box::shiny@15"};
+        QTest::newRow("short forms become long forms")
+            << "h b a c md w MD"
+            << QStringList{"Operator hue@0",      "Operator brightness@2", "Operator alpha@4",
+                           "Operator color@6",    "Operator maxdepth@8",   "Operator weight@11",
+                           "Operator maxdepth@13"};
+        QTest::newRow("operators standing for themselves")
+            << "x y z rx ry rz s fx fy fz matrix hue sat brightness v alpha color maxdepth weight"
+            << QStringList{"Operator x@0",      "Operator y@2",           "Operator z@4",
+                           "Operator rx@6",     "Operator ry@9",          "Operator rz@12",
+                           "Operator s@15",     "Operator fx@17",         "Operator fy@20",
+                           "Operator fz@23",    "Operator matrix@26",     "Operator hue@33",
+                           "Operator sat@37",   "Operator brightness@41", "Operator v@52",
+                           "Operator alpha@54", "Operator color@60",      "Operator maxdepth@66",
+                           "Operator weight@75"};
+        QTest::newRow("single-character symbols")
+            << "md 10 > r2 3 * { }"
+            << QStringList{"Operator maxdepth@0", "Number 10@3",      "GreaterThan >@6",
+                           "Word r2@8",           "Number 3@11",      "Asterisk *@13",
+                           "LeftBracket {@15",    "RightBracket }@17"};
+        QTest::newRow("numbers keep their written text")
+            << "0.5 +3 -.5 2E3 .5"
+            << QStringList{"Number 0.5@0", "Number +3@4", "Number -.5@7", "Number 2E3@11",
+                           "Word .5@15"};
+        QTest::newRow("braces split without blanks")
+            << "{x 1}"
+            << QStringList{"LeftBracket {@0", "Operator x@1", "Number 1@3", "RightBracket }@4"};
+        QTest::newRow("braces glued to words")
+            << "r{box}s"
+            << QStringList{"Word r@0", "LeftBracket {@1", "Word box@2", "RightBracket }@5",
+                           "Operator s@6"};
+        QTest::newRow("tab does not split") << "x\t2 y" << QStringList{"Word x2@0", "Operator y@4"};
+        QTest::newRow("leading tab counts for the position")
+            << "p \tq" << QStringList{"Word p@0", "Word q@2"};
+        QTest::newRow("bracket group is one word")
+            << "set translation [0 0 -20]"
+            << QStringList{"SetKeyword set@0", "Word translation@4", "Word [0 0 -20]@16"};
+        QTest::newRow("bracket group keeps the text before it")
+            << "x[1 2] y" << QStringList{"Word x[1 2]@0", "Operator y@7"};
+        QTest::newRow("bracket group ignores comments and separators")
+            << "[a // {b}\n/* c] d" << QStringList{"Word [a // {b}\r\n/* c]@0", "Word d@16"};
+        QTest::newRow("positions after a line break inside a bracket group")
+            << "[1\n2\n3] box" << QStringList{"Word [1\r\n2\r\n3]@0", "Word box@8"};
+        QTest::newRow("positions after CRLF")
+            << "p\r\nq\r\n  r" << QStringList{"Word p@0", "Word q@2", "Word r@6"};
+        QTest::newRow("positions after lone LF and CR")
+            << "p\nq\rr" << QStringList{"Word p@0", "Word q@2", "Word r@4"};
+        QTest::newRow("positions after a multi-line comment")
+            << "/* a\r\nb\r\nc */ box\r\nsphere" << QStringList{"Word box@12", "Word sphere@16"};
+        QTest::newRow("line comment glued to a token")
+            << "box//comment\r\nsphere" << QStringList{"Word box@0", "Word sphere@13"};
+        QTest::newRow("token glued to a final line comment is kept")
+            << "r1\r\nbox//note" << QStringList{"Word r1@0", "Word box@3"};
+        QTest::newRow("token before an unclosed block comment is kept")
+            << "box/* open" << QStringList{"Word box@0"};
+        QTest::newRow("block comment inside a token joins it")
+            << "a/*c*/b" << QStringList{"Word ab@0"};
+        QTest::newRow("line comment flag outlives the block comment")
+            << "/* x // y */ p\r\nq" << QStringList{"Word q@15"};
+        QTest::newRow("stray comment end is dropped") << "a*/b" << QStringList{"Word ab@0"};
+        QTest::newRow("only comments and blanks") << "  // one\n/* two\n*/\t\n" << QStringList{};
+    }
+    void symbols() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(script), expected);
+    }
+
+    void numberValues_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("isInteger");
+        QTest::addColumn<int>("intValue");
+        QTest::addColumn<double>("doubleValue");
+        QTest::newRow("integer") << "3" << true << 3 << 0.0;
+        QTest::newRow("signed integer") << "+3" << true << 3 << 0.0;
+        QTest::newRow("negative integer") << "-12" << true << -12 << 0.0;
+        QTest::newRow("decimal with zero fraction") << "3.0" << false << 0 << 3.0;
+        QTest::newRow("decimal without leading digit") << "-.5" << false << 0 << -0.5;
+        QTest::newRow("exponent") << "2e3" << false << 0 << 2000.0;
+        QTest::newRow("fraction") << "1/2" << false << 0 << 0.5;
+        QTest::newRow("negative fraction") << "-1/4" << false << 0 << -0.25;
+        QTest::newRow("largest int") << "2147483647" << true << 2147483647 << 0.0;
+        QTest::newRow("smallest int") << "-2147483648" << true << int(-2147483648LL) << 0.0;
+        // Too large for an int: read as a decimal instead of wrapping around.
+        QTest::newRow("int overflow reads as decimal")
+            << "2147483648" << false << 0 << 2147483648.0;
+        QTest::newRow("huge integer reads as decimal")
+            << "-99999999999" << false << 0 << -99999999999.0;
+    }
+    void numberValues() {
+        QFETCH(QString, token);
+        Tokenizer tokenizer(token);
+        const Symbol s = tokenizer.nextSymbol();
+        QCOMPARE(s.kind, SymbolKind::Number);
+        QCOMPARE(s.text, token);
+        QTEST(s.isInteger, "isInteger");
+        QTEST(s.intValue, "intValue");
+        QTEST(s.doubleValue, "doubleValue");
+    }
+
+    void errors_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("position");
+        const QString bracket = "No matching ']' found for '['";
+        QTest::newRow("unterminated bracket") << "box [1 2" << bracket << 4;
+        QTest::newRow("unterminated bracket glued to a token") << "a\nset x[1" << bracket << 6;
+        QTest::newRow("zero numerator") << "0/5"
+                                        << "Invalid fraction found: 0/5" << 0;
+        QTest::newRow("zero denominator") << "1/0"
+                                          << "Invalid fraction found: 1/0" << 0;
+        QTest::newRow("decimal numerator") << "1.5/2"
+                                           << "Invalid fraction found: 1.5/2" << 0;
+        QTest::newRow("missing denominator") << "x 3/"
+                                             << "Invalid fraction found: 3/" << 2;
+        QTest::newRow("two slashes") << "1/2/3"
+                                     << "Invalid symbol found: 1/2/3" << 0;
+        QTest::newRow("glued retirement operator") << "md 10>R"
+                                                   << "Invalid symbol found: 10>R" << 3;
+        QTest::newRow("lone sign") << "x -"
+                                   << "Invalid symbol found: -" << 2;
+        QTest::newRow("letters after digits") << "box\r\n  1x"
+                                              << "Invalid symbol found: 1x" << 6;
+        QTest::newRow("overflow to infinity") << "1e999"
+                                              << "Invalid symbol found: 1e999" << 0;
+        QTest::newRow("negative infinity") << "-1e999"
+                                           << "Invalid symbol found: -1e999" << 0;
+        QTest::newRow("infinity by name") << "+inf"
+                                          << "Invalid symbol found: +inf" << 0;
+        QTest::newRow("nan by name") << "+nan"
+                                     << "Invalid symbol found: +nan" << 0;
+        QTest::newRow("first bad token wins") << "1x ["
+                                              << "Invalid symbol found: 1x" << 0;
+    }
+    void errors() {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        QFETCH(int, position);
+        try {
+            Tokenizer tokenizer(Preprocessor::process(script));
+            QFAIL("no ParseError");
+        } catch (const ParseError& e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.position(), position);
+        }
+    }
+
+    void endSymbolRepeats() {
+        Tokenizer tokenizer("box");
+        QCOMPARE(tokenizer.nextSymbol().text, QString("box"));
+        for (int i = 0; i < 3; ++i) {
+            const Symbol s = tokenizer.nextSymbol();
+            QCOMPARE(s.kind, SymbolKind::End);
+            QCOMPARE(s.text, QString("#END#"));
+            QCOMPARE(s.position, -1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTokenizer)
+#include "tst_tokenizer.moc"
