@@ -1,0 +1,307 @@
+// Reading render templates (with the safety checks on hostile XML) and filling every
+// primitive kind's placeholders.
+
+#include "../support/LogRecorder.h"
+#include "core/exceptions/Exception.h"
+#include "model/rendering/TemplateRenderer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using QuorvaneCore::Exceptions::Exception;
+using QuorvaneCore::Math::Float3;
+using Tesserin::Model::Rendering::TemplateRenderer;
+
+namespace {
+
+const Float3 origin(1, 2, 3), ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1);
+
+QByteArray nested(int depth) {
+    QByteArray xml = "<t>";
+    for (int i = 1; i < depth; ++i)
+        xml += "<n>";
+    for (int i = 1; i < depth; ++i)
+        xml += "</n>";
+    return xml + "<substitution name=\"begin\">B</substitution></t>";
+}
+
+} // namespace
+
+class TestTemplateRenderer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int fileCount = 0;
+
+    QString write(const QByteArray& content) {
+        const QString name = dir.filePath(QStringLiteral("t%1.rendertemplate").arg(fileCount++));
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write fixture");
+        return name;
+    }
+
+    // A renderer on a template made of the given substitution elements.
+    QString substitutions(const QByteArray& body) { return write("<t>" + body + "</t>"); }
+
+    static QString thrownMessage(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private slots:
+    void readingWarnings_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("warnings"); // after the file name line, if any
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("malformed")
+            << QByteArray("<t><substitution name=\"begin\">") << QStringList() << true;
+        QTest::newRow("empty file") << QByteArray() << QStringList() << true;
+        QTest::newRow("other element, then a substitution")
+            << QByteArray("<t><other/><substitution name=\"begin\">B</substitution></t>")
+            << QStringList{"Expected 'substitution' element, found: other"} << false;
+        QTest::newRow("element names are case-sensitive")
+            << QByteArray("<t><Substitution name=\"x\"/><substitution name=\"begin\">B"
+                          "</substitution></t>")
+            << QStringList{"Expected 'substitution' element, found: Substitution"} << false;
+        QTest::newRow("no name") << QByteArray(
+                                        "<t><substitution type=\"a\">x</substitution><substitution "
+                                        "name=\"begin\">B</substitution></t>")
+                                 << QStringList{"Substitution without name attribute found!"}
+                                 << false;
+
+        const QString dtd = "Render templates may not contain a document type declaration.";
+        QTest::newRow("harmless DTD")
+            << QByteArray("<!DOCTYPE t><t><substitution name=\"begin\">B</substitution></t>")
+            << QStringList{dtd} << true;
+        QByteArray bomb = "<!DOCTYPE t [<!ENTITY a \"" + QByteArray(60000, 'x') +
+                          "\">]><t>"
+                          "<substitution name=\"begin\">";
+        for (int i = 0; i < 4000; ++i)
+            bomb += "&a;";
+        QTest::newRow("one large entity referenced thousands of times")
+            << QByteArray(bomb + "</substitution></t>") << QStringList{dtd} << true;
+        QByteArray laughs = "<!DOCTYPE t [<!ENTITY l0 \"lol\">";
+        for (int i = 1; i < 10; ++i)
+            laughs += QByteArray("<!ENTITY l%1 \"").replace("%1", QByteArray::number(i)) +
+                      QByteArray("&l%1;").replace("%1", QByteArray::number(i - 1)).repeated(10) +
+                      "\">";
+        QTest::newRow("billion laughs")
+            << QByteArray(laughs + "]><t><substitution name=\"begin\">&l9;</substitution></t>")
+            << QStringList{dtd} << true;
+        QTest::newRow("external entity")
+            << QByteArray("<!DOCTYPE t [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><t>"
+                          "<substitution name=\"begin\">&e;</substitution></t>")
+            << QStringList{dtd} << true;
+        QTest::newRow("over one MiB")
+            << QByteArray("<t><substitution name=\"begin\">" +
+                          QByteArray(TemplateRenderer::maxFileSize, 'x') + "</substitution></t>")
+            << QStringList{"Render templates may not be larger than 1048576 bytes."} << true;
+        QTest::newRow("nesting 64 is read")
+            << nested(64) << QStringList{"Expected 'substitution' element, found: n"} << false;
+        QTest::newRow("nesting 65 is refused")
+            << nested(65)
+            << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
+        QTest::newRow("nesting 100000 is refused")
+            << nested(100000)
+            << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
+    }
+
+    void readingWarnings() {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, warnings);
+        QFETCH(bool, refused);
+        const QString name = write(content);
+
+        LogRecorder log;
+        QElapsedTimer timer;
+        timer.start();
+        TemplateRenderer renderer(name);
+        // Only catches a runaway; the refusal itself takes milliseconds.
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+
+        QStringList expected;
+        if (refused)
+            expected << QStringLiteral("Unable to parsefile: ") + name;
+        expected << warnings;
+        QStringList seen;
+        for (const QString& line : log.lines)
+            if (!line.contains(QLatin1String(" = ")))
+                seen << line;
+        QCOMPARE(seen, expected);
+
+        if (refused) {
+            QCOMPARE(thrownMessage([&] { renderer.begin(); }),
+                     QStringLiteral("Template error: the primitive 'begin' is not defined."));
+        } else {
+            renderer.begin();
+            QCOMPARE(renderer.getOutput(), QStringLiteral("B"));
+        }
+    }
+
+    void unopenableFileFailsAtBegin() {
+        LogRecorder log;
+        const QString name = dir.filePath(QStringLiteral("missing.rendertemplate"));
+        TemplateRenderer renderer(name);
+        QCOMPARE(log.lines, QStringList{QStringLiteral("Unable to open file: ") + name});
+        QCOMPARE(thrownMessage([&] { renderer.begin(); }),
+                 QStringLiteral("Template error: the primitive 'begin' is not defined."));
+        QCOMPARE(thrownMessage([&] { renderer.end(); }),
+                 QStringLiteral("Template error: the primitive 'end' is not defined."));
+    }
+
+    void keys_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("primitiveClass");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("infoLine");
+
+        QTest::newRow("typed key") << QByteArray("<substitution name=\"box\" type=\"shiny\">S"
+                                                 "</substitution>")
+                                   << "shiny"
+                                   << "S"
+                                   << "box::shiny = S";
+        QTest::newRow("empty type gives name::")
+            << QByteArray("<substitution name=\"box\" type=\"\">E</substitution>") << ""
+            << QString() << "box:: = E";
+        QTest::newRow("later element replaces earlier")
+            << QByteArray("<substitution name=\"box\">1</substitution>"
+                          "<substitution name=\"box\">2</substitution>")
+            << ""
+            << "2"
+            << "box = 2";
+        QTest::newRow("text and CDATA, comments skipped")
+            << QByteArray("<substitution name=\"box\">a<!-- c --><![CDATA[<{r}>]]>"
+                          "</substitution>")
+            << ""
+            << "a<0.5>"
+            << "box = a<{r}>";
+    }
+
+    void keys() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, primitiveClass);
+        QFETCH(QString, output);
+        QFETCH(QString, infoLine);
+        LogRecorder log;
+        TemplateRenderer renderer(substitutions(body));
+        QVERIFY2(log.contains(infoLine), qPrintable(log.lines.join('\n')));
+        renderer.setColor({0.5f, 0.5f, 0.5f});
+        renderer.setAlpha(1.0);
+        if (output.isNull()) {
+            // The key "box::" is never looked up: a box without a class asks for "box".
+            QCOMPARE(thrownMessage([&] { renderer.drawBox(origin, ex, ey, ez, primitiveClass); }),
+                     QStringLiteral("Template error: the primitive 'box' is not defined."));
+            return;
+        }
+        renderer.drawBox(origin, ex, ey, ez, primitiveClass);
+        QCOMPARE(renderer.getOutput(), output);
+    }
+
+    void classKeyHasNoFallback() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"box\">b</substitution>"));
+        QCOMPARE(thrownMessage([&] { renderer.drawBox(origin, ex, ey, ez, "shiny"); }),
+                 QStringLiteral("Template error: the primitive 'box::shiny' is not defined."));
+        QCOMPARE(renderer.getOutput(), QString());
+    }
+
+    void uidCounterIsSharedAcrossKinds_data() {
+        QTest::addColumn<QByteArray>("sphere");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("sphere with uid") << QByteArray("{uid} ") << "Box0 Sphere1 Box2 ";
+        QTest::newRow("sphere without uid") << QByteArray("s ") << "Box0 s Box1 ";
+    }
+
+    void uidCounterIsSharedAcrossKinds() {
+        QFETCH(QByteArray, sphere);
+        QFETCH(QString, output);
+        TemplateRenderer renderer(substitutions("<substitution name=\"box\">{uid} </substitution>"
+                                                "<substitution name=\"sphere\">" +
+                                                sphere + "</substitution>"));
+        renderer.drawBox(origin, ex, ey, ez, QString());
+        renderer.drawSphere(origin, 1.0f, QString());
+        renderer.drawBox(origin, ex, ey, ez, QString());
+        QCOMPARE(renderer.getOutput(), output);
+    }
+
+    void placeholders_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("output");
+
+        const QString all = "{matrix}|{uid}|{r}|{g}|{b}|{alpha}|{oneminusalpha}|{x1}|{y1}|{z1}|"
+                            "{x2}|{y2}|{z2}|{x}|{y}|{z}|{cx}|{cy}|{cz}|{rad}";
+        QTest::newRow("box") << "box" << all
+                             << "1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1|Box0|0.25|0.5|1|0.3|0.7|{x1}|"
+                                "{y1}|{z1}|{x2}|{y2}|{z2}|{x}|{y}|{z}|{cx}|{cy}|{cz}|{rad}";
+        QTest::newRow("grid") << "grid" << all
+                              << "1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1|Grid0|0.25|0.5|1|0.3|0.7|{x1}|"
+                                 "{y1}|{z1}|{x2}|{y2}|{z2}|{x}|{y}|{z}|{cx}|{cy}|{cz}|{rad}";
+        QTest::newRow("line") << "line" << all
+                              << "{matrix}|Line0|{r}|{g}|{b}|0.3|0.7|1|2|3|-4|0.1|1e-07|{x}|{y}|"
+                                 "{z}|{cx}|{cy}|{cz}|{rad}";
+        QTest::newRow("dot") << "dot" << all
+                             << "{matrix}|Dot0|0.25|0.5|1|0.3|0.7|{x1}|{y1}|{z1}|{x2}|{y2}|{z2}|"
+                                "1|2|3|{cx}|{cy}|{cz}|{rad}";
+        QTest::newRow("sphere") << "sphere" << all
+                                << "{matrix}|Sphere0|0.25|0.5|1|0.3|0.7|{x1}|{y1}|{z1}|{x2}|"
+                                   "{y2}|{z2}|{x}|{y}|{z}|1|2|3|1.23457";
+        QTest::newRow("every occurrence, case-sensitive, stray braces") << "dot"
+                                                                        << "{x}{x} {X} {{x}} {x"
+                                                                        << "11 {X} {1} {x";
+    }
+
+    void placeholders() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        const QByteArray body = "<substitution name=\"" + kind.toUtf8() + "\"><![CDATA[" +
+                                text.toUtf8() + "]]></substitution>";
+        TemplateRenderer renderer(substitutions(body));
+        renderer.setColor({0.25f, 0.5f, 1.0f});
+        renderer.setAlpha(0.3);
+        if (kind == "box")
+            renderer.drawBox(origin, ex, ey, ez, QString());
+        else if (kind == "grid")
+            renderer.drawGrid(origin, ex, ey, ez, QString());
+        else if (kind == "line")
+            renderer.drawLine(origin, Float3(-4.0f, 0.1f, 1e-7f), QString());
+        else if (kind == "dot")
+            renderer.drawDot(origin, QString());
+        else
+            renderer.drawSphere(origin, 1.2345678f, QString());
+        QCOMPARE(renderer.getOutput(), output);
+    }
+
+    void matrixText() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"box\">{matrix}"
+                                                "</substitution>"));
+        renderer.drawBox(Float3(-0.5f, 1e6f, 1234567.0f), Float3(0.1f, -2.5f, 0),
+                         Float3(0, 1.0f / 3.0f, 0), Float3(1e-5f, 0, 100000.0f), QString());
+        QCOMPARE(renderer.getOutput(),
+                 QStringLiteral("0.1 -2.5 0 0 0 0.333333 0 0 1e-05 0 100000 0 -0.5 1e+06 "
+                                "1.23457e+06 1"));
+    }
+
+    void outputIsBeginPrimitivesEnd() {
+        TemplateRenderer renderer(substitutions(
+            "<substitution name=\"begin\">[</substitution><substitution name=\"end\">]"
+            "</substitution><substitution name=\"dot\">{uid};</substitution>"));
+        renderer.begin();
+        renderer.drawDot(origin, QString());
+        renderer.drawMesh(origin, ex, ey, origin, ex, ey, QString());
+        renderer.drawDot(origin, QString());
+        renderer.end();
+        QCOMPARE(renderer.getOutput(), QStringLiteral("[Dot0;Dot1;]"));
+        QCOMPARE(renderer.renderCommandName(), QStringLiteral("template"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateRenderer)
+#include "tst_templaterenderer.moc"
