@@ -1,0 +1,44 @@
+#include "Grid.h"
+
+#include <GL/gl.h>
+
+namespace QuorvaneCore::GLEngine {
+
+Grid::Grid(const Float3& base, const Float3& dir1, const Float3& dir2, const Float3& dir3)
+    : base(base), dir1(dir1), dir2(dir2), dir3(dir3) {
+    boundFrom = base;
+    boundTo = base + dir1 + dir2 + dir3;
+}
+
+Grid::Lines Grid::lines() const {
+    const Float3 o;
+    const Float3 &d1 = dir1, &d2 = dir2, &d3 = dir3;
+    return {{o, d2, d1 + d2, d1},
+            {d3, d3 + d2, d3 + d1 + d2, d3 + d1},
+            {d3, o, d2, d3 + d2, d1 + d2, d3 + d1 + d2, d1, d1 + d3}};
+}
+
+void Grid::draw() const {
+    const Lines l = lines();
+    glPushMatrix();
+    glTranslatef(base.x, base.y, base.z);
+    glLineWidth(1.0f);
+    glDisable(GL_LIGHTING);
+    glColor4fv(color.data());
+    glBegin(GL_LINE_LOOP);
+    for (const Float3& v : l.bottomLoop)
+        glVertex3f(v.x, v.y, v.z);
+    glEnd();
+    glBegin(GL_LINE_LOOP);
+    for (const Float3& v : l.topLoop)
+        glVertex3f(v.x, v.y, v.z);
+    glEnd();
+    glBegin(GL_LINES);
+    for (const Float3& v : l.edges)
+        glVertex3f(v.x, v.y, v.z);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+}
+
+} // namespace QuorvaneCore::GLEngine

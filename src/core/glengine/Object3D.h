@@ -1,0 +1,59 @@
+#pragma once
+// Object3D: one drawable primitive of the 3D view, in world coordinates. Each kind can report
+// the geometry it emits (quads, lines, points) as plain data, and draw() only feeds that
+// data to immediate-mode OpenGL, so the geometry is testable without a GL context.
+
+#include "core/math/Float3.h"
+
+#include <array>
+
+namespace QuorvaneCore::GLEngine {
+
+using Math::Float3;
+
+// One lit quadrilateral: its normal and its corners in the order they reach OpenGL.
+struct Quad {
+    Float3 normal;
+    std::array<Float3, 4> vertices;
+};
+
+class Object3D {
+public:
+    Object3D() = default;
+    virtual ~Object3D() = default;
+    Object3D(const Object3D&) = delete;
+    Object3D& operator=(const Object3D&) = delete;
+
+    // Issues the object's GL calls; only the view calls it, with its context current.
+    virtual void draw() const = 0;
+
+    void setColor(const Float3& rgb, float alpha);
+    // Red, green, blue, alpha: contiguous, ready for glColor4fv and glMaterialfv.
+    const std::array<float, 4>& getColor() const { return color; }
+    // The two corners the view's fast preview draws a wire box between.
+    void getBounds(Float3& from, Float3& to) const;
+
+    // The quad A, B, C, D with the normal (B - A) x (D - A). C never enters the normal.
+    static Quad quad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
+    // The opposite normal, (A - B) x (D - A), with the corners sent as D, C, B, A.
+    static Quad reversedQuad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
+
+protected:
+    // Both between glBegin(GL_QUADS) and glEnd().
+    static void drawQuad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
+    static void drawReversedQuad(const Float3& a, const Float3& b, const Float3& c,
+                                 const Float3& d);
+    static void emitQuad(const Quad& q);
+
+    // The state shared by boxes and meshes: matrix pushed and moved to `origin`, lit, unculled,
+    // alpha-blended, specular material, colour tracking, inside glBegin(GL_QUADS).
+    void beginLitSolid(const Float3& origin) const;
+    // glEnd, colour tracking off, matrix popped. Blending and lighting stay on.
+    static void endLitSolid();
+
+    std::array<float, 4> color{0.0f, 0.0f, 0.0f, 1.0f};
+    Float3 boundFrom;
+    Float3 boundTo;
+};
+
+} // namespace QuorvaneCore::GLEngine
