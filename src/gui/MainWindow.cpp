@@ -1,0 +1,195 @@
+#include "MainWindow.h"
+
+#include "BuildProgressDialog.h"
+#include "FolderLookup.h"
+#include "WindowDialogs.h"
+#include "core/glengine/EngineWidget.h"
+#include "core/logging/ListWidgetLogger.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace QuorvaneCore::Logging;
+
+namespace Tesserin::GUI {
+
+MainWindow::MainWindow() : dialogs(std::make_unique<WindowDialogs>()) {
+    buildWindow();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setDialogs(std::unique_ptr<WindowDialogs> replacement) {
+    dialogs = std::move(replacement);
+}
+
+void MainWindow::buildWindow() {
+    errorMarkPos = -1;
+    setFocusPolicy(Qt::StrongFocus);
+    version = ProgramVersion(0, 8, 5, -1, QStringLiteral(" (\"Velloria\")"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName("splitter");
+    splitter->setOrientation(Qt::Horizontal);
+    editorStack = new QStackedWidget(splitter);
+    editorStack->setObjectName("editorStack");
+    view = new QuorvaneCore::GLEngine::EngineWidget(splitter);
+    view->setObjectName("view");
+    scriptTabBar = new QTabBar(this);
+    scriptTabBar->setObjectName("scriptTabBar");
+
+    // The tab bar runs above both the editors and the view.
+    auto* frame = new QFrame(this);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setSpacing(0);
+    frameLayout->setContentsMargins(4, 4, 4, 4);
+    frameLayout->addWidget(scriptTabBar);
+    frameLayout->addWidget(splitter);
+    setCentralWidget(frame);
+    splitter->setSizes({100, 400});
+
+    buildActions();
+    buildMenus();
+    buildToolBars();
+    buildStatusBar();
+
+    openTab(QDir(examplesFolder()).absoluteFilePath("Default.vn"));
+    // The tab bar's signal is connected only below, so the first tab is shown explicitly.
+    tabChanged(0);
+
+    // Everything logged before this point reaches the debugger channel only.
+    buildLogDock();
+    logInfo(tr("Welcome to Tesserin. A Quorvane Project."));
+    logInfo(tr("Hold 'ALT' for speed draw."));
+    logInfo(tr("Press 'Reset View' if the view disappears..."));
+    logInfo(tr("Zoom by pressing both mouse buttons, holding SHIFT+left mouse button, or using "
+               "scroll wheel."));
+    logInfo(tr("Translate using right mouse button."));
+
+    fullScreenOn = false;
+    buildViewMenu();
+    connect(scriptTabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
+    loadWindowSettings();
+}
+
+void MainWindow::buildStatusBar() {
+    statusBar()->showMessage(tr("Ready"));
+}
+
+void MainWindow::buildLogDock() {
+    logDock = new QDockWidget(this);
+    logDock->setWindowTitle(tr("Log"));
+    logDock->setObjectName("dockWidget");
+    logDock->setAllowedAreas(Qt::BottomDockWidgetArea);
+    auto* contents = new QWidget(logDock);
+    contents->setObjectName("dockWidgetContents");
+    auto* layout = new QVBoxLayout(contents);
+    layout->setObjectName("vboxLayout1");
+    layout->setContentsMargins(0, 0, 0, 0);
+    logger = std::make_unique<ListWidgetLogger>(logDock);
+    layout->addWidget(logger->listWidget());
+    logDock->setWidget(contents);
+    addDockWidget(Qt::BottomDockWidgetArea, logDock);
+}
+
+void MainWindow::buildViewMenu() {
+    viewMenu = std::make_unique<QMenu>();
+    viewMenu->addAction(actionCopyCamera);
+    viewMenu->addAction(actionFullScreen);
+    viewMenu->addAction(actionSaveBitmap);
+    viewMenu->addAction(actionResetView);
+    view->setContextMenu(viewMenu.get());
+}
+
+void MainWindow::loadWindowSettings() {
+    QSettings settings("Quorvane Software", "Tesserin");
+    const QPoint pos = settings.value("pos", QPoint(200, 200)).toPoint();
+    const QSize size = settings.value("size", QSize(1024, 800)).toSize();
+    move(pos);
+    resize(size);
+}
+
+void MainWindow::storeWindowSettings() {
+    QSettings settings("Quorvane Software", "Tesserin");
+    settings.setValue("pos", pos());
+    settings.setValue("size", size());
+}
+
+void MainWindow::toggleFullScreen() {
+    if (!fullScreenOn) {
+        showFullScreen();
+        actionFullScreen->setChecked(true);
+        fullScreenOn = true;
+        scriptTabBar->hide();
+        editorStack->hide();
+        logDock->hide();
+        menuBar()->hide();
+        statusBar()->hide();
+        barFile->hide();
+        barEdit->hide();
+        barRender->hide();
+    } else {
+        showNormal();
+        actionFullScreen->setChecked(false);
+        fullScreenOn = false;
+        editorStack->show();
+        logDock->show();
+        menuBar()->show();
+        statusBar()->show();
+        barFile->show();
+        barEdit->show();
+        barRender->show();
+        scriptTabBar->show();
+    }
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        toggleFullScreen();
+        return;
+    }
+    event->ignore();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The build is on the stack below us: cancel it, and close once it has ended.
+    if (buildRunning()) {
+        activeProgress->cancel();
+        closeAfterBuild = true;
+        event->ignore();
+        return;
+    }
+
+    bool modified = false;
+    for (const ScriptTab& tab : tabs)
+        modified = modified || tab.modified;
+    if (modified) {
+        QMessageBox box(QMessageBox::Warning, tr("Unsaved changed"),
+                        tr("There are tabs with unsaved changes.\r\nContinue and loose changes?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (dialogs->exec(box) == QMessageBox::Ok)
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    event->accept();
+    storeWindowSettings();
+}
+
+} // namespace Tesserin::GUI

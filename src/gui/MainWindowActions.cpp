@@ -1,0 +1,190 @@
+// The window's actions, menus and toolbars.
+
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QToolBar>
+
+namespace Tesserin::GUI {
+
+namespace {
+
+// One row of the action table; empty texts mean none.
+struct ActionRow {
+    QAction** member;
+    const char* objectName;
+    QString text;
+    QString icon;
+    QString shortcut;
+    QString statusTip;
+};
+
+} // namespace
+
+void MainWindow::buildActions() {
+    const QList<ActionRow> rows = {
+        {&actionFullScreen, "actionFullScreen", tr("F&ullscreen"), {}, tr("Ctrl+F"), {}},
+        {&actionCopyCamera,
+         "actionCopyCamera",
+         tr("&Copy Camera settings to Vornic Window"),
+         {},
+         {},
+         {}},
+        {&actionSaveBitmap, "actionSaveBitmap", tr("&Save as bitmap..."), {}, {}, {}},
+        {&actionNew, "actionNew", tr("&New"), ":/images/new.png", tr("Ctrl+N"),
+         tr("Create a new file")},
+        {&actionOpen, "actionOpen", tr("&Open..."), ":/images/open.png", tr("Ctrl+O"),
+         tr("Open an existing file")},
+        {&actionSave, "actionSave", tr("&Save"), ":/images/save.png", tr("Ctrl+S"),
+         tr("Save the script to disk")},
+        {&actionSaveAs,
+         "actionSaveAs",
+         tr("Save &As..."),
+         ":/images/filesaveas.png",
+         {},
+         tr("Save the script under a new name")},
+        {&actionCloseTab, "actionCloseTab", tr("&Close Tab"), ":/images/fileclose.png",
+         tr("Ctrl+W"), tr("Close this tab")},
+        {&actionExit, "actionExit", tr("E&xit Application"), ":/images/exit.png", tr("Ctrl+Q"),
+         tr("Exit the application")},
+        {&actionCut, "actionCut", tr("Cu&t"), ":/images/cut.png", tr("Ctrl+X"),
+         tr("Cut the current selection's contents to the clipboard")},
+        {&actionCopy, "actionCopy", tr("&Copy"), ":/images/copy.png", tr("Ctrl+C"),
+         tr("Copy the current selection's contents to the clipboard")},
+        {&actionPaste, "actionPaste", tr("&Paste"), ":/images/paste.png", tr("Ctrl+V"),
+         tr("Paste the clipboard's contents into the current selection")},
+        {&actionRender, "actionRender", tr("&Render"), ":/images/render.png", tr("F5"),
+         tr("Render the current ruleset")},
+        {&actionResetView, "actionResetView", tr("Reset View"), {}, {}, tr("Resets the viewport")},
+        {&actionAbout,
+         "actionAbout",
+         tr("&About"),
+         ":/images/documentinfo.png",
+         {},
+         tr("Show the About box")},
+        {&actionHomePage,
+         "actionHomePage",
+         tr("&Project Homepage (web link)"),
+         ":/images/agt_internet.png",
+         {},
+         tr("Open the SourceForge project page in a browser.")},
+        {&actionReference,
+         "actionReference",
+         tr("&Tesserin Reference (web link)"),
+         ":/images/agt_internet.png",
+         {},
+         tr("Open a Tesserin reference web page in a browser.")},
+        {&actionGallery,
+         "actionGallery",
+         tr("&Flickr Tesserin Group (web link)"),
+         ":/images/agt_internet.png",
+         {},
+         tr("Opens the main Flickr group for Tesserin creations.")},
+    };
+    for (const ActionRow& row : rows) {
+        auto* action = new QAction(row.text, this);
+        action->setObjectName(row.objectName);
+        if (!row.icon.isEmpty())
+            action->setIcon(QIcon(row.icon));
+        if (!row.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(row.shortcut));
+        if (!row.statusTip.isEmpty())
+            action->setStatusTip(row.statusTip);
+        *row.member = action;
+    }
+
+    actionFullScreen->setCheckable(true);
+    connect(actionFullScreen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    connect(actionCopyCamera, &QAction::triggered, this, &MainWindow::insertCameraSettings);
+    connect(actionSaveBitmap, &QAction::triggered, this, &MainWindow::makeScreenshot);
+    connect(actionNew, &QAction::triggered, this, &MainWindow::newFile);
+    connect(actionOpen, &QAction::triggered, this, &MainWindow::open);
+    connect(actionSave, &QAction::triggered, this, &MainWindow::save);
+    connect(actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);
+    connect(actionCloseTab, &QAction::triggered, this, &MainWindow::closeTab);
+    connect(actionExit, &QAction::triggered, this, &QWidget::close);
+    connect(actionRender, &QAction::triggered, this, &MainWindow::render);
+    connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
+    connect(actionReference, &QAction::triggered, this, &MainWindow::launchReferenceHome);
+    connect(actionGallery, &QAction::triggered, this, &MainWindow::launchGallery);
+
+    actionCut->setEnabled(false);
+    actionCopy->setEnabled(false);
+}
+
+void MainWindow::buildMenus() {
+    menuFile = menuBar()->addMenu(tr("&File"));
+    menuFile->addAction(actionNew);
+    menuFile->addAction(actionOpen);
+    menuFile->addAction(actionSave);
+    menuFile->addAction(actionSaveAs);
+    menuFile->addSeparator();
+    menuFile->addAction(actionCloseTab);
+    menuFile->addAction(actionExit);
+
+    menuEdit = menuBar()->addMenu(tr("&Edit"));
+    menuEdit->addAction(actionCut);
+    menuEdit->addAction(actionCopy);
+    menuEdit->addAction(actionPaste);
+
+    menuRender = menuBar()->addMenu(tr("&Render"));
+    menuRender->addAction(actionRender);
+    buildTemplateMenus();
+    menuRender->addSeparator();
+    menuRender->addAction(actionFullScreen);
+    menuRender->addAction(actionSaveBitmap);
+
+    menuBar()->addSeparator();
+    buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
+
+    menuHelp = menuBar()->addMenu(tr("&Help"));
+    menuHelp->addAction(actionAbout);
+    menuHelp->addSeparator();
+    menuHelp->addAction(actionHomePage);
+    menuHelp->addAction(actionReference);
+    menuHelp->addAction(actionGallery);
+}
+
+void MainWindow::buildToolBars() {
+    barFile = addToolBar(tr("File"));
+    barFile->setObjectName("barFile");
+    barFile->addAction(actionNew);
+    barFile->addAction(actionOpen);
+    barFile->addAction(actionSave);
+
+    barEdit = addToolBar(tr("Edit"));
+    barEdit->setObjectName("barEdit");
+    barEdit->addAction(actionCut);
+    barEdit->addAction(actionCopy);
+    barEdit->addAction(actionPaste);
+
+    barRandom = addToolBar(tr("Random"));
+    barRandom->setObjectName("barRandom");
+    barRandom->addWidget(new QLabel(tr("Seed:"), barRandom));
+    seedBox = new QSpinBox(barRandom);
+    seedBox->setObjectName("seedBox");
+    seedBox->setRange(1, 32768);
+    seedBox->setValue(1);
+    barRandom->addWidget(seedBox);
+    autoIncrementBox = new QCheckBox(tr("Auto Increment"), barRandom);
+    autoIncrementBox->setObjectName("autoIncrementBox");
+    autoIncrementBox->setChecked(true);
+    barRandom->addWidget(autoIncrementBox);
+    // Only now, so that the start-up values leave auto increment on.
+    connect(seedBox, &QSpinBox::valueChanged, this, &MainWindow::seedChanged);
+
+    barRender = addToolBar(tr("Render"));
+    barRender->setObjectName("barRender");
+    barRender->addAction(actionRender);
+    barRender->addAction(actionResetView);
+}
+
+} // namespace Tesserin::GUI

@@ -1,0 +1,194 @@
+// The window's script tabs and file commands.
+
+#include "MainWindow.h"
+
+#include "VornicHighlighter.h"
+#include "WindowDialogs.h"
+#include "core/logging/Logging.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTextStream>
+
+using namespace QuorvaneCore::Logging;
+
+namespace Tesserin::GUI {
+
+QTextEdit* MainWindow::currentEditor() const {
+    return qobject_cast<QTextEdit*>(editorStack->currentWidget());
+}
+
+bool MainWindow::requireOpenTab() const {
+    if (scriptTabBar->currentIndex() < 0 || scriptTabBar->currentIndex() >= tabs.size()) {
+        logWarning(tr("No open tab"));
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::displayName(const QString& path) const {
+    return QFileInfo(path).fileName();
+}
+
+QString MainWindow::tabTitle(const ScriptTab& tab) const {
+    return tr("%1%3").arg(displayName(tab.name)).arg(tab.modified ? "*" : "");
+}
+
+void MainWindow::openTab(const QString& path) {
+    auto* editor = new QTextEdit();
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
+    editor->setLineWrapMode(QTextEdit::NoWrap);
+    editor->setTabStopDistance(20);
+    // Before any text, so that every text below is highlighted.
+    new VornicHighlighter(editor);
+    editor->setPlainText(tr("// Write Vornic code here...\r\n"));
+
+    bool loaded = false;
+    if (!path.isEmpty()) {
+        logInfo(tr("Loading file: %1").arg(path));
+        QFile file(path);
+        if (file.open(QFile::ReadOnly | QFile::Text)) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QTextStream in(&file);
+            editor->setPlainText(in.readAll());
+            QApplication::restoreOverrideCursor();
+            statusBar()->showMessage(tr("Loaded file: %1").arg(path), 2000);
+            loaded = true;
+        } else {
+            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path).arg(file.errorString()));
+        }
+    }
+
+    QString name = path;
+    if (path.isEmpty()) {
+        name = "Unnamed";
+        int counter = 1;
+        for (int i = 0; i < tabs.size(); ++i) {
+            if (tabs[i].name == name) {
+                logInfo("equal");
+                name = "Unnamed " + QString::number(counter++);
+                i = -1; // compare again from the first tab
+            }
+        }
+    }
+
+    editorStack->addWidget(editor);
+    tabs.append(ScriptTab(name, editor, !loaded, loaded));
+    const int index = scriptTabBar->addTab(tabTitle(tabs.last()));
+    scriptTabBar->setCurrentIndex(index);
+    // Loading and the initial text came before this and do not mark the tab.
+    connect(editor->document(), &QTextDocument::contentsChanged, this,
+            &MainWindow::documentWasModified);
+}
+
+void MainWindow::tabChanged(int index) {
+    if (index < 0 || index >= tabs.size())
+        return;
+    const ScriptTab& tab = tabs[index];
+    const QString title = tabTitle(tab);
+    setWindowTitle(tr("%1 - %2").arg(title, tr("Tesserin")));
+    editorStack->setCurrentWidget(tab.editor);
+    scriptTabBar->setTabText(scriptTabBar->currentIndex(), title);
+}
+
+void MainWindow::documentWasModified() {
+    const int index = scriptTabBar->currentIndex();
+    if (index < 0 || index >= tabs.size())
+        return;
+    tabs[index].modified = true;
+    tabChanged(index);
+}
+
+void MainWindow::newFile() {
+    openTab(QString());
+}
+
+void MainWindow::open() {
+    const QString path =
+        dialogs->getOpenFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
+    if (!path.isEmpty())
+        openTab(path);
+}
+
+bool MainWindow::save() {
+    if (!requireOpenTab())
+        return false;
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    if (tab.hasFile)
+        return writeTab(tab.name);
+    return saveAs();
+}
+
+bool MainWindow::saveAs() {
+    if (!requireOpenTab())
+        return false;
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    const QString path = dialogs->getSaveFileName(this, tr("Save As"), tab.name,
+                                                  tr("Vornic (*.vn); All Files (*.*)"));
+    if (path.isEmpty())
+        return false;
+    return writeTab(path);
+}
+
+bool MainWindow::writeTab(const QString& path) {
+    if (!requireOpenTab())
+        return false;
+
+    // The old file stays as it is until the new text is complete on disk.
+    QSaveFile file(path);
+    bool written = file.open(QFile::WriteOnly | QFile::Text);
+    if (written) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTextStream out(&file);
+        out << currentEditor()->toPlainText();
+        out.flush();
+        written = out.status() == QTextStream::Ok && file.commit();
+        QApplication::restoreOverrideCursor();
+    }
+    if (!written) {
+        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                        tr("Cannot write file %1:\n%2.").arg(path).arg(file.errorString()),
+                        QMessageBox::Ok, this);
+        dialogs->exec(box);
+        return false;
+    }
+
+    const int index = scriptTabBar->currentIndex();
+    tabs[index].hasFile = true;
+    tabs[index].modified = false;
+    tabs[index].name = path;
+    tabChanged(index);
+    statusBar()->showMessage(tr("File saved"), 2000);
+    return true;
+}
+
+void MainWindow::closeTab() {
+    if (buildRunning())
+        return;
+    if (!requireOpenTab())
+        return;
+    const int index = scriptTabBar->currentIndex();
+    if (tabs[index].modified) {
+        QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
+                        tr("Close this tab without saving changes?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        if (dialogs->exec(box) == QMessageBox::Cancel)
+            return;
+    }
+
+    QTextEdit* editor = tabs[index].editor;
+    tabs.removeAt(index);
+    scriptTabBar->removeTab(index);
+    editorStack->removeWidget(editor);
+    delete editor;
+}
+
+} // namespace Tesserin::GUI
