@@ -116,7 +116,6 @@ EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
     if (openGLAvailable())
         surface = new Surface(this);
     updatePerspective();
-    paintedModelview = cameraMatrix();
     startTimer(10);
     setMouseTracking(true);
     backgroundColor = QColor(30, 30, 30);
@@ -235,8 +234,10 @@ EngineWidget::Matrix EngineWidget::cameraMatrix() const {
 bool EngineWidget::unproject(double x, double y, double depth, Float3& out) const {
     const qreal ratio = devicePixelRatioF();
     GLdouble ox = 0, oy = 0, oz = 0;
-    if (gluUnProject(x * ratio, viewport[3] - y * ratio, depth, paintedModelview.data(),
-                     projection.data(), viewport.data(), &ox, &oy, &oz) != GL_TRUE)
+    const Matrix modelview = cameraMatrix();
+    // gluUnProject is plain arithmetic: it needs no GL context.
+    if (gluUnProject(x * ratio, viewport[3] - y * ratio, depth, modelview.data(), projection.data(),
+                     viewport.data(), &ox, &oy, &oz) != GL_TRUE)
         return false;
     out = Float3(float(ox), float(oy), float(oz));
     return out.isFinite();
@@ -313,8 +314,8 @@ void EngineWidget::paintGL() {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(projection.data());
     glMatrixMode(GL_MODELVIEW);
-    paintedModelview = cameraMatrix();
-    glLoadMatrixd(paintedModelview.data());
+    const Matrix modelview = cameraMatrix();
+    glLoadMatrixd(modelview.data());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (currentKeyboardModifiers() != Qt::AltModifier) {

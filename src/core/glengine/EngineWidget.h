@@ -98,7 +98,7 @@ private:
     void updatePerspective();
     Matrix cameraMatrix() const;
     // The world point under widget pixel (x, y) at depth 0 (near) .. 1 (far), through the
-    // matrices of the last paint. False where they are singular.
+    // current camera and projection. False where they are singular (a scale of 0).
     bool unproject(double x, double y, double depth, Math::Float3& out) const;
     void rotateWorldXY(double dx, double dy);
     void rotateWorldZ(double dx);
@@ -123,10 +123,9 @@ private:
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
 
-    // The matrices and viewport of the last paint (and, before any, of the start camera),
-    // kept so the mouse handlers can unproject without touching GL.
+    // The projection and viewport set by updatePerspective(), kept so the mouse handlers can
+    // unproject without a GL context.
     Matrix projection{};
-    Matrix paintedModelview{};
     std::array<int, 4> viewport{0, 0, 1, 1};
     Surface* surface = nullptr;
     bool glReady = false;
