@@ -1,0 +1,229 @@
+// The 3D view under a real GL context (Xvfb): render into the view's frame buffer and read
+// pixels back.
+
+#include "TestView.h"
+#include "core/glengine/Box.h"
+#include "core/glengine/Dot.h"
+#include "core/glengine/Sphere.h"
+#include "model/rendering/OpenGLRenderer.h"
+
+#include "../support/LogRecorder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QTest>
+
+#include <GL/gl.h>
+
+using namespace QuorvaneCore::GLEngine;
+using QuorvaneCore::Math::Float3;
+using QuorvaneCore::Math::Float4x4;
+using Tesserin::Model::Rendering::OpenGLRenderer;
+
+class TestEngineView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestView> view;
+
+    QImage frame() {
+        const QImage image = view->grabFramebuffer();
+        if (image.isNull())
+            qFatal("no frame: the view has no OpenGL context");
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+    static QColor centre(const QImage& image) {
+        // Off the diagonals, where smoothed polygon edges meet.
+        return image.pixelColor(image.width() / 2 + 3, image.height() / 2 - 2);
+    }
+    // Pixels in `area` that are clearly of the given primary: 0 red, 1 green, 2 blue.
+    static int countPrimary(const QImage& image, const QRect& area, int primary) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int v[3] = {c.red(), c.green(), c.blue()};
+                if (v[primary] > 90 && v[(primary + 1) % 3] < 50 && v[(primary + 2) % 3] < 50)
+                    ++n;
+            }
+        return n;
+    }
+    static void addUnitBox(OpenGLRenderer& r) {
+        r.drawBox({-0.5f, -0.5f, -0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, QString());
+    }
+
+private slots:
+    void init() {
+        view = std::make_unique<TestView>();
+        view->resize(400, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY2(view->hasGL(), "these tests need a display with OpenGL (run under Xvfb)");
+    }
+    void cleanup() { view.reset(); }
+
+    void backgroundIsDarkGreyBeforeARenderAndBlackAfter() {
+        QCOMPARE(centre(frame()), QColor(30, 30, 30));
+        LogRecorder log;
+        OpenGLRenderer renderer(view.get());
+        renderer.begin();
+        renderer.end();
+        QCOMPARE(centre(frame()), QColor(0, 0, 0));
+        QVERIFY(log.contains("Rendering done. Wrote 0 objects."));
+    }
+
+    void boxSitsInTheCentreUnderTheStartCamera() {
+        OpenGLRenderer renderer(view.get());
+        renderer.begin();
+        addUnitBox(renderer); // red, the colour begin() sets
+        renderer.end();
+        const QImage image = frame();
+        const QColor c = centre(image);
+        QVERIFY2(c.red() > 150 && c.green() < 60 && c.blue() < 60, qPrintable(c.name()));
+        QCOMPARE(image.pixelColor(5, 5), QColor(0, 0, 0));
+        QCOMPARE(image.pixelColor(395, 295), QColor(0, 0, 0));
+    }
+
+    void scriptCameraAndBackgroundReachTheView() {
+        OpenGLRenderer renderer(view.get());
+        renderer.begin();
+        renderer.setBackgroundColor({0.5f, 0.25f, 1.0f});
+        renderer.setTranslation({3, 0, -20}); // the box moves right, off the centre
+        addUnitBox(renderer);
+        QCOMPARE(view->getPendingRedraws(), 0); // setters ask for nothing, end() does
+        renderer.end();
+        QVERIFY(view->getPendingRedraws() > 0);
+        const QImage image = frame();
+        QCOMPARE(centre(image), QColor(127, 63, 255));
+        QVERIFY(countPrimary(image, QRect(200, 100, 200, 100), 0) > 50);
+    }
+
+    void resetViewRestoresTheCameraButNotTheBackground() {
+        OpenGLRenderer renderer(view.get());
+        renderer.begin();
+        renderer.setBackgroundColor({0, 0, 1});
+        addUnitBox(renderer);
+        renderer.end();
+        view->setTranslation({5, 5, -30});
+        view->setScale(2.0);
+        view->setRotation(Float4x4::rotation({1, 0, 0}, 1.0f));
+        view->setPivot({1, 1, 1});
+        QCOMPARE(centre(frame()), QColor(0, 0, 255));
+
+        view->resetView();
+        QCOMPARE(view->getTranslation(), Float3(0, 0, -20));
+        QCOMPARE(view->getScale(), 0.4);
+        QCOMPARE(view->getRotation(), Float4x4());
+        QCOMPARE(view->getPivot(), Float3(0, 0, 0));
+        const QImage image = frame();
+        QCOMPARE(centre(image).red() > 150, true);
+        QCOMPARE(image.pixelColor(5, 5), QColor(0, 0, 255));
+    }
+
+    void altPreviewDrawsSubsets_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("alternates");
+        QTest::newRow("12000 objects: every second, alternating start") << 12000 << true;
+        QTest::newRow("4999 objects: all, every frame") << 4999 << false;
+    }
+
+    void altPreviewDrawsSubsets() {
+        QFETCH(int, count);
+        QFETCH(bool, alternates);
+        // Objects 0 and 1 are large boxes, red on the left and green on the right; the rest
+        // are dots far outside the view.
+        auto* left = new Box({-9, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
+        left->setColor({1, 0, 0}, 1.0f);
+        auto* right = new Box({5, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
+        right->setColor({0, 1, 0}, 1.0f);
+        view->addObject(left);
+        view->addObject(right);
+        for (int i = 2; i < count; ++i)
+            view->addObject(new Dot({1000, 1000, 1000}));
+        view->modifiers = Qt::AltModifier;
+
+        const QRect leftHalf(0, 0, 200, 300), rightHalf(200, 0, 200, 300);
+        bool seenLeft = false, seenRight = false;
+        for (int f = 0; f < 4; ++f) {
+            const QImage image = frame();
+            // Wire boxes only: the solid face at the centre of the left box stays empty.
+            QCOMPARE(image.pixelColor(95, 150), QColor(30, 30, 30));
+            const bool l = countPrimary(image, leftHalf, 0) > 20;
+            const bool r = countPrimary(image, rightHalf, 1) > 20;
+            if (alternates)
+                QVERIFY2(l != r, qPrintable(QString("frame %1: %2 %3").arg(f).arg(l).arg(r)));
+            else
+                QVERIFY(l && r);
+            seenLeft |= l;
+            seenRight |= r;
+            QCOMPARE(view->getPendingRedraws(), 2); // the preview keeps repainting
+        }
+        QVERIFY(seenLeft && seenRight);
+
+        // Released: full drawing again, and the owed repaints run out.
+        view->modifiers = Qt::NoModifier;
+        const QImage image = frame();
+        QVERIFY(countPrimary(image, QRect(95, 145, 10, 10), 0) > 50); // the solid face
+        frame();
+        QCOMPARE(view->getPendingRedraws(), 0);
+    }
+
+    void translucentSphereLeavesBlendingOn() {
+        auto blendingAfterPaint = [this] {
+            frame();
+            view->glSurface()->makeCurrent();
+            const bool on = glIsEnabled(GL_BLEND);
+            view->glSurface()->doneCurrent();
+            return on;
+        };
+        auto* opaque = new Sphere({}, 1.0f);
+        opaque->setColor({1, 1, 1}, 1.0f);
+        view->addObject(opaque);
+        QVERIFY(!blendingAfterPaint());
+
+        auto* translucent = new Sphere({3, 0, 0}, 1.0f);
+        translucent->setColor({1, 1, 1}, 0.5f);
+        view->addObject(translucent);
+        QVERIFY(blendingAfterPaint());
+
+        view->clearWorld();
+        auto* later = new Sphere({}, 1.0f);
+        later->setColor({1, 1, 1}, 1.0f);
+        view->addObject(later);
+        QVERIFY(blendingAfterPaint());
+    }
+
+    void eachSphereOwnsItsQuadric() {
+        auto* kept = new Sphere({}, 1.0f);
+        kept->setColor({0, 1, 0}, 1.0f);
+        delete new Sphere({}, 1.0f);
+        view->addObject(kept);
+        const QColor c = centre(frame());
+        QVERIFY2(c.green() > 100 && c.red() < 60, qPrintable(c.name()));
+    }
+
+    void secondRenderReplacesTheFirst() {
+        LogRecorder log;
+        OpenGLRenderer first(view.get());
+        first.begin();
+        for (int i = 0; i < 3; ++i)
+            addUnitBox(first);
+        first.end();
+        OpenGLRenderer second(view.get());
+        second.begin();
+        second.drawSphere({}, 0.5f, "shiny");
+        second.end();
+        QCOMPARE(view->objectCount(), 1);
+        QCOMPARE(log.lines.filter("Rendering done.").last(),
+                 QString("Rendering done. Wrote 1 objects."));
+    }
+};
+
+int main(int argc, char** argv) {
+    EngineWidget::setDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+    TestEngineView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_engineview.moc"
