@@ -42,6 +42,7 @@ public:
     // The view owns `object` from now on. Asks for no redraw.
     void addObject(Object3D* object);
     int objectCount() const { return int(objects.size()); }
+    const Object3D* objectAt(int index) const { return objects.value(index); }
 
     // Two repaints are owed from now on; the timer serves them.
     void requestRedraw() { pendingRedraws = requiredRedraws; }

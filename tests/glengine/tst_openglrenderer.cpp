@@ -1,0 +1,126 @@
+// The OpenGL renderer's side of a build: which scene objects it hands to the view, with what
+// colour, and how camera and background settings reach the view. Headless.
+
+#include "core/glengine/Box.h"
+#include "core/glengine/Dot.h"
+#include "core/glengine/EngineWidget.h"
+#include "core/glengine/Grid.h"
+#include "core/glengine/Line.h"
+#include "core/glengine/Mesh.h"
+#include "core/glengine/Sphere.h"
+#include "model/rendering/OpenGLRenderer.h"
+
+#include "../support/LogRecorder.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace QuorvaneCore::GLEngine;
+using QuorvaneCore::Math::Float3;
+using QuorvaneCore::Math::Float4x4;
+using Tesserin::Model::Rendering::OpenGLRenderer;
+
+class TestOpenGLRenderer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EngineWidget> view;
+    std::unique_ptr<OpenGLRenderer> renderer;
+
+    template <typename T> const T* object(int i) {
+        const T* o = dynamic_cast<const T*>(view->objectAt(i));
+        if (!o)
+            qFatal("object %d is not of the expected kind", i);
+        return o;
+    }
+
+private slots:
+    void init() {
+        view = std::make_unique<EngineWidget>(nullptr);
+        renderer = std::make_unique<OpenGLRenderer>(view.get());
+    }
+    void cleanup() {
+        renderer.reset();
+        view.reset();
+    }
+
+    void everyPrimitiveBecomesItsSceneObject() {
+        renderer->begin();
+        renderer->drawBox({1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, QString());
+        renderer->drawGrid({4, 5, 6}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, QString());
+        renderer->drawLine({1, 1, 1}, {2, 2, 2}, QString());
+        renderer->drawDot({7, 8, 9}, QString());
+        renderer->drawSphere({0, 1, 0}, 0.5f, QString());
+        renderer->drawMesh({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {0, 2, 0},
+                           QString());
+        QCOMPARE(view->objectCount(), 6);
+        QCOMPARE(object<Box>(0)->base, Float3(1, 2, 3));
+        QCOMPARE(object<Grid>(1)->dir3, Float3(0, 0, 2));
+        QCOMPARE(object<Line>(2)->to, Float3(2, 2, 2));
+        QCOMPARE(object<Dot>(3)->position, Float3(7, 8, 9));
+        QCOMPARE(object<Sphere>(4)->radius, 0.5f);
+        QCOMPARE(object<Mesh>(5)->endBase, Float3(0, 0, 1));
+        QCOMPARE(object<Mesh>(5)->endDir1, Float3(2, 0, 0));
+        // begin() starts every build in opaque red.
+        QCOMPARE(object<Box>(0)->getColor(), (std::array<float, 4>{1, 0, 0, 1}));
+    }
+
+    void colourAndAlphaApplyToTheFollowingObjects() {
+        renderer->begin();
+        renderer->setColor({0, 0.5f, 1});
+        renderer->setAlpha(0.25);
+        renderer->drawSphere({}, 1.0f, QString());
+        QCOMPARE(object<Sphere>(0)->getColor(), (std::array<float, 4>{0, 0.5f, 1, 0.25f}));
+        renderer->begin(); // a new build starts over
+        renderer->drawDot({}, QString());
+        QCOMPARE(object<Dot>(0)->getColor(), (std::array<float, 4>{1, 0, 0, 1}));
+    }
+
+    void aClassMakesNoDifference() {
+        renderer->begin();
+        renderer->drawBox({1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, QString());
+        renderer->drawBox({1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, "shiny");
+        const Box *plain = object<Box>(0), *shiny = object<Box>(1);
+        QCOMPARE(shiny->quads()[3].vertices, plain->quads()[3].vertices);
+        QCOMPARE(shiny->getColor(), plain->getColor());
+    }
+
+    void cameraSettingsGoStraightToTheView() {
+        const Float4x4 turn = Float4x4::rotation({0, 1, 0}, 0.7f);
+        renderer->begin();
+        renderer->setTranslation({1, 2, -30});
+        renderer->setScale(1.5);
+        renderer->setRotation(turn);
+        renderer->setPivot({0.5f, 0.5f, 0.5f});
+        renderer->setBackgroundColor({0.5f, 0.25f, 1});
+        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->getTranslation(), Float3(1, 2, -30));
+        QCOMPARE(view->getScale(), 1.5);
+        QCOMPARE(view->getRotation(), turn);
+        QCOMPARE(view->getPivot(), Float3(0.5f, 0.5f, 0.5f));
+        QCOMPARE(view->getBackgroundColor(), QColor(127, 63, 255));
+
+        // The next build keeps the camera but not the background.
+        renderer->begin();
+        QCOMPARE(view->getTranslation(), Float3(1, 2, -30));
+        QCOMPARE(view->getBackgroundColor(), QColor(0, 0, 0));
+    }
+
+    void endLogsTheCountAndAsksForARedraw() {
+        LogRecorder log;
+        renderer->begin();
+        renderer->drawDot({}, QString());
+        renderer->drawDot({}, QString());
+        renderer->end();
+        QCOMPARE(log.lines, QStringList{"Rendering done. Wrote 2 objects."});
+        QCOMPARE(view->getPendingRedraws(), 2);
+    }
+};
+
+int main(int argc, char** argv) {
+    EngineWidget::setDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+    TestOpenGLRenderer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_openglrenderer.moc"
