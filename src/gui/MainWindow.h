@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <memory>
@@ -152,8 +153,10 @@ private:
     QList<ScriptTab> tabs;
     // Position of the block marked by the last parse error; -1 for none.
     int errorMarkPos = -1;
-    // The editor that holds that block; the mark is removed there even after a tab switch.
+    // Where that block is now, after any edits, and in which editor: the mark is removed
+    // there, also when the lines above it changed or another tab was rendered.
     QPointer<QTextEdit> errorMarkEditor;
+    QTextCursor errorMarkCursor;
 
     std::unique_ptr<WindowDialogs> dialogs;
     // The log pane's sink; destroyed (and so deregistered) before the pane's widgets.

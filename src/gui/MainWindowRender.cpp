@@ -1,0 +1,198 @@
+// The window's render command, seed controls, camera commands and cursor display.
+
+#include "MainWindow.h"
+
+#include "BuildProgressDialog.h"
+#include "VornicHighlighter.h"
+#include "core/exceptions/Exception.h"
+#include "core/glengine/EngineWidget.h"
+#include "core/logging/Logging.h"
+#include "model/Builder.h"
+#include "model/Random.h"
+#include "model/RuleCollection.h"
+#include "model/rendering/OpenGLRenderer.h"
+#include "parser/ParseError.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+using namespace QuorvaneCore::Logging;
+using QuorvaneCore::Exceptions::Exception;
+using QuorvaneCore::Math::Float3;
+using QuorvaneCore::Math::Float4x4;
+
+namespace Tesserin::GUI {
+
+namespace {
+
+// The text forms the builder's set commands read back.
+QString vectorText(const Float3& v) {
+    return QString("[%1 %2 %3]").arg(double(v.x)).arg(double(v.y)).arg(double(v.z));
+}
+
+QString matrixText(const Float4x4& m) {
+    return QString("[%1 %2 %3 %4 %5 %6 %7 %8 %9]")
+        .arg(double(m(0, 0)))
+        .arg(double(m(0, 1)))
+        .arg(double(m(0, 2)))
+        .arg(double(m(1, 0)))
+        .arg(double(m(1, 1)))
+        .arg(double(m(1, 2)))
+        .arg(double(m(2, 0)))
+        .arg(double(m(2, 1)))
+        .arg(double(m(2, 2)));
+}
+
+void rehighlightAt(QTextEdit* editor, int position) {
+    const QTextBlock block = editor->document()->findBlock(position);
+    auto* highlighter = editor->findChild<VornicHighlighter*>();
+    if (block.isValid() && highlighter)
+        highlighter->rehighlightBlock(block);
+}
+
+} // namespace
+
+void MainWindow::render() {
+    // Reached again from the builder's event pass: one build at a time.
+    if (buildRunning())
+        return;
+    if (!requireOpenTab())
+        return;
+    QTextEdit* editor = currentEditor();
+
+    if (autoIncrementBox->isChecked())
+        advanceSeed();
+    Model::Random::seed(seedBox->value());
+    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+
+    Model::Rendering::OpenGLRenderer renderer(view);
+    try {
+        renderer.begin();
+        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(editor->toPlainText()));
+        Parser::ScriptParser parser(tokenizer);
+        logInfo(tr("Parsing..."));
+        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        logInfo(tr("Resolving named references..."));
+        rules->resolveReferences();
+        rules->logSummary();
+        logInfo(tr("Building...."));
+        Model::Builder builder(&renderer, rules.get());
+        runBuild(builder);
+        renderer.end();
+        logInfo(tr("Done..."));
+        if (builder.seedChanged()) {
+            seedBox->setValue(builder.newSeed());
+            logInfo(tr("Builder changed seed to: %1").arg(builder.newSeed()));
+        }
+        clearErrorMark();
+    } catch (const Parser::ParseError& error) {
+        logWarning(error.message());
+        logInfo(tr("Found at character %1.").arg(error.position()));
+        markParseError(editor, error.position());
+        view->clearWorld();
+        view->requestRedraw();
+    } catch (const Exception& error) {
+        logWarning(error.message());
+        view->clearWorld();
+        view->requestRedraw();
+    }
+}
+
+void MainWindow::runBuild(Model::Builder& builder) {
+    BuildProgressDialog progress(this);
+    builder.setProgress(&progress);
+    activeProgress = &progress;
+    // Also when the build throws: end the busy state, then run a close that was put off.
+    struct EndOfBuild {
+        MainWindow* window;
+        ~EndOfBuild() {
+            window->activeProgress = nullptr;
+            if (window->closeAfterBuild) {
+                window->closeAfterBuild = false;
+                QTimer::singleShot(0, window, [w = window] { w->close(); });
+            }
+        }
+    } endOfBuild{this};
+    builder.build();
+}
+
+void MainWindow::markParseError(QTextEdit* editor, int position) {
+    // Only the latest error stays marked.
+    clearErrorMark();
+    QTextBlock block = editor->document()->findBlock(position);
+    if (!block.isValid()) {
+        errorMarkPos = -1;
+        return;
+    }
+    block.setUserState(VornicHighlighter::ErrorMarkState);
+    rehighlightAt(editor, position);
+    errorMarkPos = position;
+    errorMarkEditor = editor;
+    errorMarkCursor = QTextCursor(editor->document());
+    errorMarkCursor.setPosition(position);
+}
+
+void MainWindow::clearErrorMark() {
+    if (errorMarkPos != -1 && errorMarkEditor && !errorMarkCursor.isNull())
+        rehighlightAt(errorMarkEditor, errorMarkCursor.position());
+    errorMarkPos = -1;
+    errorMarkEditor = nullptr;
+    errorMarkCursor = QTextCursor();
+}
+
+void MainWindow::advanceSeed() {
+    if (!requireOpenTab())
+        return;
+    {
+        // Not a change by the user: auto increment stays on.
+        const QSignalBlocker blocker(seedBox);
+        seedBox->setValue((seedBox->value() + 1) % 32768);
+    }
+    logInfo(tr("Auto-incremented random seed: %1").arg(seedBox->value()));
+    Model::Random::seed(seedBox->value());
+}
+
+void MainWindow::seedChanged() {
+    autoIncrementBox->setChecked(false);
+}
+
+void MainWindow::resetView() {
+    view->resetView();
+}
+
+void MainWindow::insertCameraSettings() {
+    if (!requireOpenTab())
+        return;
+    const QStringList lines = {
+        tr("// Camera settings. Place these before first rule call."),
+        tr("set translation %1").arg(vectorText(view->getTranslation())),
+        tr("set rotation %1").arg(matrixText(view->getRotation())),
+        tr("set pivot %1").arg(vectorText(view->getPivot())),
+        tr("set scale %1").arg(view->getScale()),
+    };
+    currentEditor()->insertPlainText(lines.join("\r\n"));
+    logInfo(tr("Camera settings are now pasted into the script window."));
+    logInfo(tr("Remember to clear previous 'set' commands if neccesary."));
+}
+
+void MainWindow::cursorPositionChanged() {
+    QTextEdit* editor = currentEditor();
+    if (!editor)
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    statusBar()->showMessage(
+        tr("Position: %1, Line: %2").arg(cursor.position()).arg(cursor.blockNumber() + 1), 5000);
+}
+
+} // namespace Tesserin::GUI

@@ -1,0 +1,33 @@
+// The program: the splash picture, the main window and the event loop.
+
+#include "FolderLookup.h"
+#include "MainWindow.h"
+#include "core/glengine/EngineWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QSplashScreen>
+
+int main(int argc, char** argv) {
+#ifdef TESSERIN_HAVE_ICONS
+    Q_INIT_RESOURCE(images);
+#endif
+    // Immediate-mode GL needs the compatibility profile, chosen before the application exists.
+    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+
+    const QPixmap picture(QDir(Tesserin::GUI::miscFolder()).absoluteFilePath("splash.png"));
+    QSplashScreen splash(picture, Qt::WindowStaysOnTopHint);
+    // The splash stays until clicked, but does not keep the program alive.
+    splash.setAttribute(Qt::WA_QuitOnClose, false);
+    splash.show();
+    app.processEvents();
+
+    auto* window = new Tesserin::GUI::MainWindow();
+    window->show();
+    splash.show();
+    splash.raise();
+
+    return app.exec();
+}

@@ -1,0 +1,648 @@
+// The main window under a display with OpenGL: start-up, tabs and files, the render command
+// and its seed, error marks and camera text, full screen, settings and closing. Each test
+// runs in a scratch folder holding Examples/Default.vn and Misc, with its own settings store;
+// the window's dialogs are answered from the test.
+
+#include "core/glengine/EngineWidget.h"
+#include "gui/MainWindow.h"
+#include "gui/WindowDialogs.h"
+
+#include "../support/LogRecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolBar>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Tesserin::GUI;
+using QuorvaneCore::GLEngine::EngineWidget;
+
+namespace {
+
+const QString defaultScript = "// The default script\nbox\n";
+
+// Answers the window's dialogs in order and records what was asked.
+class ScriptedDialogs : public WindowDialogs {
+public:
+    struct Question {
+        QString kind; // "open", "save" or "box"
+        QString caption;
+        QString text; // message text, or the proposed file
+        QString filter;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+
+    QString getOpenFileName(QWidget*, const QString& caption, const QString& dir,
+                            const QString& filter) override {
+        asked.append(fileQuestion("open", caption, dir, filter));
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QString getSaveFileName(QWidget*, const QString& caption, const QString& dir,
+                            const QString& filter) override {
+        asked.append(fileQuestion("save", caption, dir, filter));
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QMessageBox::StandardButton exec(QMessageBox& box) override {
+        Question q;
+        q.kind = "box";
+        q.caption = box.windowTitle();
+        q.text = box.text();
+        q.icon = box.icon();
+        q.buttons = box.standardButtons();
+        q.defaultButton = box.standardButton(box.defaultButton());
+        asked.append(q);
+        return boxAnswers.isEmpty() ? QMessageBox::Cancel : boxAnswers.takeFirst();
+    }
+
+    static Question fileQuestion(const QString& kind, const QString& caption, const QString& dir,
+                                 const QString& filter) {
+        Question q;
+        q.kind = kind;
+        q.caption = caption;
+        q.text = dir;
+        q.filter = filter;
+        return q;
+    }
+
+    QList<Question> asked;
+    QStringList fileAnswers;
+    QList<QMessageBox::StandardButton> boxAnswers;
+};
+
+// Lowers the largest file this process may write, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly | QFile::Text))
+        return "<unreadable>";
+    return QString::fromUtf8(file.readAll());
+}
+
+bool writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QFile::WriteOnly | QFile::Text) && file.write(text.toUtf8()) >= 0;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> scratch;
+    QString previousDir;
+    QPointer<MainWindow> window;
+    ScriptedDialogs* dialogs = nullptr;
+
+    // A new window in the scratch folder, shown; the default script is in its first tab.
+    void startWindow() {
+        window = new MainWindow();
+        auto answers = std::make_unique<ScriptedDialogs>();
+        dialogs = answers.get();
+        window->setDialogs(std::move(answers));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void closeWindowNow() {
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete window;
+        }
+    }
+    template <class T> T* child(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QTabBar* tabBar() const { return child<QTabBar>("scriptTabBar"); }
+    QSpinBox* seedBox() const { return child<QSpinBox>("seedBox"); }
+    QCheckBox* autoIncrement() const { return child<QCheckBox>("autoIncrementBox"); }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QTextEdit* editor() const {
+        return qobject_cast<QTextEdit*>(child<QStackedWidget>("editorStack")->currentWidget());
+    }
+    QListWidget* logList() const {
+        return child<QDockWidget>("dockWidget")->findChild<QListWidget*>();
+    }
+    EngineWidget* view() const { return child<EngineWidget>("view"); }
+    void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(window, slot)); }
+    bool invokeBool(const char* slot) {
+        bool result = false;
+        [&] { QVERIFY(QMetaObject::invokeMethod(window, slot, Q_RETURN_ARG(bool, result))); }();
+        return result;
+    }
+    // Sets the seed as the user would, then switches auto increment on again.
+    void setSeed(int seed, bool autoIncrementOn) {
+        seedBox()->setValue(seed);
+        autoIncrement()->setChecked(autoIncrementOn);
+    }
+    // Replaces the current script and renders it.
+    void renderScript(const QString& script) {
+        editor()->setPlainText(script);
+        invoke("render");
+    }
+    QString path(const QString& name) const { return scratch->filePath(name); }
+    // Whether the block is painted with the error mark's yellow background.
+    static bool markedBlock(QTextEdit* editor, int blockNumber) {
+        const QTextBlock block = editor->document()->findBlockByNumber(blockNumber);
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.background().color() == Qt::yellow)
+                return true;
+        return false;
+    }
+    static int markedBlocks(QTextEdit* editor) {
+        int count = 0;
+        for (int i = 0; i < editor->document()->blockCount(); ++i)
+            count += markedBlock(editor, i) ? 1 : 0;
+        return count;
+    }
+
+private slots:
+    void init() {
+        scratch = std::make_unique<QTemporaryDir>();
+        QVERIFY(scratch->isValid());
+        QDir(scratch->path()).mkpath("Examples");
+        QDir(scratch->path()).mkpath("Misc");
+        QVERIFY(writeFile(path("Examples/Default.vn"), defaultScript));
+        previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(scratch->path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path("settings"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("settings"));
+    }
+    void cleanup() {
+        closeWindowNow();
+        QDir::setCurrent(previousDir);
+        scratch.reset();
+    }
+
+    // Start-up: the pane starts with the welcome lines; what came before reached only the
+    // debugger channel.
+    void startUp() {
+        LogRecorder log;
+        startWindow();
+        const QStringList welcome = {
+            "Welcome to Tesserin. A Quorvane Project.",
+            "Hold 'ALT' for speed draw.",
+            "Press 'Reset View' if the view disappears...",
+            "Zoom by pressing both mouse buttons, holding SHIFT+left mouse button, or using "
+            "scroll wheel.",
+            "Translate using right mouse button.",
+        };
+        QCOMPARE(logList()->count(), welcome.size());
+        for (int i = 0; i < welcome.size(); ++i)
+            QCOMPARE(logList()->item(i)->text(), welcome[i]);
+        const QString loading =
+            "Loading file: " + QDir(path("Examples")).absoluteFilePath("Default.vn");
+        QVERIFY(log.contains(loading));
+        QCOMPARE(tabBar()->count(), 1);
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn"));
+        QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
+        QCOMPARE(editor()->toPlainText(), defaultScript);
+        QCOMPARE(window->statusBar()->currentMessage().isEmpty(), false);
+        QCOMPARE(seedBox()->value(), 1);
+        QCOMPARE(seedBox()->maximum(), 32768);
+        QVERIFY(autoIncrement()->isChecked());
+    }
+
+    void missingExamplesFolderShowsReadError() {
+        QVERIFY(QDir(path("Examples")).removeRecursively());
+        startWindow();
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn*"));
+        QVERIFY(editor()->toPlainText().startsWith("Cannot read file "));
+        QVERIFY(editor()->toPlainText().contains("[not found]"));
+    }
+
+    void newTabsGetFreeNames() {
+        startWindow();
+        LogRecorder log;
+        invoke("newFile");
+        invoke("newFile");
+        QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
+        QCOMPARE(tabBar()->tabText(2), QString("Unnamed 1*"));
+        QCOMPARE(log.count("equal"), 1);
+        QCOMPARE(editor()->toPlainText(), QString("// Write Vornic code here...\n"));
+        QCOMPARE(window->windowTitle(), QString("Unnamed 1* - Tesserin"));
+        invoke("newFile");
+        QCOMPARE(tabBar()->tabText(3), QString("Unnamed 2*"));
+        QCOMPARE(log.count("equal"), 3);
+    }
+
+    void typingMarksTitles() {
+        startWindow();
+        QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
+        QTest::keyClicks(editor(), "x");
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn*"));
+        QCOMPARE(window->windowTitle(), QString("Default.vn* - Tesserin"));
+    }
+
+    void saveWritesAndClearsMark() {
+        startWindow();
+        QTest::keyClicks(editor(), "sphere ");
+        QVERIFY(invokeBool("save"));
+        QVERIFY(dialogs->asked.isEmpty()); // the tab has a file: no dialog
+        QCOMPARE(readFile(path("Examples/Default.vn")), "sphere " + defaultScript);
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn"));
+        QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
+        QCOMPARE(window->statusBar()->currentMessage(), QString("File saved"));
+    }
+
+    void saveNewTabAsksForName() {
+        startWindow();
+        invoke("newFile");
+        // Cancelled: nothing written, still modified.
+        QVERIFY(!invokeBool("save"));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].kind, QString("save"));
+        QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
+        QCOMPARE(dialogs->asked[0].text, QString("Unnamed"));
+        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn); All Files (*.*)"));
+        QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
+
+        dialogs->fileAnswers << path("tree.vn");
+        QVERIFY(invokeBool("save"));
+        QCOMPARE(readFile(path("tree.vn")), QString("// Write Vornic code here...\n"));
+        QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
+        QCOMPARE(window->windowTitle(), QString("tree.vn - Tesserin"));
+
+        // Save As proposes the full path now, and no extension is added.
+        dialogs->fileAnswers << path("copy");
+        QVERIFY(invokeBool("saveAs"));
+        QCOMPARE(dialogs->asked.last().text, path("tree.vn"));
+        QVERIFY(QFile::exists(path("copy")));
+        QCOMPARE(tabBar()->tabText(1), QString("copy"));
+    }
+
+    void openAsksAndLoads() {
+        startWindow();
+        QVERIFY(writeFile(path("tree.vn"), "rule tree { box }\n"));
+        invoke("open"); // cancelled
+        QCOMPARE(tabBar()->count(), 1);
+        QCOMPARE(dialogs->asked[0].kind, QString("open"));
+        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn);;All Files (*.*)"));
+        dialogs->fileAnswers << path("tree.vn") << path("tree.vn") << path("missing.vn");
+        invoke("open");
+        invoke("open");
+        QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
+        QCOMPARE(tabBar()->tabText(2), QString("tree.vn"));
+        QCOMPARE(editor()->toPlainText(), QString("rule tree { box }\n"));
+        QCOMPARE(window->statusBar()->currentMessage(), "Loaded file: " + path("tree.vn"));
+        invoke("open");
+        QCOMPARE(tabBar()->tabText(3), QString("missing.vn*"));
+        QVERIFY(
+            editor()->toPlainText().startsWith("Cannot read file " + path("missing.vn") + ":\n"));
+        QVERIFY(editor()->toPlainText().endsWith("."));
+    }
+
+    // A failed write reports it and leaves both the tab and the old file as they were. The
+    // second row fails half-way through the write, where truncating first would have lost
+    // the old file.
+    void writeFailureKeepsFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("sizeLimit");
+        QTest::newRow("folder missing") << "no/such/folder/x.vn" << 0;
+        QTest::newRow("disk full half-way") << "old.vn" << 4096;
+    }
+    void writeFailureKeepsFile() {
+        QFETCH(QString, target);
+        QFETCH(int, sizeLimit);
+        const QString file = path(target);
+        writeFile(path("old.vn"), "original text\n");
+        startWindow();
+        editor()->setPlainText(QString(100000, 'x'));
+        dialogs->fileAnswers << file;
+        bool saved = true;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (sizeLimit > 0)
+                limit = std::make_unique<FileSizeLimit>(rlim_t(sizeLimit));
+            saved = invokeBool("saveAs");
+        }
+        QVERIFY(!saved);
+        QCOMPARE(dialogs->asked.size(), 2);
+        const auto& box = dialogs->asked[1];
+        QCOMPARE(box.kind, QString("box"));
+        QCOMPARE(box.caption, QString("Tesserin"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(box.text.startsWith("Cannot write file " + file + ":\n"), qPrintable(box.text));
+        QVERIFY(box.text.endsWith("."));
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn*"));
+        QCOMPARE(readFile(path("old.vn")), QString("original text\n"));
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), QStringList{"old.vn"});
+    }
+
+    void closeTabAsksWhenModified() {
+        startWindow();
+        invoke("newFile");
+        invoke("closeTab"); // answered Cancel
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
+        QCOMPARE(dialogs->asked[0].text, QString("Close this tab without saving changes?"));
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Ok);
+
+        dialogs->boxAnswers << QMessageBox::Ok;
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 1);
+        QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
+        QCOMPARE(editor()->toPlainText(), defaultScript);
+
+        // Unmodified: no question; the last tab leaves the title as it was.
+        invoke("closeTab");
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(tabBar()->count(), 0);
+        QVERIFY(editor() == nullptr);
+        QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
+    }
+
+    void commandsWithoutTab_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("render") << "render";
+        QTest::newRow("camera settings") << "insertCameraSettings";
+        QTest::newRow("save") << "save";
+        QTest::newRow("save as") << "saveAs";
+        QTest::newRow("close tab") << "closeTab";
+    }
+    void commandsWithoutTab() {
+        QFETCH(QString, slot);
+        startWindow();
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 0);
+        LogRecorder log;
+        QVERIFY(QMetaObject::invokeMethod(window, slot.toLatin1().constData()));
+        QCOMPARE(log.lines, QStringList{"No open tab"});
+        QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
+                 QColor(255, 243, 73));
+        QVERIFY(dialogs->asked.isEmpty());
+    }
+
+    void closeWindowWithModifiedTab() {
+        startWindow();
+        window->move(300, 310);
+        invoke("newFile");
+        QVERIFY(!window->close()); // answered Cancel
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changed"));
+        QCOMPARE(dialogs->asked[0].text,
+                 QString("There are tabs with unsaved changes.\r\nContinue and loose changes?"));
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Cancel);
+
+        dialogs->boxAnswers << QMessageBox::Ok;
+        QVERIFY(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        // Closed without storing the position.
+        QVERIFY(!QSettings("Quorvane Software", "Tesserin").contains("pos"));
+    }
+
+    void settingsRestoredOnNextStart() {
+        startWindow();
+        QCOMPARE(window->pos(), QPoint(200, 200));
+        QCOMPARE(window->size(), QSize(1024, 800));
+        window->move(120, 90);
+        window->resize(900, 700);
+        QCoreApplication::processEvents();
+        const QPoint pos = window->pos();
+        QVERIFY(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QSettings settings("Quorvane Software", "Tesserin");
+        QCOMPARE(settings.value("pos").toPoint(), pos);
+        QCOMPARE(settings.value("size").toSize(), QSize(900, 700));
+
+        startWindow();
+        QCOMPARE(window->pos(), pos);
+        QCOMPARE(window->size(), QSize(900, 700));
+    }
+
+    // Everything but the seed toolbar and the view goes away in full screen.
+    QList<QWidget*> hiddenInFullScreen() const {
+        QList<QWidget*> widgets = {window->menuBar(), window->statusBar(), tabBar()};
+        for (const char* name : {"barFile", "barEdit", "barRender", "editorStack", "dockWidget"})
+            widgets << child<QWidget>(name);
+        return widgets;
+    }
+
+    void escapeTogglesFullScreen() {
+        startWindow();
+        QTest::keyRelease(window, Qt::Key_Escape);
+        QVERIFY(action("actionFullScreen")->isChecked());
+        QVERIFY(window->windowState() & Qt::WindowFullScreen);
+        QVERIFY(child<QToolBar>("barRandom")->isVisible());
+        QVERIFY(view()->isVisible());
+        for (QWidget* widget : hiddenInFullScreen())
+            QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+
+        QTest::keyRelease(window, Qt::Key_Escape);
+        QVERIFY(!action("actionFullScreen")->isChecked());
+        QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+        QVERIFY(child<QToolBar>("barRandom")->isVisible());
+        for (QWidget* widget : hiddenInFullScreen())
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+
+        // Other keys pass on; the menu entry's shortcut toggles too.
+        QTest::keyRelease(window, Qt::Key_A);
+        QVERIFY(!action("actionFullScreen")->isChecked());
+        action("actionFullScreen")->trigger();
+        QVERIFY(action("actionFullScreen")->isChecked());
+        QVERIFY(!tabBar()->isVisible());
+    }
+
+    void renderAutoIncrements() {
+        startWindow();
+        setSeed(5, true);
+        LogRecorder log;
+        invoke("render");
+        const int advanced = int(log.lines.indexOf("Auto-incremented random seed: 6"));
+        QVERIFY(advanced >= 0);
+        QCOMPARE(log.lines.value(advanced + 1), QString("Random seed: 6"));
+        QCOMPARE(seedBox()->value(), 6);
+        QVERIFY(autoIncrement()->isChecked());
+        const QStringList order = {"Parsing...", "Resolving named references...", "Building....",
+                                   "Rendering done. Wrote 1 objects.", "Done..."};
+        int at = advanced;
+        for (const QString& line : order) {
+            const int next = int(log.lines.indexOf(line, at));
+            QVERIFY2(next > at, qPrintable(line));
+            at = next;
+        }
+        QCOMPARE(view()->objectCount(), 1);
+    }
+
+    void autoIncrementWraps_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("32767 to 1") << 32767 << 1;
+        QTest::newRow("32768 to 1") << 32768 << 1;
+        QTest::newRow("1 to 2") << 1 << 2;
+    }
+    void autoIncrementWraps() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        startWindow();
+        setSeed(from, true);
+        invoke("render");
+        QCOMPARE(seedBox()->value(), to);
+        QVERIFY(autoIncrement()->isChecked());
+    }
+
+    void typingSeedSwitchesAutoIncrementOff() {
+        startWindow();
+        seedBox()->selectAll();
+        QTest::keyClicks(seedBox(), "42");
+        QCOMPARE(seedBox()->value(), 42);
+        QVERIFY(!autoIncrement()->isChecked());
+        LogRecorder log;
+        invoke("render");
+        QVERIFY(log.contains("Random seed: 42"));
+        QVERIFY(!log.contains("Auto-incremented random seed: 43"));
+    }
+
+    void scriptSetsSeed_data() {
+        QTest::addColumn<int>("scriptSeed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("77") << 77 << 77;
+        QTest::newRow("0 is clamped") << 0 << 1;
+    }
+    void scriptSetsSeed() {
+        QFETCH(int, scriptSeed);
+        QFETCH(int, shown);
+        startWindow();
+        setSeed(12, true);
+        LogRecorder log;
+        renderScript(QString("set seed %1\nbox\n").arg(scriptSeed));
+        QCOMPARE(seedBox()->value(), shown);
+        QVERIFY(log.contains(QString("Builder changed seed to: %1").arg(scriptSeed)));
+        QCOMPARE(autoIncrement()->isChecked(), false);
+    }
+
+    // A parse error marks its line and empties the view; the next good render removes the
+    // mark, also at position 0, also after lines above it were edited, and also when the good
+    // render is of another tab.
+    void parseErrorMarksLine_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("fixAtStart"); // empty: render the first tab instead
+        QTest::newRow("second line, fixed above") << "box\n}\nbox\n" << 1 << "rule r { ";
+        QTest::newRow("first character, other tab") << "}\nbox\n" << 0 << "";
+    }
+    void parseErrorMarksLine() {
+        QFETCH(QString, broken);
+        QFETCH(int, line);
+        QFETCH(QString, fixAtStart);
+        startWindow();
+        invoke("render");
+        QCOMPARE(view()->objectCount(), 1);
+        invoke("newFile");
+        QTextEdit* brokenEditor = editor();
+        LogRecorder log;
+        renderScript(broken);
+
+        QCOMPARE(view()->objectCount(), 0);
+        QVERIFY(!log.contains("Done..."));
+        const int found =
+            int(log.lines.indexOf(QRegularExpression("^Found at character \\d+\\.$")));
+        QVERIFY(found > 0);
+        const int position = log.lines[found].section(' ', 3, 3).chopped(1).toInt();
+        QCOMPARE(brokenEditor->document()->findBlock(position).blockNumber(), line);
+        QVERIFY(markedBlock(brokenEditor, line));
+        QCOMPARE(int(markedBlocks(brokenEditor)), 1);
+        // The message is a warning, followed by the position.
+        QCOMPARE(logList()->item(logList()->count() - 2)->text(), log.lines[found - 1]);
+        QCOMPARE(logList()->item(logList()->count() - 2)->background().color(),
+                 QColor(255, 243, 73));
+
+        if (fixAtStart.isEmpty()) {
+            tabBar()->setCurrentIndex(0);
+        } else {
+            QTextCursor cursor(brokenEditor->document());
+            cursor.insertText(fixAtStart);
+            QVERIFY(markedBlock(brokenEditor, line));
+        }
+        log.clear();
+        invoke("render");
+        QVERIFY(log.contains("Done..."));
+        QCOMPARE(int(markedBlocks(brokenEditor)), 0);
+    }
+
+    // An error at the end of the input has no position: nothing is marked.
+    void parseErrorAtEndMarksNothing() {
+        startWindow();
+        LogRecorder log;
+        renderScript("rule r {\nbox\n");
+        QVERIFY(log.contains("Found at character -1."));
+        QCOMPARE(int(markedBlocks(editor())), 0);
+    }
+
+    void cameraSettingsAfterStart() {
+        startWindow();
+        invoke("newFile");
+        LogRecorder log;
+        invoke("insertCameraSettings");
+        const QString expected = "// Camera settings. Place these before first rule call.\n"
+                                 "set translation [0 0 -20]\n"
+                                 "set rotation [1 0 0 0 1 0 0 0 1]\n"
+                                 "set pivot [0 0 0]\n"
+                                 "set scale 0.4";
+        QCOMPARE(editor()->toPlainText(), expected + "// Write Vornic code here...\n");
+        QCOMPARE(log.lines,
+                 (QStringList{"Camera settings are now pasted into the script window.",
+                              "Remember to clear previous 'set' commands if neccesary."}));
+        QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
+    }
+};
+
+// The view needs the compatibility profile before the application exists; the settings
+// store goes to a test location; log lines outside a test's recorder are dropped.
+int main(int argc, char** argv) {
+    EngineWidget::setDefaultSurfaceFormat();
+    QStandardPaths::setTestModeEnabled(true);
+    LogRecorder quiet;
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
