@@ -1,0 +1,329 @@
+#include "cli/CommandLine.h"
+
+#include "cli/ErrorFormat.h"
+#include "core/exceptions/Exception.h"
+#include "core/logging/Logging.h"
+#include "model/Builder.h"
+#include "model/Random.h"
+#include "model/RuleCollection.h"
+#include "model/rendering/CountingRenderer.h"
+#include "model/rendering/TemplateRenderer.h"
+#include "parser/ParseError.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using QuorvaneCore::Exceptions::Exception;
+using QuorvaneCore::Logging::logInfo;
+
+namespace Tesserin::Cli {
+
+namespace {
+
+// Scripts are small; the bound only keeps a wrong input (a device, a huge file) from
+// exhausting memory.
+constexpr qint64 maxScriptSize = 64 * 1024 * 1024;
+
+struct Options {
+    QString script;
+    QString templateFile;
+    QString output;
+    int seed = 1;
+    bool check = false;
+    bool quiet = false;
+};
+
+void printLine(FILE* stream, const QString& line) {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void reportError(const QString& line) {
+    printLine(stderr, line);
+}
+
+// An error of the template renderer, told apart from the script's own errors so that it can
+// name the template file.
+class TemplateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ReportingTemplateRenderer : public Model::Rendering::TemplateRenderer {
+public:
+    using TemplateRenderer::TemplateRenderer;
+
+    void begin() override {
+        guarded([&] { TemplateRenderer::begin(); });
+    }
+    void end() override {
+        guarded([&] { TemplateRenderer::end(); });
+    }
+    void drawBox(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
+                 const QString& cls) override {
+        guarded([&] { TemplateRenderer::drawBox(base, d1, d2, d3, cls); });
+    }
+    void drawGrid(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
+                  const QString& cls) override {
+        guarded([&] { TemplateRenderer::drawGrid(base, d1, d2, d3, cls); });
+    }
+    void drawLine(const Float3& from, const Float3& to, const QString& cls) override {
+        guarded([&] { TemplateRenderer::drawLine(from, to, cls); });
+    }
+    void drawDot(const Float3& position, const QString& cls) override {
+        guarded([&] { TemplateRenderer::drawDot(position, cls); });
+    }
+    void drawSphere(const Float3& center, float radius, const QString& cls) override {
+        guarded([&] { TemplateRenderer::drawSphere(center, radius, cls); });
+    }
+
+private:
+    template <typename F> static void guarded(F&& f) {
+        try {
+            f();
+        } catch (const TemplateError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw TemplateError(e.message());
+        }
+    }
+};
+
+// Either fills `options` or returns the exit status the command ends with at once.
+std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Builds a Vornic script and writes it through a render template, or counts its objects."));
+    const QCommandLineOption templateOption(
+        {QStringLiteral("t"), QStringLiteral("template")},
+        QStringLiteral("Fill this .rendertemplate and write the text."), QStringLiteral("FILE"));
+    const QCommandLineOption seedOption({QStringLiteral("s"), QStringLiteral("seed")},
+                                        QStringLiteral("Random seed (default 1)."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Write there instead of standard output (only after a successful build)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption checkOption({QStringLiteral("c"), QStringLiteral("check")},
+                                         QStringLiteral("Parse and resolve only."));
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                                         QStringLiteral("Do not echo log messages to standard "
+                                                        "error."));
+    parser.addOptions({templateOption, seedOption, outputOption, checkOption, quietOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"),
+                                 QStringLiteral("A .vn script, or - for standard input."));
+
+    auto usage = [](const QString& message) {
+        reportError(QStringLiteral("tesserin-cli: error: ") + message);
+        reportError(QStringLiteral("Try 'tesserin-cli --help' for more information."));
+        return std::optional<int>(UsageError);
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        printLine(stdout, parser.helpText().trimmed());
+        return Success;
+    }
+    if (parser.isSet(versionOption)) {
+        printLine(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') +
+                              QCoreApplication::applicationVersion());
+        return Success;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usage(positional.isEmpty() ? QStringLiteral("no script given.")
+                                          : QStringLiteral("only one script can be given."));
+    bool seedOk = false;
+    options.seed = parser.value(seedOption).toInt(&seedOk);
+    if (!seedOk)
+        return usage(
+            QStringLiteral("the seed must be an integer, not '%1'.").arg(parser.value(seedOption)));
+    options.script = positional.first();
+    options.templateFile = parser.value(templateOption);
+    options.output = parser.value(outputOption);
+    options.check = parser.isSet(checkOption);
+    options.quiet = parser.isSet(quietOption);
+    if (parser.isSet(templateOption) && options.templateFile.isEmpty())
+        return usage(QStringLiteral("the template file name is empty."));
+    if (parser.isSet(outputOption) && options.output.isEmpty())
+        return usage(QStringLiteral("the output file name is empty."));
+    return std::nullopt;
+}
+
+// Reads the whole script; on failure returns false with the reason in `error`.
+bool readScript(const QString& name, QString& text, QString& error) {
+    QFile file;
+    bool opened = false;
+    if (name == QLatin1String("-")) {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else if (QFileInfo(name).isDir()) {
+        error = QStringLiteral("cannot read the script: it is a folder.");
+        return false;
+    } else {
+        file.setFileName(name);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        error = QStringLiteral("cannot read the script: ") + file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.read(maxScriptSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read the script: ") + file.errorString();
+        return false;
+    }
+    if (bytes.size() > maxScriptSize) {
+        error = QStringLiteral("cannot read the script: it is larger than %1 MiB.")
+                    .arg(maxScriptSize / (1024 * 1024));
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    text = decoder(bytes);
+    return true;
+}
+
+// Writes `text` as UTF-8 in slices, so that a large export is never held twice in memory.
+bool writeText(QIODevice& device, const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    constexpr qsizetype slice = 1 << 20;
+    for (qsizetype at = 0; at < text.size(); at += slice) {
+        const QByteArray bytes = encoder(QStringView(text).mid(at, slice));
+        if (device.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+int run(const Options& options) {
+    const bool fromStdin = options.script == QLatin1String("-");
+    const QString scriptName = fromStdin ? QStringLiteral("<stdin>") : options.script;
+
+    QString text;
+    QString error;
+    if (!readScript(options.script, text, error)) {
+        reportError(errorLine(scriptName, error));
+        return UsageError;
+    }
+
+    const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
+    if (useTemplate) {
+        QFile probe(options.templateFile);
+        QString reason;
+        if (QFileInfo(options.templateFile).isDir())
+            reason = QStringLiteral("it is a folder.");
+        else if (!probe.open(QIODevice::ReadOnly))
+            reason = probe.errorString();
+        if (!reason.isEmpty()) {
+            reportError(errorLine(options.templateFile,
+                                  QStringLiteral("cannot read the template: ") + reason));
+            return UsageError;
+        }
+    }
+
+    // Opened before the build so that an unwritable destination fails at once; the file
+    // itself only appears on commit.
+    std::unique_ptr<QSaveFile> outputFile;
+    if (!options.output.isEmpty() && !options.check) {
+        outputFile = std::make_unique<QSaveFile>(options.output);
+        if (!outputFile->open(QIODevice::WriteOnly)) {
+            reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
+                                                      outputFile->errorString()));
+            return UsageError;
+        }
+    }
+
+    Model::Random::seed(options.seed);
+    logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
+
+    std::unique_ptr<ReportingTemplateRenderer> templateRenderer;
+    std::unique_ptr<Model::Rendering::CountingRenderer> countingRenderer;
+    Model::Rendering::Renderer* renderer = nullptr;
+    if (useTemplate) {
+        templateRenderer = std::make_unique<ReportingTemplateRenderer>(options.templateFile);
+        renderer = templateRenderer.get();
+    } else {
+        countingRenderer = std::make_unique<Model::Rendering::CountingRenderer>();
+        renderer = countingRenderer.get();
+    }
+
+    QString result;
+    try {
+        if (!options.check)
+            renderer->begin();
+        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
+        Parser::ScriptParser parser(tokenizer);
+        logInfo(QStringLiteral("Parsing..."));
+        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        logInfo(QStringLiteral("Resolving named references..."));
+        rules->resolveReferences();
+        rules->logSummary();
+        if (options.check)
+            return Success;
+
+        logInfo(QStringLiteral("Building...."));
+        Model::Builder builder(renderer, rules.get());
+        builder.build();
+        renderer->end();
+        if (builder.seedChanged())
+            logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
+        logInfo(QStringLiteral("Done..."));
+        result = useTemplate ? templateRenderer->getOutput()
+                             : QStringLiteral("%1 objects\n").arg(countingRenderer->count());
+    } catch (const TemplateError& e) {
+        reportError(errorLine(options.templateFile, e.message()));
+        return BuildFailed;
+    } catch (const Parser::ParseError& e) {
+        reportError(errorLine(scriptName, text, e.position(), e.message()));
+        return BuildFailed;
+    } catch (const Exception& e) {
+        reportError(errorLine(scriptName, e.message()));
+        return BuildFailed;
+    }
+
+    if (outputFile) {
+        if (!writeText(*outputFile, result) || !outputFile->commit()) {
+            reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
+                                                      outputFile->errorString()));
+            return UsageError;
+        }
+        logInfo(QStringLiteral("File saved."));
+        return Success;
+    }
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, result) ||
+        !standardOutput.flush()) {
+        reportError(
+            errorLine(QStringLiteral("<stdout>"),
+                      QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
+        return UsageError;
+    }
+    return Success;
+}
+
+} // namespace
+
+int runCommandLine(const QStringList& arguments) {
+    Options options;
+    if (const std::optional<int> status = parseOptions(arguments, options))
+        return *status;
+    if (options.quiet)
+        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+    return run(options);
+}
+
+} // namespace Tesserin::Cli

@@ -1,0 +1,26 @@
+#pragma once
+// How tesserin-cli reports an error: one line in the form editors and compilers use,
+// "FILE:LINE:COLUMN: error: MESSAGE", or "FILE: error: MESSAGE" without a position.
+
+#include <QString>
+
+namespace Tesserin::Cli {
+
+struct TextLocation {
+    int line = 0;   // from 1
+    int column = 0; // from 1
+};
+
+// The line and column of a document position in `text`, where the document counts one
+// character per line break whatever form ("\r\n", "\r" or "\n") the break has in the file.
+// A position past the end maps to the end of the last line.
+TextLocation locate(const QString& text, int position);
+
+// Each line break inside `message` becomes one space, so that the error stays on one line.
+QString singleLine(const QString& message);
+
+// The error line for `file`; `position` -1 (or less) means the error has no position.
+QString errorLine(const QString& file, const QString& text, int position, const QString& message);
+QString errorLine(const QString& file, const QString& message);
+
+} // namespace Tesserin::Cli

@@ -1,0 +1,13 @@
+// tesserin-cli: builds Vornic scripts without a window. QCoreApplication, not
+// QGuiApplication, so that it runs on machines without a display.
+
+#include "cli/CommandLine.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tesserin-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSERIN_VERSION));
+    return Tesserin::Cli::runCommandLine(QCoreApplication::arguments());
+}

@@ -1,0 +1,38 @@
+# End to end: exports SCRIPT through TEMPLATE and renders the scene with an outside
+# renderer into a small PNG, which must exist and not be empty.
+#   cmake -DCLI=... -DSCRIPT=... -DTEMPLATE=... -DSCENE=... -DIMAGE=... -DRENDERER=povray|sunflow
+#         [-DJAVA=... -DSUNFLOW_JAR=... -DDRIVER=...] -P render.cmake
+file(REMOVE "${SCENE}" "${IMAGE}")
+execute_process(
+    COMMAND "${CLI}" --quiet --template "${TEMPLATE}" --output "${SCENE}" "${SCRIPT}"
+    RESULT_VARIABLE status
+    ERROR_VARIABLE errors
+    TIMEOUT 300)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}:\n${errors}")
+endif()
+
+if(RENDERER STREQUAL "povray")
+    # -D: no display window; -A: no anti-aliasing, a quick render is all this checks.
+    set(command "${POVRAY}" +W160 +H120 -D -V -A "+I${SCENE}" "+O${IMAGE}")
+elseif(RENDERER STREQUAL "sunflow")
+    set(command "${JAVA}" -cp "${SUNFLOW_JAR}" "${DRIVER}" "${SCENE}" "${IMAGE}" 160 120)
+else()
+    message(FATAL_ERROR "unknown renderer ${RENDERER}")
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE log
+                ERROR_VARIABLE log TIMEOUT 600)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${RENDERER} failed (${status}) on ${SCENE}:\n${log}")
+endif()
+if(log MATCHES "Parse Error|[Ee]xception|error :")
+    message(FATAL_ERROR "${RENDERER} reported errors on ${SCENE}:\n${log}")
+endif()
+if(NOT EXISTS "${IMAGE}")
+    message(FATAL_ERROR "${RENDERER} wrote no image ${IMAGE}:\n${log}")
+endif()
+file(SIZE "${IMAGE}" bytes)
+if(bytes EQUAL 0)
+    message(FATAL_ERROR "${RENDERER} wrote an empty image ${IMAGE}")
+endif()
+message(STATUS "${RENDERER}: ${IMAGE}, ${bytes} bytes")

@@ -1,0 +1,257 @@
+// Drives tesserin-cli as a user would: options, standard input and output, output files,
+// error lines with positions, and exit statuses.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Only catches a hang; a normal run takes milliseconds.
+constexpr int runawayMs = 60000;
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    const QString dataTemplate = QStringLiteral(TESSERIN_SOURCE_ROOT "/Misc/data.rendertemplate");
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write fixture");
+        return f.fileName();
+    }
+
+    static Run run(const QStringList& arguments, const QByteArray& input = QByteArray()) {
+        QProcess process;
+        process.start(QStringLiteral(TESSERIN_CLI), arguments);
+        if (!process.waitForStarted())
+            qFatal("tesserin-cli did not start");
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(runawayMs))
+            process.kill();
+        Run r;
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = process.readAllStandardOutput();
+        r.err = process.readAllStandardError();
+        return r;
+    }
+
+    static QByteArray firstErrorLine(const Run& r) {
+        for (const QByteArray& line : r.err.split('\n'))
+            if (line.contains(": error: "))
+                return line;
+        return QByteArray();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void templateOutputToStdoutAndFile() {
+        const QString script = write("two.vn", "{ x 2 } box\n{ s 2 } sphere\n");
+        const Run toStdout = run({"-q", "-t", dataTemplate, script});
+        QCOMPARE(toStdout.exitCode, 0);
+        QVERIFY(toStdout.out.contains("\nbox Box0 1 0 0 0 0 1 0 0 0 0 1 0 2 0 0 1 "));
+        QVERIFY(toStdout.out.contains("\nsphere Sphere1 0 0 0 1 "));
+        QCOMPARE(toStdout.err, QByteArray());
+
+        const QString output = path("two.txt");
+        const Run toFile = run({"--quiet", "--template", dataTemplate, "--output", output, script});
+        QCOMPARE(toFile.exitCode, 0);
+        QCOMPARE(toFile.out, QByteArray());
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), toStdout.out);
+    }
+
+    void countsObjectsWithoutTemplate() {
+        const Run r = run({"-q", "-"}, "3 * { x 1 } 2 * { y 1 } box\n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("6 objects\n"));
+    }
+
+    void logMessagesUnlessQuiet() {
+        const QString script = write("log.vn", "box\n");
+        const Run loud = run({script});
+        QCOMPARE(loud.exitCode, 0);
+        QVERIFY(loud.err.contains("Random seed: 1"));
+        QVERIFY(loud.err.contains("Parsing..."));
+        QCOMPARE(loud.out, QByteArray("1 objects\n"));
+        QCOMPARE(run({"-q", script}).err, QByteArray());
+    }
+
+    void scriptErrors_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QByteArray>("error"); // after "FILE"
+
+        QTest::newRow("line feeds") << QByteArray("box\n\nrule r {\n  { v 1 } box\n}\n")
+                                    << QByteArray(":4:7: error: Unknown transformation type: v");
+        QTest::newRow("carriage return and line feed")
+            << QByteArray("box\r\n\r\nrule r {\r\n  { v 1 } box\r\n}\r\n")
+            << QByteArray(":4:7: error: Unknown transformation type: v");
+        QTest::newRow("lone carriage returns")
+            << QByteArray("box\r\rrule r {\r  { v 1 } box\r}\r")
+            << QByteArray(":4:7: error: Unknown transformation type: v");
+        QTest::newRow("first character") << QByteArray("}")
+                                         << QByteArray(":1:1: error: Unexpected symbol found. At "
+                                                       "this scope only RULE and SET statements "
+                                                       "are allowed. Found: }");
+        QTest::newRow("end of input, no position")
+            << QByteArray("rule r {\n box\n")
+            << QByteArray(": error: A rule definition must end with a right bracket. Found: "
+                          "#END#");
+        QTest::newRow("error of the build, no position")
+            << QByteArray("set foo 1\nbox\n") << QByteArray(": error: Unknown command: foo");
+    }
+
+    void scriptErrors() {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, error);
+        const QString file = write("error.vn", script);
+        const QString output = path("error.txt");
+        QFile::remove(output);
+
+        const Run r = run({"-q", "-t", dataTemplate, "-o", output, file});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, file.toUtf8() + error + '\n');
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(!QFile::exists(output), "a failed build must not leave an output file");
+
+        const Run fromStdin = run({"-q", "-"}, script);
+        QCOMPARE(fromStdin.exitCode, 1);
+        QCOMPARE(fromStdin.err, "<stdin>" + error + '\n');
+    }
+
+    void failedBuildKeepsExistingOutput() {
+        const QString output = write("keep.txt", "precious\n");
+        const Run r = run({"-q", "-o", output, "-"}, "rule {");
+        QCOMPARE(r.exitCode, 1);
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious\n"));
+        QCOMPARE(QDir(dir.path()).entryList({"keep.txt*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"keep.txt"});
+    }
+
+    void templateErrorNamesTheTemplate() {
+        const QString templ = write("plain.rendertemplate",
+                                    "<t><substitution name=\"begin\"/><substitution name=\"end\"/>"
+                                    "<substitution name=\"box\">b</substitution></t>");
+        const QString output = path("classes.txt");
+        const Run r = run({"-q", "-t", templ, "-o", output, "-"}, "box::shiny\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(firstErrorLine(r),
+                 templ.toUtf8() +
+                     ": error: Template error: the primitive 'box::shiny' is not defined.");
+        QVERIFY(!QFile::exists(output));
+
+        const QString refused = write("dtd.rendertemplate", "<!DOCTYPE t><t/>");
+        const Run dtd = run({"-t", refused, "-"}, "box\n");
+        QCOMPARE(dtd.exitCode, 1);
+        QVERIFY(dtd.err.contains("Unable to parsefile: " + refused.toUtf8()));
+        QVERIFY(dtd.err.contains(refused.toUtf8() +
+                                 ": error: Template error: the primitive 'begin' is not defined."));
+    }
+
+    void unreadableAndUnwritableFiles_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("error");
+        const QString missing = dir.filePath("missing.vn");
+        QTest::newRow("missing script")
+            << QStringList{missing} << missing.toUtf8() + ": error: cannot read the script: ";
+        QTest::newRow("script is a folder")
+            << QStringList{dir.path()}
+            << dir.path().toUtf8() + ": error: cannot read the script: it is a folder.";
+        const QString noTemplate = dir.filePath("missing.rendertemplate");
+        QTest::newRow("missing template")
+            << QStringList{"-t", noTemplate, "-"}
+            << noTemplate.toUtf8() + ": error: cannot read the template: ";
+        const QString noFolder = dir.filePath("no/such/folder/out.txt");
+        QTest::newRow("output folder missing")
+            << QStringList{"-o", noFolder, "-"}
+            << noFolder.toUtf8() + ": error: cannot write the output: ";
+    }
+
+    void unreadableAndUnwritableFiles() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, error);
+        const Run r = run(QStringList{"-q"} + arguments, "box\n");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith(error), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void badUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no script") << QStringList{};
+        QTest::newRow("two scripts") << QStringList{"a.vn", "b.vn"};
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "-"};
+        QTest::newRow("seed not a number") << QStringList{"-s", "x", "-"};
+        QTest::newRow("template without file") << QStringList{"-t"};
+    }
+
+    void badUsage() {
+        QFETCH(QStringList, arguments);
+        const Run r = run(arguments, "box\n");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith("tesserin-cli: error: "), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void helpAndVersion() {
+        const Run help = run({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        for (const char* option : {"--template", "--seed", "--output", "--check", "--quiet"})
+            QVERIFY2(help.out.contains(option), option);
+        const Run version = run({"-v"});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.startsWith("tesserin-cli "));
+    }
+
+    void checkOnlyParsesAndResolves() {
+        const QString output = path("check.txt");
+        const Run ok =
+            run({"-q", "-c", "-t", dataTemplate, "-o", output, "-"}, "rule r { box }\nr\n");
+        QCOMPARE(ok.exitCode, 0);
+        QCOMPARE(ok.out, QByteArray());
+        QVERIFY(!QFile::exists(output));
+
+        // A build error (the set command) is not found by a check; a parse error is.
+        QCOMPARE(run({"-q", "--check", "-"}, "set foo 1\n").exitCode, 0);
+        const Run bad = run({"-q", "--check", "-"}, "rule r {\n  { x } box\n}\n");
+        QCOMPARE(bad.exitCode, 1);
+        QVERIFY(bad.err.startsWith("<stdin>:2:7: error: "));
+    }
+
+    void seedDecidesAmbiguousChoices() {
+        const QByteArray script = "30 * { x 1 } r\nrule r { box }\nrule r { sphere }\n";
+        auto exportWith = [&](const QString& seed) {
+            const Run r = run({"-q", "-t", dataTemplate, "-s", seed, "-"}, script);
+            if (r.exitCode != 0)
+                qWarning() << r.err;
+            return r.out;
+        };
+        const QByteArray one = exportWith("1");
+        QVERIFY(one.contains("\nbox ") && one.contains("\nsphere "));
+        QCOMPARE(exportWith("1"), one);
+        QCOMPARE(exportWith("7"), exportWith("7"));
+        QVERIFY(exportWith("7") != one);
+        // Without -s the seed is 1.
+        QCOMPARE(run({"-q", "-t", dataTemplate, "-"}, script).out, one);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
