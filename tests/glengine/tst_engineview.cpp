@@ -185,6 +185,8 @@ private slots:
         translucent->setColor({1, 1, 1}, 0.5f);
         view->addObject(translucent);
         QVERIFY(blendingAfterPaint());
+        // Screenshots are opaque, whatever the scene blended.
+        QVERIFY(!view->grabFramebuffer().hasAlphaChannel());
 
         view->clearWorld();
         auto* later = new Sphere({}, 1.0f);
