@@ -4,6 +4,7 @@
 #include "TestView.h"
 #include "core/glengine/Box.h"
 #include "core/glengine/Dot.h"
+#include "core/glengine/Line.h"
 #include "core/glengine/Sphere.h"
 #include "model/rendering/OpenGLRenderer.h"
 
@@ -193,6 +194,39 @@ private slots:
         later->setColor({1, 1, 1}, 1.0f);
         view->addObject(later);
         QVERIFY(blendingAfterPaint());
+    }
+
+    void solidsLeaveTheirLitStateAndLinesRestoreLighting_data() {
+        QTest::addColumn<bool>("endWithLine");
+        QTest::newRow("after a box") << false;
+        QTest::newRow("after a box and a line") << true;
+    }
+
+    void solidsLeaveTheirLitStateAndLinesRestoreLighting() {
+        QFETCH(bool, endWithLine);
+        view->addObject(new Box({}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+        if (endWithLine)
+            view->addObject(new Line({}, {1, 1, 1}));
+        frame();
+        view->glSurface()->makeCurrent();
+        GLint source = 0, destination = 0;
+        GLfloat specular[4] = {}, shininess = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+        const bool blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE),
+                   lighting = glIsEnabled(GL_LIGHTING), tracking = glIsEnabled(GL_COLOR_MATERIAL);
+        GLint depth = -1;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        view->glSurface()->doneCurrent();
+        QVERIFY(blend && !cull && lighting && !tracking);
+        QCOMPARE(source, GL_SRC_ALPHA);
+        QCOMPARE(destination, GL_ONE_MINUS_SRC_ALPHA);
+        QCOMPARE(specular[0], 0.3f);
+        QCOMPARE(specular[3], 0.5f);
+        QCOMPARE(shininess, 127.0f);
+        QCOMPARE(depth, 1); // every push was popped
     }
 
     void eachSphereOwnsItsQuadric() {
