@@ -1,0 +1,287 @@
+#include "ScriptParser.h"
+
+#include "ParseError.h"
+#include "Tokenizer.h"
+
+#include "model/Action.h"
+#include "model/ColorNames.h"
+#include "model/CustomRule.h"
+#include "model/RuleCollection.h"
+#include "model/Transformation.h"
+
+#include <memory>
+
+namespace Tesserin::Parser {
+
+using Model::Action;
+using Model::CustomRule;
+using Model::RuleCollection;
+using Model::Transformation;
+using Model::TransformationLoop;
+
+ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
+
+RuleCollection* ScriptParser::parse() {
+    return parseRuleSet();
+}
+
+void ScriptParser::advance() {
+    current = tokenizer.nextSymbol();
+}
+
+bool ScriptParser::accept(SymbolKind kind) {
+    if (current.kind != kind)
+        return false;
+    advance();
+    return true;
+}
+
+double ScriptParser::numberValue() const {
+    return current.isInteger ? double(current.intValue) : current.doubleValue;
+}
+
+// Every error names what was found, and where.
+void ScriptParser::fail(const QString& message) const {
+    throw ParseError(message + current.text, current.position);
+}
+
+double ScriptParser::readNumber(const char* error) {
+    const double value = numberValue();
+    if (!accept(SymbolKind::Number))
+        fail(QLatin1String(error));
+    return value;
+}
+
+RuleCollection* ScriptParser::parseRuleSet() {
+    auto collection = std::make_unique<RuleCollection>();
+    advance();
+    for (;;) {
+        switch (current.kind) {
+        case SymbolKind::RuleKeyword:
+            // The collection owns the rule from here on, also when it refuses it.
+            collection->addRule(parseRule());
+            break;
+        case SymbolKind::SetKeyword:
+            collection->topLevelRule()->addAction(parseSetAction());
+            break;
+        case SymbolKind::LeftBracket:
+        case SymbolKind::Number:
+        case SymbolKind::Word:
+            collection->topLevelRule()->addAction(parseAction());
+            break;
+        case SymbolKind::End:
+            advance();
+            return collection.release();
+        default:
+            fail(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
+                                "statements are allowed. Found: "));
+        }
+    }
+}
+
+CustomRule* ScriptParser::parseRule() {
+    advance();
+    const QString name = current.text;
+    if (current.kind != SymbolKind::Word)
+        fail(QStringLiteral("After rule identifier a rule name is expected. Found: "));
+    advance();
+    auto rule = std::make_unique<CustomRule>(name);
+    if (current.kind != SymbolKind::LeftBracket)
+        parseRuleModifiers(*rule);
+    advance();
+    for (;;) {
+        switch (current.kind) {
+        case SymbolKind::LeftBracket:
+        case SymbolKind::Word:
+        case SymbolKind::Number:
+            rule->addAction(parseAction());
+            break;
+        case SymbolKind::SetKeyword:
+            rule->addAction(parseSetAction());
+            break;
+        case SymbolKind::RightBracket:
+            advance();
+            return rule.release();
+        default:
+            fail(QStringLiteral("A rule definition must end with a right bracket. Found: "));
+        }
+    }
+}
+
+void ScriptParser::parseRuleModifiers(CustomRule& rule) {
+    while (current.kind == SymbolKind::Operator) {
+        if (current.text == QLatin1String("weight")) {
+            advance();
+            rule.setWeight(readNumber("Rule modifier 'weight' expected numerical argument. "
+                                      "Found: "));
+        } else if (current.text == QLatin1String("maxdepth")) {
+            advance();
+            const int depth = current.intValue;
+            if (current.kind != SymbolKind::Number || !current.isInteger)
+                fail(QStringLiteral("Rule modifier 'maxdepth' expected integer argument. Found: "));
+            advance();
+            rule.setMaxDepth(depth);
+            if (accept(SymbolKind::GreaterThan)) {
+                const QString retirement = current.text;
+                if (current.kind != SymbolKind::Word)
+                    fail(QStringLiteral(
+                        "After maxdepth retirement operator a rule name is expected. Found: "));
+                advance();
+                rule.setRetirementRule(retirement);
+            }
+        } else {
+            fail(QStringLiteral("In rule modifier list: expected maxdepth or weight. Found: "));
+        }
+    }
+    if (current.kind != SymbolKind::LeftBracket)
+        fail(QStringLiteral("After rule modifier list: expected a left bracket. Found: "));
+}
+
+Action ScriptParser::parseAction() {
+    switch (current.kind) {
+    case SymbolKind::LeftBracket: {
+        const Transformation t = parseTransformationList();
+        const QString name = current.text;
+        if (current.kind != SymbolKind::Word)
+            fail(QStringLiteral("Expected a rule name after the transformation list. Found: "));
+        advance();
+        return Action(t, name);
+    }
+    case SymbolKind::Word: {
+        const QString name = current.text;
+        advance();
+        return Action(name);
+    }
+    case SymbolKind::Number: {
+        Action action;
+        while (current.kind == SymbolKind::Number) {
+            if (!current.isInteger)
+                fail(QStringLiteral(
+                    "Expected an integer count in the transformation loop. Found: "));
+            const int count = current.intValue;
+            advance();
+            if (!accept(SymbolKind::Asterisk))
+                fail(QStringLiteral("Expected a '*' after the transformation count. Found: "));
+            action.addTransformationLoop(TransformationLoop(count, parseTransformationList()));
+        }
+        const QString name = current.text;
+        if (current.kind != SymbolKind::Word)
+            fail(QStringLiteral(
+                "Expected a rule name or a new loop after the transformation list. Found: "));
+        advance();
+        action.setRuleReference(name);
+        return action;
+    }
+    default:
+        fail(QStringLiteral("A rule action must start with either a number, a rule name or a "
+                            "left bracket. Found: "));
+    }
+}
+
+Action ScriptParser::parseSetAction() {
+    advance();
+    const QString name = current.text;
+    const bool validName =
+        current.kind == SymbolKind::Word ||
+        (current.kind == SymbolKind::Operator && current.text == QLatin1String("maxdepth"));
+    if (!validName)
+        fail(QStringLiteral("Expected a valid setting name. Found: "));
+    advance();
+    // The value is whatever comes next; the builder checks it when the command runs.
+    const QString value = current.text;
+    advance();
+    return Action(name, value);
+}
+
+Transformation ScriptParser::parseTransformationList() {
+    Transformation list;
+    if (!accept(SymbolKind::LeftBracket))
+        fail(QStringLiteral("Transformation List: Expected a left bracket. Found: "));
+    while (current.kind == SymbolKind::Operator)
+        list.combine(parseTransformation());
+    if (!accept(SymbolKind::RightBracket))
+        fail(QStringLiteral("Transformation List: Expected a right bracket or an operator. "
+                            "Found: "));
+    return list;
+}
+
+Transformation ScriptParser::parseTransformation() {
+    const QString type = current.text;
+    advance();
+    // Degrees as written, to radians with the constant scripts have always been built with.
+    const auto radians = [](double degrees) { return degrees * 3.14159265 / 180.0; };
+
+    if (type == QLatin1String("x"))
+        return Transformation::translateX(
+            readNumber("Transformation 'X' (X-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    if (type == QLatin1String("y"))
+        return Transformation::translateY(
+            readNumber("Transformation 'Y' (Y-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    if (type == QLatin1String("z"))
+        return Transformation::translateZ(
+            readNumber("Transformation 'Z' (Z-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    if (type == QLatin1String("rx"))
+        return Transformation::rotateX(radians(readNumber(
+            "Transformation 'RX' (X-axis rotation): Expected numerical parameter. Found: ")));
+    if (type == QLatin1String("ry"))
+        return Transformation::rotateY(radians(readNumber(
+            "Transformation 'RY' (Y-axis rotation): Expected numerical parameter. Found: ")));
+    if (type == QLatin1String("rz"))
+        return Transformation::rotateZ(radians(readNumber(
+            "Transformation 'RZ' (Z-axis rotation): Expected numerical parameter. Found: ")));
+    if (type == QLatin1String("hue"))
+        return Transformation::hsvChange(
+            float(readNumber("Transformation 'hue': Expected numerical parameter. Found: ")), 1, 1,
+            1);
+    if (type == QLatin1String("sat"))
+        return Transformation::hsvChange(
+            0, float(readNumber("Transformation 'sat': Expected numerical parameter. Found: ")), 1,
+            1);
+    if (type == QLatin1String("brightness"))
+        return Transformation::hsvChange(
+            0, 1,
+            float(readNumber("Transformation 'brightness': Expected numerical parameter. "
+                             "Found: ")),
+            1);
+    if (type == QLatin1String("alpha"))
+        return Transformation::hsvChange(
+            0, 1, 1,
+            float(readNumber("Transformation 'alpha': Expected numerical parameter. Found: ")));
+    if (type == QLatin1String("color")) {
+        const QString name = current.text;
+        if (!Model::colorFromName(name).isValid())
+            fail(QStringLiteral("Transformation 'color': Expected a valid color. Found: "));
+        advance();
+        return Transformation::fromColor(name);
+    }
+    if (type == QLatin1String("matrix")) {
+        double values[9];
+        for (double& value : values)
+            value = readNumber("Transformation 'matrix': Expected nine (9) parameters. Found: ");
+        return Transformation::fromMatrix(values);
+    }
+    if (type == QLatin1String("s")) {
+        const double x =
+            readNumber("Transformation 'S' (size): Expected numerical parameter. Found: ");
+        if (current.kind != SymbolKind::Number)
+            return Transformation::scale(x, x, x);
+        const double y =
+            readNumber("Transformation 'S' (size): Expected numerical parameter. Found: ");
+        const double z =
+            readNumber("Transformation 'S' (size): Expected third numerical parameter. Found: ");
+        return Transformation::scale(x, y, z);
+    }
+    if (type == QLatin1String("fx"))
+        return Transformation::scale(-1, 1, 1);
+    if (type == QLatin1String("fy"))
+        return Transformation::scale(1, -1, 1);
+    if (type == QLatin1String("fz"))
+        return Transformation::scale(1, 1, -1);
+    // Raised past the operator: the position is that of the symbol after it.
+    throw ParseError(QStringLiteral("Unknown transformation type: ") + type, current.position);
+}
+
+} // namespace Tesserin::Parser

@@ -1,0 +1,48 @@
+#pragma once
+// ScriptParser: reads the symbols of one script and builds its rule model, a rule
+// collection whose top-level rule holds the statements outside any rule. One symbol of
+// lookahead, no backtracking; the first error ends the parse.
+
+#include "Symbol.h"
+
+namespace Tesserin::Model {
+class Action;
+class CustomRule;
+class RuleCollection;
+class Transformation;
+} // namespace Tesserin::Model
+
+namespace Tesserin::Parser {
+
+class Tokenizer;
+
+class ScriptParser {
+public:
+    // The tokenizer must outlive the parser.
+    explicit ScriptParser(Tokenizer& tokenizer);
+
+    // The whole script as a new collection that the caller owns; rule names are not resolved
+    // yet. Throws ParseError at the first error, and lets an Exception of the collection pass;
+    // nothing is kept or leaked then. Call it once.
+    Model::RuleCollection* parse();
+
+private:
+    void advance();
+    bool accept(SymbolKind kind);
+    double numberValue() const;
+    [[noreturn]] void fail(const QString& message) const;
+    double readNumber(const char* error);
+
+    Model::RuleCollection* parseRuleSet();
+    Model::CustomRule* parseRule();
+    void parseRuleModifiers(Model::CustomRule& rule);
+    Model::Action parseAction();
+    Model::Action parseSetAction();
+    Model::Transformation parseTransformationList();
+    Model::Transformation parseTransformation();
+
+    Symbol current;
+    Tokenizer& tokenizer;
+};
+
+} // namespace Tesserin::Parser
