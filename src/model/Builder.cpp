@@ -1,0 +1,234 @@
+#include "Builder.h"
+
+#include "BuildProgress.h"
+#include "ColorNames.h"
+#include "Random.h"
+#include "RuleCollection.h"
+#include "SetCommandText.h"
+#include "core/exceptions/Exception.h"
+#include "core/logging/Logging.h"
+#include "rendering/Renderer.h"
+
+#include <algorithm>
+
+using QuorvaneCore::Exceptions::Exception;
+using QuorvaneCore::Logging::logInfo;
+using QuorvaneCore::Logging::logWarning;
+
+namespace Tesserin::Model {
+
+namespace {
+
+// Hides the progress when the build ends, also when a set command throws.
+class ProgressScope {
+public:
+    explicit ProgressScope(BuildProgress* p) : progress(p) {
+        if (progress)
+            progress->show();
+    }
+    ~ProgressScope() {
+        if (progress)
+            progress->finish();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    BuildProgress* progress;
+};
+
+} // namespace
+
+Builder::Builder(Rendering::Renderer* renderer, RuleCollection* rules)
+    : target(renderer), ruleCollection(rules) {}
+
+qsizetype Builder::maxPendingRules() const {
+    if (pendingLimit >= 0)
+        return pendingLimit;
+    return std::max<qsizetype>(defaultMaxPendingRules, objectLimit);
+}
+
+qsizetype Builder::schedulingRoom() {
+    const qsizetype room = maxPendingRules() - qsizetype(nextPending.size());
+    if (room <= 0) {
+        pendingLimitReached = true;
+        return 0;
+    }
+    return room;
+}
+
+void Builder::schedule(Rule* rule, const BuildState& state) {
+    if (schedulingRoom() <= 0)
+        return;
+    nextPending.push_back(PendingRule{rule, state});
+}
+
+qsizetype Builder::appendPending(qsizetype count) {
+    const qsizetype first = qsizetype(nextPending.size());
+    if (qsizetype(nextPending.capacity()) < first + count)
+        nextPending.reserve(size_t(std::max(first + count, 2 * first)));
+    nextPending.resize(size_t(first + count));
+    if (first + count >= maxPendingRules())
+        pendingLimitReached = true;
+    return first;
+}
+
+bool Builder::enterRetirement(const Rule* rule) {
+    if (std::find(retirementChain.begin(), retirementChain.end(), rule) != retirementChain.end()) {
+        if (!cycleReported) {
+            cycleReported = true;
+            logWarning(QStringLiteral("The retirement rules of '%1' lead back to it: nothing is "
+                                      "drawn where that chain would repeat.")
+                           .arg(rule->name()));
+        }
+        return false;
+    }
+    retirementChain.push_back(rule);
+    return true;
+}
+
+void Builder::reportNonFinitePrimitive() {
+    if (nonFiniteReported)
+        return;
+    nonFiniteReported = true;
+    logWarning(QStringLiteral("Some primitives were not drawn: their position or size is too "
+                              "large for the numbers used (for example after 's 1e39')."));
+}
+
+void Builder::build() {
+    objects = 0;
+    pendingLimitReached = false;
+    cycleReported = false;
+    nonFiniteReported = false;
+    logInfo(QStringLiteral("Starting builder..."));
+    pending.clear();
+    pending.push_back(PendingRule{ruleCollection->topLevelRule(), BuildState()});
+
+    int generation = 0;
+    int lastPercent = 0;
+    bool canceled = false;
+    {
+        ProgressScope scope(buildProgress);
+        do {
+            if (objects >= objectLimit)
+                break;
+            const double objectShare = double(objects) / objectLimit;
+            const double generationShare = double(generation) / generationLimit;
+            const int percent = int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
+            if (percent != lastPercent) {
+                if (buildProgress) {
+                    buildProgress->update(
+                        percent, QStringLiteral("Building objects...\r\n\r\nGeneration: %1\r\n"
+                                                "Objects: %2\r\nPending rules: %3")
+                                     .arg(generation)
+                                     .arg(objects)
+                                     .arg(qsizetype(pending.size())));
+                }
+                lastPercent = percent;
+            }
+            if (buildProgress && buildProgress->wasCanceled()) {
+                canceled = true;
+                break;
+            }
+            ++generation;
+            nextPending.clear();
+            for (PendingRule& entry : pending) {
+                current = std::move(entry.state);
+                entry.rule->apply(*this);
+            }
+            std::swap(pending, nextPending);
+            if (pendingLimitReached)
+                break;
+        } while (!pending.empty() && generation < generationLimit);
+    }
+    nextPending.clear();
+    nextPending.shrink_to_fit();
+    logLimits(canceled, generation);
+    logInfo(QStringLiteral("Done building..."));
+}
+
+void Builder::logLimits(bool canceled, int generation) const {
+    if (canceled)
+        logInfo(QStringLiteral("User terminated."));
+    if (objects >= objectLimit) {
+        logInfo(QStringLiteral("Terminated because maximum number of objects reached (%1).")
+                    .arg(objectLimit));
+        logInfo(QStringLiteral("Use 'Set MaxObjects' command to increase this number."));
+    }
+    if (generation == generationLimit) {
+        logInfo(QStringLiteral("Terminated because maximum number of generations reached (%1).")
+                    .arg(generationLimit));
+        logInfo(QStringLiteral("Use 'Set Maxdepth' command to increase this number."));
+    }
+    if (pendingLimitReached) {
+        logInfo(QStringLiteral("Terminated because maximum number of pending rules reached (%1).")
+                    .arg(maxPendingRules()));
+        logInfo(QStringLiteral("Use 'Set MaxObjects' command to increase this number."));
+    }
+}
+
+void Builder::runSetCommand(const QString& key, const QString& value) {
+    auto toInt = [&](const char* name) {
+        bool ok = false;
+        const int v = value.toInt(&ok, 10);
+        if (!ok) {
+            throw Exception(QStringLiteral("Command '%1' expected integer parameter. Found: %2")
+                                .arg(QLatin1String(name), value));
+        }
+        return v;
+    };
+    if (key == QLatin1String("maxdepth")) {
+        generationLimit = toInt("maxdepth");
+    } else if (key == QLatin1String("maxobjects")) {
+        objectLimit = toInt("maxobjects");
+    } else if (key == QLatin1String("seed")) {
+        seedFromScript = toInt("seed");
+        Random::seed(seedFromScript);
+        seedWasChanged = true;
+    } else if (key == QLatin1String("background")) {
+        const QColor c = colorFromName(value);
+        if (!c.isValid()) {
+            throw Exception(
+                QStringLiteral("Command 'background' expected a valid color identifier: Found: %1")
+                    .arg(value));
+        }
+        target->setBackgroundColor(
+            {float(c.red() / 255.0), float(c.green() / 255.0), float(c.blue() / 255.0)});
+    } else if (key == QLatin1String("scale")) {
+        bool ok = false;
+        const double s = value.toDouble(&ok);
+        if (!ok) {
+            throw Exception(
+                QStringLiteral("Command 'scale' expected floating point parameter. Found: %1")
+                    .arg(value));
+        }
+        target->setScale(s);
+    } else if (key == QLatin1String("translation") || key == QLatin1String("pivot")) {
+        QuorvaneCore::Math::Float3 v;
+        if (!parseVector(value, v)) {
+            throw Exception(
+                QStringLiteral("Command '%1' expected vector (such as [1 3 -10.1]). Found: %2")
+                    .arg(key, value));
+        }
+        if (key == QLatin1String("translation"))
+            target->setTranslation(v);
+        else
+            target->setPivot(v);
+    } else if (key == QLatin1String("rotation")) {
+        QuorvaneCore::Math::Float4x4 m;
+        if (!parseMatrix(value, m)) {
+            throw Exception(QStringLiteral("Command 'rotation' expected matrix (such as [1 0 0 0 "
+                                           "1 0 0 0 1]). Found: %1")
+                                .arg(value));
+        }
+        target->setRotation(m);
+    } else if (key == QLatin1String("opengl")) {
+        logInfo(QStringLiteral("Render commands for 'opengl' not impl'ed yet!"));
+    } else if (key == QLatin1String("template")) {
+        target->callRenderCommand(QStringLiteral("template"), value);
+    } else {
+        throw Exception(QStringLiteral("Unknown command: %1").arg(key));
+    }
+}
+
+} // namespace Tesserin::Model

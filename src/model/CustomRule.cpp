@@ -1,0 +1,49 @@
+#include "CustomRule.h"
+
+#include "Builder.h"
+
+namespace Tesserin::Model {
+
+CustomRule::~CustomRule() = default;
+
+void CustomRule::setRetirementRule(const QString& name) {
+    retirement = std::make_unique<RuleReference>(name);
+}
+
+QList<RuleReference*> CustomRule::ruleReferences() {
+    QList<RuleReference*> references;
+    for (const Action& action : actionList) {
+        if (action.ruleReference())
+            references.append(action.ruleReference());
+    }
+    if (retirement)
+        references.append(retirement.get());
+    return references;
+}
+
+void CustomRule::apply(Builder& builder) {
+    const int limit = maxDepth();
+    if (limit == -1) {
+        for (const Action& action : actionList)
+            action.apply(builder, nullptr, 0);
+        return;
+    }
+    int depth = limit - 1;
+    const auto& counters = builder.state().depthCounters;
+    auto found = counters.constFind(this);
+    if (found != counters.constEnd()) {
+        if (found.value() <= 0) {
+            // Used up: the retirement rule takes over at once, in this same state.
+            if (retirement && retirement->rule && builder.enterRetirement(this)) {
+                retirement->rule->apply(builder);
+                builder.leaveRetirement();
+            }
+            return;
+        }
+        depth = found.value() - 1;
+    }
+    for (const Action& action : actionList)
+        action.apply(builder, this, depth);
+}
+
+} // namespace Tesserin::Model

@@ -1,0 +1,123 @@
+#include "RuleCollection.h"
+
+#include "AmbiguousRule.h"
+#include "core/exceptions/Exception.h"
+#include "core/logging/Logging.h"
+
+#include <QHash>
+
+#include <typeinfo>
+
+using QuorvaneCore::Exceptions::Exception;
+using QuorvaneCore::Logging::logDebug;
+using QuorvaneCore::Logging::logInfo;
+
+namespace Tesserin::Model {
+
+namespace {
+
+template <typename T> bool isExactly(const Rule* rule) { return typeid(*rule) == typeid(T); }
+
+} // namespace
+
+RuleCollection::RuleCollection() {
+    for (PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Cylinder,
+                            PrimitiveType::Mesh, PrimitiveType::Line, PrimitiveType::Dot,
+                            PrimitiveType::Grid})
+        ruleList.append(new PrimitiveRule(t));
+    topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
+    ruleList.append(topLevel);
+}
+
+RuleCollection::~RuleCollection() { qDeleteAll(ruleList); }
+
+void RuleCollection::addRule(Rule* added) {
+    std::unique_ptr<Rule> rule(added);
+    const QString name = rule->name();
+    Rule* existing = nullptr;
+    for (Rule* r : std::as_const(ruleList)) {
+        if (r->name() == name) {
+            existing = r;
+            break;
+        }
+    }
+    if (!existing) {
+        ruleList.append(rule.release());
+        return;
+    }
+    if (isExactly<PrimitiveRule>(existing)) {
+        throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
+                                       "New definitions can not merged.")
+                            .arg(name));
+    }
+    if (!isExactly<CustomRule>(rule.get())) {
+        throw Exception(
+            QStringLiteral("Trying to add non-custom rule to ambiguous rule: '%1'. ").arg(name));
+    }
+    auto* definition = static_cast<CustomRule*>(rule.release());
+    if (auto* ambiguous = dynamic_cast<AmbiguousRule*>(existing)) {
+        ambiguous->addDefinition(definition);
+        return;
+    }
+    // A second definition: both move into a new ambiguous rule at the end of the list.
+    ruleList.removeAll(existing);
+    auto* ambiguous = new AmbiguousRule(name);
+    ambiguous->addDefinition(static_cast<CustomRule*>(existing));
+    ambiguous->addDefinition(definition);
+    ruleList.append(ambiguous);
+}
+
+void RuleCollection::resolveReferences() {
+    QHash<QString, Rule*> byName;
+    for (Rule* r : std::as_const(ruleList))
+        byName.insert(r->name(), r);
+
+    for (Rule* r : std::as_const(ruleList)) {
+        const QList<RuleReference*> references = r->ruleReferences();
+        for (RuleReference* reference : references) {
+            const QString& s = reference->referenceName;
+            auto found = byName.constFind(s);
+            if (found == byName.constEnd()) {
+                const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
+                if (parts.size() != 2)
+                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s));
+                const QString& base = parts[0];
+                Rule* baseRule = byName.value(base);
+                if (!baseRule) {
+                    throw Exception(QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
+                                        .arg(base, s));
+                }
+                if (!isExactly<PrimitiveRule>(baseRule)) {
+                    throw Exception(QStringLiteral("Only primitive rules (box, sphere, ...) may have "
+                                                   "a class specifier: %1 is invalid")
+                                        .arg(s));
+                }
+                auto classRule = std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
+                classRule->setClassSpecifier(parts[1]);
+                found = byName.insert(s, classRule.get());
+                classRules.push_back(std::move(classRule));
+                logInfo(QStringLiteral("Created new class for rule: ") + s);
+            }
+            reference->rule = found.value();
+        }
+    }
+}
+
+void RuleCollection::logSummary() const {
+    int custom = 0, ambiguous = 0, primitive = 0;
+    for (const Rule* r : ruleList) {
+        if (isExactly<CustomRule>(r))
+            ++custom;
+        else if (isExactly<AmbiguousRule>(r))
+            ++ambiguous;
+        else if (isExactly<PrimitiveRule>(r))
+            ++primitive;
+    }
+    logDebug(QStringLiteral("Loaded %1 user rules: %2 Custom Rules, %3 Ambiguous Rules")
+                 .arg(ruleList.size() - primitive)
+                 .arg(custom)
+                 .arg(ambiguous));
+    logDebug(QStringLiteral("Loaded %1 built-in rules.").arg(primitive));
+}
+
+} // namespace Tesserin::Model
