@@ -3,6 +3,8 @@
 
 #include "FuzzSupport.h"
 
+#include "core/exceptions/Exception.h"
+
 #include "model/RuleCollection.h"
 #include "parser/Preprocessor.h"
 #include "parser/ScriptParser.h"

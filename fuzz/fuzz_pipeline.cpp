@@ -3,6 +3,8 @@
 
 #include "FuzzSupport.h"
 
+#include "core/exceptions/Exception.h"
+
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"

@@ -3,6 +3,8 @@
 
 #include "FuzzSupport.h"
 
+#include "core/exceptions/Exception.h"
+
 #include "model/rendering/TemplateRenderer.h"
 
 #include <QTemporaryFile>

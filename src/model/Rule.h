@@ -8,7 +8,7 @@
 namespace Tesserin::Model {
 
 class Builder;
-class RuleReference;
+struct RuleReference;
 
 class Rule {
 public:
