@@ -6,8 +6,12 @@
 #include "model/rendering/TemplateRenderer.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
+#include <cstring>
 
 using QuorvaneCore::Exceptions::Exception;
 using QuorvaneCore::Math::Float3;
@@ -287,6 +291,50 @@ private slots:
         QCOMPARE(renderer.getOutput(),
                  QStringLiteral("0.1 -2.5 0 0 0 0.333333 0 0 1e-05 0 100000 0 -0.5 1e+06 "
                                 "1.23457e+06 1"));
+    }
+
+    // Numbers must read exactly as QString::number(value, 'g', 6) writes them; the renderer
+    // formats them its own, faster way. Alpha passes a double through untouched, a dot's
+    // coordinates a float.
+    void numbersAsQtWritesThem_data() {
+        QTest::addColumn<double>("value");
+        const double values[] = {0.3,       -0.0,       1e-5,         0.0001,     123456.5,
+                                 999999.5,  999999.4,   1e6,          2.5,        0.1234565,
+                                 100000,    1e300,      4.9e-324,     1e-40,      -65536.25,
+                                 1.0000005, 0.00012345, 3.4028235e38, 16777217.0, -7.5e-7};
+        for (double v : values)
+            QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+    }
+
+    void numbersAsQtWritesThem() {
+        QFETCH(double, value);
+        TemplateRenderer renderer(
+            substitutions("<substitution name=\"dot\">{alpha} {x}</substitution>"));
+        renderer.setAlpha(value);
+        renderer.drawDot(Float3(float(value), 0, 0), QString());
+        QCOMPARE(renderer.getOutput(), QString::number(value, 'g', 6) + QLatin1Char(' ') +
+                                           QString::number(double(float(value)), 'g', 6));
+    }
+
+    void numbersAsQtWritesThemForRandomBits() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"dot\">{alpha} {x}|"
+                                                "</substitution>"));
+        QRandomGenerator random(7);
+        QString expected;
+        for (int i = 0; i < 200000; ++i) {
+            const quint64 bits = random.generate64();
+            double d;
+            float f;
+            std::memcpy(&d, &bits, sizeof d);
+            std::memcpy(&f, &bits, sizeof f);
+            if (std::isnan(d) || std::isnan(f))
+                continue;
+            renderer.setAlpha(d);
+            renderer.drawDot(Float3(f, 0, 0), QString());
+            expected += QString::number(d, 'g', 6) + QLatin1Char(' ') +
+                        QString::number(double(f), 'g', 6) + QLatin1Char('|');
+        }
+        QCOMPARE(renderer.getOutput(), expected);
     }
 
     void outputIsBeginPrimitivesEnd() {
