@@ -74,17 +74,25 @@ qsizetype Builder::appendPending(qsizetype count) {
 }
 
 bool Builder::enterRetirement(const Rule* rule) {
-    if (std::find(retirementChain.begin(), retirementChain.end(), rule) != retirementChain.end()) {
-        if (!cycleReported) {
-            cycleReported = true;
-            logWarning(QStringLiteral("The retirement rules of '%1' lead back to it: nothing is "
-                                      "drawn where that chain would repeat.")
-                           .arg(rule->name()));
-        }
-        return false;
+    const bool cycle =
+        std::find(retirementChain.begin(), retirementChain.end(), rule) != retirementChain.end();
+    // A chain through thousands of distinct rules would exhaust the stack just the same.
+    const bool tooDeep = retirementChain.size() >= maxRetirementChain;
+    if (!cycle && !tooDeep) {
+        retirementChain.push_back(rule);
+        return true;
     }
-    retirementChain.push_back(rule);
-    return true;
+    if (!cycleReported) {
+        cycleReported = true;
+        logWarning(cycle ? QStringLiteral("The retirement rules of '%1' lead back to it: nothing "
+                                          "is drawn where that chain would repeat.")
+                               .arg(rule->name())
+                         : QStringLiteral("The retirement rules after '%1' form a chain of more "
+                                          "than %2 rules: nothing is drawn beyond it.")
+                               .arg(rule->name())
+                               .arg(maxRetirementChain));
+    }
+    return false;
 }
 
 void Builder::reportNonFinitePrimitive() {

@@ -64,6 +64,7 @@ public:
     // state. enterRetirement returns false (and warns once per build) when `rule` is already
     // in the current chain, which would recurse without end.
     bool enterRetirement(const Rule* rule);
+    static constexpr size_t maxRetirementChain = 2000;
     void leaveRetirement() { retirementChain.pop_back(); }
     // Logs, once per build, that a primitive with non-finite numbers was not drawn.
     void reportNonFinitePrimitive();
