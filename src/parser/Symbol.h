@@ -37,3 +37,6 @@ struct Symbol {
 };
 
 } // namespace Tesserin::Parser
+
+// Lets the symbol list grow by moving memory instead of copying each symbol.
+Q_DECLARE_TYPEINFO(Tesserin::Parser::Symbol, Q_RELOCATABLE_TYPE);

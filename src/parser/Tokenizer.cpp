@@ -49,6 +49,41 @@ const QHash<QString, QString>& operatorKeywords() {
     return keywords;
 }
 
+// The token being read. Its characters are nearly always one unbroken run of the text, so
+// they are copied once, when the token ends; only a comment inside a token breaks the run.
+class TokenBuffer {
+public:
+    explicit TokenBuffer(const QChar* text) : text(text) {}
+
+    bool isEmpty() const { return runLength == 0 && pieces.isEmpty(); }
+    void append(qsizetype index, qsizetype length = 1) {
+        if (runLength > 0 && runStart + runLength != index) {
+            pieces.append(text + runStart, runLength);
+            runLength = 0;
+        }
+        if (runLength == 0)
+            runStart = index;
+        runLength += length;
+    }
+    QString take() {
+        QString result;
+        if (pieces.isEmpty()) {
+            result = QString(text + runStart, runLength);
+        } else {
+            pieces.append(text + runStart, runLength);
+            result.swap(pieces);
+        }
+        runLength = 0;
+        return result;
+    }
+
+private:
+    const QChar* text;
+    QString pieces;
+    qsizetype runStart = 0;
+    qsizetype runLength = 0;
+};
+
 int fractionPart(const QString& part) {
     bool ok = false;
     const int value = part.toInt(&ok, 10);
@@ -122,7 +157,7 @@ Tokenizer::Tokenizer(const QString& input) {
     const QChar* data = text.constData();
     const qsizetype size = text.size();
 
-    QString token;
+    TokenBuffer token(data);
     int tokenPosition = 0;
     qsizetype carriageReturns = 0; // before the character being visited
     bool inBlockComment = false;
@@ -172,34 +207,33 @@ Tokenizer::Tokenizer(const QString& input) {
                 if (data[j] == QLatin1Char('\r'))
                     ++carriageReturns;
             }
-            token.append(data + i, close - i + 1);
-            emitToken(token, tokenPosition);
-            token.clear();
+            token.append(i, close - i + 1);
+            emitToken(token.take(), tokenPosition);
             i = close;
             continue;
         }
 
         if (isSeparator(c)) {
             if (!token.isEmpty()) {
-                const QString t = withoutWhitespace(token);
+                const QString t = withoutWhitespace(token.take());
                 if (!t.isEmpty())
                     emitToken(t, tokenPosition);
-                token.clear();
             }
             if (c == QLatin1Char('{') || c == QLatin1Char('}'))
-                emitToken(QString(c), position);
+                emitToken(c == QLatin1Char('{') ? QStringLiteral("{") : QStringLiteral("}"),
+                          position);
             continue;
         }
 
         if (token.isEmpty())
             tokenPosition = position;
-        token.append(c);
+        token.append(i);
     }
 
     // The closing space falls inside a comment when the last line ends in one ("box//note"):
     // the token before it is still the user's last statement.
     if (!token.isEmpty()) {
-        const QString t = withoutWhitespace(token);
+        const QString t = withoutWhitespace(token.take());
         if (!t.isEmpty())
             emitToken(t, tokenPosition);
     }
