@@ -1,0 +1,88 @@
+// Throughput of the script front end in bytes of script per second, on generated scripts
+// that use every kind of statement. Runs of different sizes show whether the cost stays
+// linear in the script's length. "manyRules" has one short body per rule, so it includes
+// the rule collection's merging by name; "longBodies" spreads the same amount of text over
+// 100 rules and so measures the tokenizer and the parser alone.
+
+#include "core/logging/Logging.h"
+#include "model/RuleCollection.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Tesserin::Parser;
+
+namespace {
+
+QString generateScript(int rules, int bodyRepeats) {
+    QString script;
+    script += QStringLiteral("/* generated benchmark script */\n"
+                             "set maxdepth 400\nset background #fff\n"
+                             "set translation [0 0 -20]\nr0\n");
+    for (int i = 0; i < rules; ++i) {
+        const QString n = QString::number(i);
+        const QString next = QString::number((i + 1) % rules);
+        script += QStringLiteral("rule r") + n + QStringLiteral(" md 10 > r") + next +
+                  QStringLiteral(" w 1/2 {\n");
+        for (int k = 0; k < bodyRepeats; ++k)
+            script += QStringLiteral("  { x 1 ry 30 s 0.95 hue 10 sat 0.9 } r") + next +
+                      QStringLiteral("\n"
+                                     "  3 * { z 1.5 rx -45 } 2 * { s 1 2 3 color #f80 } box::shiny"
+                                     " // a line comment\n"
+                                     "  { matrix 1 0 0 0 1 0 0 0 1 fx a 0.5 } sphere\n"
+                                     "  set seed ") +
+                      n + QStringLiteral("\n");
+        script += QStringLiteral("}\n");
+    }
+    return script;
+}
+
+void silenceLogging() {
+    QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+}
+
+// Argument: the number of rules of the "manyRules" script; the "longBodies" script of the
+// same size has 100 rules.
+QString scriptFor(const benchmark::State& state, bool longBodies) {
+    const int rules = int(state.range(0));
+    return longBodies ? generateScript(100, rules / 100) : generateScript(rules, 1);
+}
+
+void tokenize(benchmark::State& state) {
+    const QString script = scriptFor(state, false);
+    for (auto _ : state) {
+        Tokenizer tokenizer(Preprocessor::process(script));
+        benchmark::DoNotOptimize(tokenizer.nextSymbol());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
+}
+
+void tokenizeAndParse(benchmark::State& state, bool longBodies) {
+    silenceLogging();
+    const QString script = scriptFor(state, longBodies);
+    for (auto _ : state) {
+        Tokenizer tokenizer(Preprocessor::process(script));
+        ScriptParser parser(tokenizer);
+        std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+        benchmark::DoNotOptimize(rules.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
+}
+
+} // namespace
+
+BENCHMARK(tokenize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAndParse, manyRules, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAndParse, longBodies, true)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
