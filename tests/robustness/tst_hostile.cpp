@@ -1,0 +1,197 @@
+// Hostile scripts and templates: each must end with a clear message (an error or a log
+// line), in bounded time and memory, without a crash. The bounds are generous: they only
+// catch a runaway, not a slow build.
+
+#include "core/exceptions/Exception.h"
+#include "model/Builder.h"
+#include "model/Random.h"
+#include "model/RuleCollection.h"
+#include "model/rendering/CountingRenderer.h"
+#include "model/rendering/TemplateRenderer.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include "../support/LogRecorder.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Tesserin;
+using QuorvaneCore::Exceptions::Exception;
+
+namespace {
+
+constexpr qint64 timeBoundMs = 60'000;
+constexpr long memoryBoundKb = 3L * 1024 * 1024; // peak resident set, 3 GiB
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Outcome {
+    QString error; // empty when the build ran to its end
+    long long drawn = 0;
+    int objects = 0;
+};
+
+// The command-line pipeline, in process: seed, parse, resolve, build.
+Outcome run(const QString& script, Model::Rendering::Renderer& renderer) {
+    Outcome outcome;
+    Model::Random::seed(1);
+    try {
+        renderer.begin();
+        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
+        Parser::ScriptParser parser(tokenizer);
+        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        rules->resolveReferences();
+        Model::Builder builder(&renderer, rules.get());
+        builder.build();
+        renderer.end();
+        outcome.objects = builder.objectCount();
+    } catch (const Exception& e) {
+        outcome.error = e.message();
+    }
+    return outcome;
+}
+
+QString repeated(const QString& piece, int times) {
+    QString s;
+    s.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+// A ring of rules, each calling the next once and retiring to it: after one lap every rule
+// is used up in the same state, so the first retirement walks the whole ring at once.
+QString retirementRing(int rules) {
+    QString s = QStringLiteral("set maxdepth %1\nr0\n").arg(rules + 10);
+    for (int i = 0; i < rules; ++i)
+        s += QStringLiteral("rule r%1 md 1 > r%2 { r%2 }\n").arg(i).arg((i + 1) % rules);
+    return s;
+}
+
+QString binaryGarbage() {
+    QRandomGenerator random(12345);
+    QByteArray bytes(200'000, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return QString::fromLatin1(bytes);
+}
+
+using ScriptMaker = std::function<QString()>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptMaker)
+
+class TestHostile : public QObject {
+    Q_OBJECT
+private slots:
+    void scriptEndsWithAClearMessage_data() {
+        QTest::addColumn<ScriptMaker>("script");
+        QTest::addColumn<QString>("message"); // in the error, or among the log lines
+        auto text = [](const char* s) { return ScriptMaker([s] { return QString(s); }); };
+
+        QTest::newRow("two rules retiring into each other")
+            << text("ra\nrule ra md 1 > rb { box { x 1 } ra }\nrule rb md 1 > ra { sphere { y 1 } rb }")
+            << "The retirement rules of 'rb' lead back to it: nothing is drawn where that chain "
+               "would repeat.";
+        QTest::newRow("a rule retiring to itself")
+            << text("r\nrule r md 2 > r { box { x 1 } r }")
+            << "The retirement rules of 'r' lead back to it: nothing is drawn where that chain "
+               "would repeat.";
+        QTest::newRow("a ring of 2200 retiring rules")
+            << ScriptMaker([] { return retirementRing(2200); })
+            << "The retirement rules after 'r2000' form a chain of more than 2000 rules: "
+               "nothing is drawn beyond it.";
+        QTest::newRow("exponential recursion")
+            << text("r\nrule r { 2 * { x 1 } r }")
+            << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("a loop of a billion iterations")
+            << text("1000000000 * { x 1 } box")
+            << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("nested loops of 10^15 combinations")
+            << text("100000 * { x 1 } 100000 * { y 1 } 100000 * { z 1 } box")
+            << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("endless recursion stops at the generation limit")
+            << text("r\nrule r { { x 1 } r }")
+            << "Terminated because maximum number of generations reached (1000).";
+        QTest::newRow("hue near the float limit")
+            << text("1 * { hue 3e38 } 10 * { hue 3e38 sat 3e38 b 3e38 a 3e38 } box")
+            << "Done building...";
+        QTest::newRow("scale near the float limit")
+            << text("{ s 3e38 s 3e38 } box 2 * { s 1e20 } sphere")
+            << "Some primitives were not drawn: their position or size is too large for the "
+               "numbers used (for example after 's 1e39').";
+        QTest::newRow("scale 0") << text("{ s 0 } box { s 0 } sphere") << "Done building...";
+        QTest::newRow("a zero matrix")
+            << text("1 * { matrix 0 0 0 0 0 0 0 0 0 } 3 * { x 1 } mesh") << "Done building...";
+        QTest::newRow("a 10 MB script")
+            << ScriptMaker([] { return repeated("rule abcdefgh { box { x 1 } dot }\n", 300'000); })
+            << "Done building...";
+        QTest::newRow("a line of a million characters")
+            << ScriptMaker([] { return repeated("box ", 250'000); })
+            << "Terminated because maximum number of objects reached (100000).";
+        QTest::newRow("an unterminated block comment")
+            << text("box /* never closed\nsphere") << "Done building...";
+        QTest::newRow("an unterminated bracket")
+            << text("set translation [0 0 -20\nbox") << "No matching ']' found for '['";
+        QTest::newRow("an unterminated rule")
+            << text("rule r { box")
+            << "A rule definition must end with a right bracket. Found: #END#";
+        QTest::newRow("binary garbage") << ScriptMaker(binaryGarbage) << QString();
+    }
+    void scriptEndsWithAClearMessage() {
+        QFETCH(ScriptMaker, script);
+        QFETCH(QString, message);
+        const QString text = script();
+        LogRecorder log;
+        Model::Rendering::CountingRenderer renderer;
+        QElapsedTimer timer;
+        timer.start();
+        const Outcome outcome = run(text, renderer);
+        QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(peakResidentKb() < memoryBoundKb, qPrintable(QString::number(peakResidentKb())));
+        if (message.isEmpty()) // any clear ending will do
+            QVERIFY(!outcome.error.isEmpty() || log.contains("Done building..."));
+        else
+            QVERIFY2(outcome.error == message || log.contains(message),
+                     qPrintable(outcome.error + " | " + log.lines.join(" | ").right(600)));
+    }
+
+    void templateWithAnEntityBombIsRefused() {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE t [\n<!ENTITY a \"" +
+                          QByteArray(60'000, 'a') + "\">\n]>\n<t><substitution name=\"begin\">";
+        for (int i = 0; i < 2000; ++i)
+            bomb += "&a;";
+        bomb += "</substitution></t>\n";
+        file.write(bomb);
+        file.close();
+
+        LogRecorder log;
+        QElapsedTimer timer;
+        timer.start();
+        Model::Rendering::TemplateRenderer renderer(file.fileName());
+        const Outcome outcome = run("box", renderer);
+        QVERIFY(timer.elapsed() < timeBoundMs);
+        QVERIFY(log.contains("Unable to parsefile: " + file.fileName()));
+        QCOMPARE(outcome.error, QString("Template error: the primitive 'begin' is not defined."));
+        QVERIFY(renderer.getOutput().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostile)
+#include "tst_hostile.moc"
