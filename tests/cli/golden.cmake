@@ -19,6 +19,8 @@ if(NOT status EQUAL 0)
 endif()
 
 if(DEFINED ENV{TESSERIN_UPDATE_GOLDEN})
+    get_filename_component(folder "${EXPECTED}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
     file(COPY_FILE "${ACTUAL}" "${EXPECTED}")
     message(STATUS "Rewrote ${EXPECTED}")
     return()

@@ -64,7 +64,7 @@ private slots:
         const Run toStdout = run({"-q", "-t", dataTemplate, script});
         QCOMPARE(toStdout.exitCode, 0);
         QVERIFY(toStdout.out.contains("\nbox Box0 1 0 0 0 0 1 0 0 0 0 1 0 2 0 0 1 "));
-        QVERIFY(toStdout.out.contains("\nsphere Sphere1 0 0 0 1 "));
+        QVERIFY(toStdout.out.contains("\nsphere Sphere1 0.5 0.5 0.5 1 "));
         QCOMPARE(toStdout.err, QByteArray());
 
         const QString output = path("two.txt");
