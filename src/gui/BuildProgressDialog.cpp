@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace Tesserin::GUI {
 
 BuildProgressDialog::BuildProgressDialog(QWidget* window)
     : progress(QStringLiteral("Building objects..."), QStringLiteral("Cancel"), 0, 100, window) {
     progress.setWindowModality(Qt::WindowModal);
-    // The builder decides when the dialog appears: stop the dialog's own show timer.
+    // The builder decides when the dialog appears and when events run: the dialog must
+    // neither show itself after a while nor process events inside setValue, which it does
+    // once it has shown itself.
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
     progress.reset();
 }
 
@@ -17,12 +22,8 @@ void BuildProgressDialog::show() {
 
 void BuildProgressDialog::update(int percent, const QString& label) {
     progress.setLabelText(label);
-    // A shown modal progress dialog lets events run in setValue; make sure exactly one
-    // event pass happens also when it did not.
-    const bool processedBySetValue = progress.isVisible();
     progress.setValue(percent);
-    if (!processedBySetValue)
-        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 bool BuildProgressDialog::wasCanceled() const {

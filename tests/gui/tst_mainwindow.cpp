@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -43,10 +44,12 @@ using QuorvaneCore::GLEngine::EngineWidget;
 namespace {
 
 const QString defaultScript = "// The default script\nbox\n";
+// Fifty generations: the builder lets events run many times.
+const QString longBuild = "set maxdepth 50\nrule r { box { x 1 } r }\nr\n";
 
-// Answers the window's dialogs in order and records what was asked.
-class ScriptedDialogs : public WindowDialogs {
-public:
+// What the window asked, and the answers it gets in order. Owned by the test, so that it
+// outlives a window that deleted itself.
+struct DialogScript {
     struct Question {
         QString kind; // "open", "save" or "box"
         QString caption;
@@ -56,42 +59,48 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
+    QList<Question> asked;
+    QStringList fileAnswers;                       // none left: cancelled
+    QList<QMessageBox::StandardButton> boxAnswers; // none left: Cancel
+};
+
+class ScriptedDialogs : public WindowDialogs {
+public:
+    explicit ScriptedDialogs(DialogScript& script) : script(script) {}
 
     QString getOpenFileName(QWidget*, const QString& caption, const QString& dir,
                             const QString& filter) override {
-        asked.append(fileQuestion("open", caption, dir, filter));
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        return fileAnswer("open", caption, dir, filter);
     }
     QString getSaveFileName(QWidget*, const QString& caption, const QString& dir,
                             const QString& filter) override {
-        asked.append(fileQuestion("save", caption, dir, filter));
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        return fileAnswer("save", caption, dir, filter);
     }
     QMessageBox::StandardButton exec(QMessageBox& box) override {
-        Question q;
+        DialogScript::Question q;
         q.kind = "box";
         q.caption = box.windowTitle();
         q.text = box.text();
         q.icon = box.icon();
         q.buttons = box.standardButtons();
         q.defaultButton = box.standardButton(box.defaultButton());
-        asked.append(q);
-        return boxAnswers.isEmpty() ? QMessageBox::Cancel : boxAnswers.takeFirst();
+        script.asked.append(q);
+        return script.boxAnswers.isEmpty() ? QMessageBox::Cancel : script.boxAnswers.takeFirst();
     }
 
-    static Question fileQuestion(const QString& kind, const QString& caption, const QString& dir,
-                                 const QString& filter) {
-        Question q;
+private:
+    QString fileAnswer(const QString& kind, const QString& caption, const QString& dir,
+                       const QString& filter) {
+        DialogScript::Question q;
         q.kind = kind;
         q.caption = caption;
         q.text = dir;
         q.filter = filter;
-        return q;
+        script.asked.append(q);
+        return script.fileAnswers.isEmpty() ? QString() : script.fileAnswers.takeFirst();
     }
 
-    QList<Question> asked;
-    QStringList fileAnswers;
-    QList<QMessageBox::StandardButton> boxAnswers;
+    DialogScript& script;
 };
 
 // Lowers the largest file this process may write, for as long as it lives.
@@ -135,14 +144,13 @@ private:
     std::unique_ptr<QTemporaryDir> scratch;
     QString previousDir;
     QPointer<MainWindow> window;
-    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<DialogScript> dialogs;
 
     // A new window in the scratch folder, shown; the default script is in its first tab.
     void startWindow() {
         window = new MainWindow();
-        auto answers = std::make_unique<ScriptedDialogs>();
-        dialogs = answers.get();
-        window->setDialogs(std::move(answers));
+        dialogs = std::make_unique<DialogScript>();
+        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
@@ -614,6 +622,49 @@ private slots:
         renderScript("rule r {\nbox\n");
         QVERIFY(log.contains("Found at character -1."));
         QCOMPARE(int(markedBlocks(editor())), 0);
+    }
+
+    // While a build runs the builder lets events through, behind a progress dialog that is
+    // modal over the window. A render arriving then is refused.
+    void renderDuringBuildIsRefused() {
+        startWindow();
+        LogRecorder log;
+        QString dialogState;
+        QTimer::singleShot(0, window, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog)
+                dialogState = QString("%1 %2 %3 %4")
+                                  .arg(dialog->parentWidget() == window)
+                                  .arg(dialog->windowModality() == Qt::WindowModal)
+                                  .arg(dialog->labelText().startsWith("Building objects..."))
+                                  .arg(dialog->maximum());
+            QMetaObject::invokeMethod(window, "render");
+        });
+        renderScript(longBuild);
+        QCOMPARE(dialogState, QString("1 1 1 100"));
+        QCOMPARE(log.count("Parsing..."), 1);
+        QCOMPARE(log.count("Done..."), 1);
+        QVERIFY(!log.contains("User terminated."));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A close arriving during a build cancels the build, and the window closes once it has
+    // ended, asking about unsaved tabs as usual.
+    void closeDuringBuildCancelsFirst() {
+        startWindow();
+        LogRecorder log;
+        dialogs->boxAnswers << QMessageBox::Ok;
+        bool closed = true;
+        QTimer::singleShot(0, window, [&] { closed = window->close(); });
+        renderScript(longBuild);
+        QVERIFY(!closed);
+        QVERIFY(window);
+        QVERIFY(log.contains("User terminated."));
+        QVERIFY(log.contains("Done..."));
+        QVERIFY(dialogs->asked.isEmpty());
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changed"));
     }
 
     void cameraSettingsAfterStart() {
