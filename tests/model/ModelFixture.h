@@ -1,0 +1,78 @@
+#pragma once
+// Shared helpers of the rule model tests: a script parsed and resolved, a build of it with
+// a recording renderer and the log captured, and a logger that keeps message levels.
+
+#include "core/logging/Logging.h"
+#include "model/Builder.h"
+#include "model/RuleCollection.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include "../support/LogRecorder.h"
+#include "../support/RecordingRenderer.h"
+
+#include <QList>
+#include <QPair>
+
+#include <functional>
+#include <memory>
+
+inline std::unique_ptr<Tesserin::Model::RuleCollection> parseScript(const QString& text) {
+    Tesserin::Parser::Tokenizer tokenizer(Tesserin::Parser::Preprocessor::process(text));
+    Tesserin::Parser::ScriptParser parser(tokenizer);
+    std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+    rules->resolveReferences();
+    return rules;
+}
+
+// A script built once; `setup` runs on the builder before the build.
+struct ScriptBuild {
+    explicit ScriptBuild(const QString& script,
+                         const std::function<void(Tesserin::Model::Builder&)>& setup = {})
+        : rules(parseScript(script)), builder(&renderer, rules.get()) {
+        if (setup)
+            setup(builder);
+        log.clear();
+        builder.build();
+    }
+
+    LogRecorder log;
+    RecordingRenderer renderer;
+    std::unique_ptr<Tesserin::Model::RuleCollection> rules;
+    Tesserin::Model::Builder builder;
+};
+
+// Keeps each message with its level, for checks that a message is Info or Warning.
+class LevelRecorder : public QuorvaneCore::Logging::Logger {
+public:
+    void log(QString message, QuorvaneCore::Logging::LogLevel level) override {
+        entries.append({message, level});
+    }
+    int levelOf(const QString& message) const {
+        for (const auto& e : entries) {
+            if (e.first == message)
+                return e.second;
+        }
+        return -1;
+    }
+    QList<QPair<QString, QuorvaneCore::Logging::LogLevel>> entries;
+};
+
+// Coordinates of points as one flat list, for table columns.
+inline QList<float> flatten(const QList<QuorvaneCore::Math::Float3>& points) {
+    QList<float> list;
+    for (const auto& p : points)
+        list << p.x << p.y << p.z;
+    return list;
+}
+
+inline bool fuzzyEqual(const QList<float>& a, const QList<float>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i] - b[i]) > 1e-4f * std::max(1.0f, std::abs(b[i])))
+            return false;
+    }
+    return true;
+}
