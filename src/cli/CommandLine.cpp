@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 
 using QuorvaneCore::Exceptions::Exception;
@@ -292,6 +293,10 @@ int run(const Options& options) {
         return BuildFailed;
     } catch (const Exception& e) {
         reportError(errorLine(scriptName, e.message()));
+        return BuildFailed;
+    } catch (const std::bad_alloc&) {
+        reportError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
+                                                         "to build fewer objects.")));
         return BuildFailed;
     }
 

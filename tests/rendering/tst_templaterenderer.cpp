@@ -337,6 +337,17 @@ private slots:
         QCOMPARE(renderer.getOutput(), expected);
     }
 
+    void outputSizeIsBounded() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"dot\">0123456789"
+                                                "</substitution>"));
+        renderer.setMaxOutputSize(25);
+        renderer.drawDot(origin, QString());
+        renderer.drawDot(origin, QString());
+        QCOMPARE(thrownMessage([&] { renderer.drawDot(origin, QString()); }),
+                 QStringLiteral("The export is larger than 25 characters. Use 'Set MaxObjects' "
+                                "to build fewer objects."));
+    }
+
     void outputIsBeginPrimitivesEnd() {
         TemplateRenderer renderer(substitutions(
             "<substitution name=\"begin\">[</substitution><substitution name=\"end\">]"

@@ -260,10 +260,19 @@ const QString& TemplateRenderer::requirePrimitive(const QString& key) const {
 
 void TemplateRenderer::begin() {
     output += requirePrimitive(QStringLiteral("begin"));
+    checkOutputSize();
 }
 
 void TemplateRenderer::end() {
     output += requirePrimitive(QStringLiteral("end"));
+    checkOutputSize();
+}
+
+void TemplateRenderer::checkOutputSize() const {
+    if (output.size() > maxOutputSize)
+        throw Exception(QStringLiteral("The export is larger than %1 characters. Use 'Set "
+                                       "MaxObjects' to build fewer objects.")
+                            .arg(maxOutputSize));
 }
 
 const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
@@ -381,6 +390,7 @@ void TemplateRenderer::fill(Kind kind, const QString& primitiveClass, const doub
         }
     }
     output += t.literals.last();
+    checkOutputSize();
 }
 
 void TemplateRenderer::shade(double* n) const {

@@ -46,6 +46,11 @@ public:
     // no fallback from a class-specific key such as "box::shiny" to the plain kind.
     const QString& requirePrimitive(const QString& key) const;
 
+    // The output may hold this many characters at most (2 GiB in memory); a build that
+    // would pass it throws Exception instead of exhausting memory.
+    static constexpr qsizetype defaultMaxOutputSize = qsizetype(1) << 30;
+    void setMaxOutputSize(qsizetype characters) { maxOutputSize = characters; }
+
     // Files larger than this are refused before they are parsed.
     static constexpr qint64 maxFileSize = 1024 * 1024;
     // Documents nesting elements deeper than this are refused before they are parsed.
@@ -90,6 +95,7 @@ private:
     // Fills the template of `kind` (and class) from `numbers`, indexed by Value, and appends it.
     // Writes the colour, alpha and one-minus-alpha into `n`, indexed by Value.
     void shade(double* n) const;
+    void checkOutputSize() const;
     void fill(Kind kind, const QString& primitiveClass, const double* numbers,
               const Float3* matrixColumns);
 
@@ -98,6 +104,7 @@ private:
     QMap<QString, QString> templates;
     QString output;
     int uidCounter = 0;
+    qsizetype maxOutputSize = defaultMaxOutputSize;
     QHash<QString, Compiled> compiledTemplates;
 };
 
