@@ -113,6 +113,8 @@ private:
     void markParseError(QTextEdit* editor, int position);
     // Has the marked block highlighted normally again.
     void clearErrorMark();
+    // Highlights the block holding `position` again, without marking its tab modified.
+    void rehighlightAt(QTextEdit* editor, int position);
 
     QSpinBox* seedBox = nullptr;
     QCheckBox* autoIncrementBox = nullptr;
@@ -162,6 +164,7 @@ private:
     // The log pane's sink; destroyed (and so deregistered) before the pane's widgets.
     std::unique_ptr<QuorvaneCore::Logging::ListWidgetLogger> logger;
     BuildProgressDialog* activeProgress = nullptr;
+    bool rehighlighting = false;
     bool closeAfterBuild = false;
 };
 

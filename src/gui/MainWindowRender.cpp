@@ -17,6 +17,7 @@
 #include "parser/Tokenizer.h"
 
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -54,14 +55,17 @@ QString matrixText(const Float4x4& m) {
         .arg(double(m(2, 2)));
 }
 
-void rehighlightAt(QTextEdit* editor, int position) {
+} // namespace
+
+void MainWindow::rehighlightAt(QTextEdit* editor, int position) {
     const QTextBlock block = editor->document()->findBlock(position);
     auto* highlighter = editor->findChild<VornicHighlighter*>();
-    if (block.isValid() && highlighter)
-        highlighter->rehighlightBlock(block);
+    if (!block.isValid() || !highlighter)
+        return;
+    // The document reports the new colours as a change of its contents; the text is the same.
+    const QScopedValueRollback<bool> colouring(rehighlighting, true);
+    highlighter->rehighlightBlock(block);
 }
-
-} // namespace
 
 void MainWindow::render() {
     // Reached again from the builder's event pass: one build at a time.

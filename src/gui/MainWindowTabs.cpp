@@ -99,6 +99,8 @@ void MainWindow::tabChanged(int index) {
 }
 
 void MainWindow::documentWasModified() {
+    if (rehighlighting)
+        return;
     const int index = scriptTabBar->currentIndex();
     if (index < 0 || index >= tabs.size())
         return;

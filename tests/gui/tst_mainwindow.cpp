@@ -615,6 +615,24 @@ private slots:
         QCOMPARE(int(markedBlocks(brokenEditor)), 0);
     }
 
+    // Marking and unmarking an error colours the text but does not change it.
+    void errorMarkLeavesTabUnmodified() {
+        QVERIFY(writeFile(path("broken.vn"), "box\n}\n"));
+        startWindow();
+        dialogs->fileAnswers << path("broken.vn");
+        invoke("open");
+        QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
+        invoke("render");
+        QVERIFY(markedBlock(editor(), 1));
+        QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
+        tabBar()->setCurrentIndex(0);
+        invoke("render");
+        QCOMPARE(int(markedBlocks(
+                     qobject_cast<QTextEdit*>(child<QStackedWidget>("editorStack")->widget(1)))),
+                 0);
+        QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
+    }
+
     // An error at the end of the input has no position: nothing is marked.
     void parseErrorAtEndMarksNothing() {
         startWindow();
