@@ -2,9 +2,10 @@
 
 #include "Builder.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 namespace Tesserin::Model {
 
@@ -34,7 +35,7 @@ namespace {
 class LoopWalk {
 public:
     LoopWalk(Builder& b, const QList<TransformationLoop>& l, Rule* r, qsizetype firstIndex,
-             qsizetype roomLeft, const std::vector<qsizetype>& s)
+             qsizetype roomLeft, const qsizetype* s)
         : builder(b), loops(l), rule(r), first(firstIndex), room(roomLeft), strides(s) {}
 
     void walk(int level, const BuildState& parent, qsizetype offset) {
@@ -43,7 +44,7 @@ public:
         const bool last = level == int(loops.size()) - 1;
         BuildState state = parent;
         for (int c = 0; c < count; ++c) {
-            const qsizetype index = offset + qsizetype(c) * strides[size_t(level)];
+            const qsizetype index = offset + qsizetype(c) * strides[level];
             if (index >= room)
                 break;
             state = t.applyTo(state);
@@ -63,7 +64,7 @@ private:
     Rule* rule;
     qsizetype first;
     qsizetype room;
-    const std::vector<qsizetype>& strides;
+    const qsizetype* strides;
 };
 
 } // namespace
@@ -87,21 +88,22 @@ void Action::apply(Builder& builder, const Rule* callingRule, int depth) const {
         return;
     }
 
-    // Loop counts of 0 or less run once, in every position.
-    std::vector<qsizetype> strides(size_t(loopList.size()));
+    // Loop counts of 0 or less run once, in every position. The strides live on the stack:
+    // this runs for every rule application, and scripts rarely nest more than a few loops.
+    QVarLengthArray<qsizetype, 8> strides(loopList.size());
     qsizetype combinations = 1;
     for (qsizetype j = 0; j < loopList.size(); ++j) {
-        strides[size_t(j)] = combinations;
+        strides[j] = combinations;
         const qsizetype count = std::max(1, loopList[j].count);
         combinations = combinations > LLONG_MAX / count ? LLONG_MAX : combinations * count;
     }
-    const qsizetype room = std::min(combinations, builder.schedulingRoom());
+    const qsizetype room = builder.schedulingRoom(combinations);
     if (room <= 0)
         return;
     const qsizetype first = builder.appendPending(room);
     BuildState start = entry;
     start.setPreviousMatrix(entry.matrix);
-    LoopWalk(builder, loopList, rule, first, room, strides).walk(0, start, 0);
+    LoopWalk(builder, loopList, rule, first, room, strides.constData()).walk(0, start, 0);
 }
 
 } // namespace Tesserin::Model

@@ -48,28 +48,31 @@ qsizetype Builder::maxPendingRules() const {
     return std::max<qsizetype>(defaultMaxPendingRules, objectLimit);
 }
 
-qsizetype Builder::schedulingRoom() {
-    const qsizetype room = maxPendingRules() - qsizetype(nextPending.size());
-    if (room <= 0) {
+qsizetype Builder::schedulingRoom(qsizetype wanted) {
+    const qsizetype room =
+        std::max<qsizetype>(0, maxPendingRules() - qsizetype(nextPending.size()));
+    if (wanted > room) {
         pendingLimitReached = true;
-        return 0;
+        return room;
     }
-    return room;
+    return wanted;
 }
 
 void Builder::schedule(Rule* rule, const BuildState& state) {
-    if (schedulingRoom() <= 0)
+    if (schedulingRoom(1) < 1)
         return;
     nextPending.push_back(PendingRule{rule, state});
 }
 
 qsizetype Builder::appendPending(qsizetype count) {
     const qsizetype first = qsizetype(nextPending.size());
-    if (qsizetype(nextPending.capacity()) < first + count)
-        nextPending.reserve(size_t(std::max(first + count, 2 * first)));
+    // Geometric growth, but never past the bound: near it a doubling would reserve far more
+    // than can ever be used.
+    if (qsizetype(nextPending.capacity()) < first + count) {
+        const qsizetype grown = std::min(2 * first, maxPendingRules());
+        nextPending.reserve(size_t(std::max(first + count, grown)));
+    }
     nextPending.resize(size_t(first + count));
-    if (first + count >= maxPendingRules())
-        pendingLimitReached = true;
     return first;
 }
 
@@ -108,6 +111,8 @@ void Builder::build() {
     pendingLimitReached = false;
     cycleReported = false;
     nonFiniteReported = false;
+    // A set command that threw inside a retirement rule leaves its chain behind.
+    retirementChain.clear();
     logInfo(QStringLiteral("Starting builder..."));
     pending.clear();
     pending.push_back(PendingRule{ruleCollection->topLevelRule(), BuildState()});
@@ -122,7 +127,8 @@ void Builder::build() {
                 break;
             const double objectShare = double(objects) / objectLimit;
             const double generationShare = double(generation) / generationLimit;
-            const int percent = int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
+            const int percent =
+                int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
             if (percent != lastPercent) {
                 if (buildProgress) {
                     buildProgress->update(

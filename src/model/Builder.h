@@ -51,12 +51,14 @@ public:
     const BuildState& state() const { return current; }
     Rendering::Renderer* renderer() const { return target; }
     void countObject() { ++objects; }
-    // Room left in the next generation; scheduling beyond it is dropped and ends the build.
-    qsizetype schedulingRoom();
+    // How many of `wanted` more rules fit in the next generation. Asking for more than fits
+    // drops the rest and ends the build after the current generation; filling the room
+    // exactly does not.
+    qsizetype schedulingRoom(qsizetype wanted);
     // Appends to the next generation, if there is room.
     void schedule(Rule* rule, const BuildState& state);
-    // Grows the next generation by `count` default entries for the caller to fill in place;
-    // returns the index of the first.
+    // Grows the next generation by `count` default entries (room granted by schedulingRoom)
+    // for the caller to fill in place; returns the index of the first.
     qsizetype appendPending(qsizetype count);
     PendingRule& nextPendingAt(qsizetype index) { return nextPending[size_t(index)]; }
 

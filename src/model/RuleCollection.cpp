@@ -16,20 +16,24 @@ namespace Tesserin::Model {
 
 namespace {
 
-template <typename T> bool isExactly(const Rule* rule) { return typeid(*rule) == typeid(T); }
+template <typename T> bool isExactly(const Rule* rule) {
+    return typeid(*rule) == typeid(T);
+}
 
 } // namespace
 
 RuleCollection::RuleCollection() {
-    for (PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Cylinder,
-                            PrimitiveType::Mesh, PrimitiveType::Line, PrimitiveType::Dot,
-                            PrimitiveType::Grid})
+    for (PrimitiveType t :
+         {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Mesh,
+          PrimitiveType::Line, PrimitiveType::Dot, PrimitiveType::Grid})
         ruleList.append(new PrimitiveRule(t));
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
 }
 
-RuleCollection::~RuleCollection() { qDeleteAll(ruleList); }
+RuleCollection::~RuleCollection() {
+    qDeleteAll(ruleList);
+}
 
 void RuleCollection::addRule(Rule* added) {
     std::unique_ptr<Rule> rule(added);
@@ -50,18 +54,21 @@ void RuleCollection::addRule(Rule* added) {
                                        "New definitions can not merged.")
                             .arg(name));
     }
-    if (!isExactly<CustomRule>(rule.get())) {
+    auto* ambiguous = dynamic_cast<AmbiguousRule*>(existing);
+    // Only custom rules merge; anything else (also an unknown kind of rule already in the
+    // list) is refused before the list changes.
+    if (!isExactly<CustomRule>(rule.get()) || (!ambiguous && !isExactly<CustomRule>(existing))) {
         throw Exception(
             QStringLiteral("Trying to add non-custom rule to ambiguous rule: '%1'. ").arg(name));
     }
     auto* definition = static_cast<CustomRule*>(rule.release());
-    if (auto* ambiguous = dynamic_cast<AmbiguousRule*>(existing)) {
+    if (ambiguous) {
         ambiguous->addDefinition(definition);
         return;
     }
     // A second definition: both move into a new ambiguous rule at the end of the list.
     ruleList.removeAll(existing);
-    auto* ambiguous = new AmbiguousRule(name);
+    ambiguous = new AmbiguousRule(name);
     ambiguous->addDefinition(static_cast<CustomRule*>(existing));
     ambiguous->addDefinition(definition);
     ruleList.append(ambiguous);
@@ -84,15 +91,18 @@ void RuleCollection::resolveReferences() {
                 const QString& base = parts[0];
                 Rule* baseRule = byName.value(base);
                 if (!baseRule) {
-                    throw Exception(QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
-                                        .arg(base, s));
+                    throw Exception(
+                        QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
+                            .arg(base, s));
                 }
                 if (!isExactly<PrimitiveRule>(baseRule)) {
-                    throw Exception(QStringLiteral("Only primitive rules (box, sphere, ...) may have "
-                                                   "a class specifier: %1 is invalid")
-                                        .arg(s));
+                    throw Exception(
+                        QStringLiteral("Only primitive rules (box, sphere, ...) may have "
+                                       "a class specifier: %1 is invalid")
+                            .arg(s));
                 }
-                auto classRule = std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
+                auto classRule =
+                    std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
                 classRule->setClassSpecifier(parts[1]);
                 found = byName.insert(s, classRule.get());
                 classRules.push_back(std::move(classRule));
