@@ -633,6 +633,31 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
     }
 
+    // Any other error of the run: a warning, an empty view, no mark.
+    void buildErrorEmptiesView() {
+        startWindow();
+        invoke("render");
+        QCOMPARE(view()->objectCount(), 1);
+        LogRecorder log;
+        renderScript("box\nset foo 1\n");
+        QVERIFY(log.contains("Unknown command: foo"));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), QString("Unknown command: foo"));
+        QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
+                 QColor(255, 243, 73));
+        QVERIFY(!log.contains("Done..."));
+        QCOMPARE(view()->objectCount(), 0);
+        QCOMPARE(int(markedBlocks(editor())), 0);
+    }
+
+    void cursorPositionInStatusBar() {
+        startWindow();
+        QTextCursor cursor = editor()->textCursor();
+        cursor.setPosition(defaultScript.indexOf("box") + 2);
+        editor()->setTextCursor(cursor);
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Position: %1, Line: 2").arg(defaultScript.indexOf("box") + 2));
+    }
+
     // An error at the end of the input has no position: nothing is marked.
     void parseErrorAtEndMarksNothing() {
         startWindow();
