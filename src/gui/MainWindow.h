@@ -47,6 +47,8 @@ public:
 
     // Replaces the provider of the window's modal dialogs (tests answer them themselves).
     void setDialogs(std::unique_ptr<WindowDialogs> dialogs);
+    // Opens a script in a new tab, as Open does (a file named on the command line).
+    void openScript(const QString& path);
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -89,6 +91,9 @@ private:
     void buildStatusBar();
     void buildLogDock();
     void buildViewMenu();
+    // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.
+    void buildEditActions();
+    void updateEditActions();
 
     void loadWindowSettings();
     void storeWindowSettings();

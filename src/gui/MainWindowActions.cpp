@@ -118,6 +118,7 @@ void MainWindow::buildActions() {
 
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
+    buildEditActions();
 }
 
 void MainWindow::buildMenus() {

@@ -2,11 +2,82 @@
 
 #include "MainWindow.h"
 
+#include "FolderLookup.h"
+#include "WindowDialogs.h"
+#include "core/exceptions/Exception.h"
+#include "core/glengine/EngineWidget.h"
+#include "core/logging/Logging.h"
+#include "model/Builder.h"
+#include "model/Random.h"
+#include "model/RuleCollection.h"
+#include "model/rendering/TemplateRenderer.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QImageWriter>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTextStream>
+
+#include <memory>
+
+using namespace QuorvaneCore::Logging;
+using QuorvaneCore::Exceptions::Exception;
+
 namespace Tesserin::GUI {
 
-// The two template submenus of the Render menu, from the misc folder's templates.
+namespace {
+
+// Writes the whole text and commits; false leaves any earlier file as it was.
+bool writeWhole(QSaveFile& file, const QString& text) {
+    QTextStream out(&file);
+    out << text;
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
+}
+
+} // namespace
+
 void MainWindow::buildTemplateMenus() {
-    // TODO: template submenus ("Template Render to Clipboard", "Template Render to File...").
+    const QDir misc(miscFolder(), "*.rendertemplate");
+    if (!misc.exists()) {
+        QAction* missing = menuRender->addAction(tr("Unable to locate: ") + misc.absolutePath());
+        missing->setEnabled(false);
+        return;
+    }
+    const QStringList templates = misc.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+
+    struct Submenu {
+        const char* objectName;
+        QString title;
+        void (MainWindow::*slot)();
+    };
+    const Submenu submenus[] = {
+        {"menuTemplateClipboard", tr("Template Render to Clipboard"),
+         qOverload<>(&MainWindow::templateRender)},
+        {"menuTemplateFile", tr("Template Render to File..."), &MainWindow::templateRenderToFile},
+    };
+    for (const Submenu& submenu : submenus) {
+        QMenu* menu = menuRender->addMenu(QIcon(":/images/render.png"), submenu.title);
+        menu->setObjectName(submenu.objectName);
+        for (const QString& name : templates) {
+            auto* action = new QAction(name, this);
+            action->setData(name);
+            connect(action, &QAction::triggered, this, submenu.slot);
+            menu->addAction(action);
+        }
+    }
 }
 
 void MainWindow::templateRender() {
@@ -14,16 +85,129 @@ void MainWindow::templateRender() {
 }
 
 void MainWindow::templateRenderToFile() {
-    // TODO: template export to a file.
+    // Asking for a file name is pointless when there is nothing to export.
+    if (buildRunning() || !requireOpenTab())
+        return;
+    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), "output.txt", QString());
+    if (fileName.isEmpty()) {
+        logInfo(tr("User cancelled."));
+        return;
+    }
+    templateRender(fileName);
 }
 
 void MainWindow::templateRender(QString fileName) {
-    Q_UNUSED(fileName);
-    // TODO: the template export pipeline.
+    // Reached again from the builder's event pass: one build at a time.
+    if (buildRunning())
+        return;
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) {
+        logWarning(tr("No data!"));
+        return;
+    }
+    if (!requireOpenTab())
+        return;
+    QTextEdit* editor = currentEditor();
+    const QString templatePath = QDir(miscFolder()).absoluteFilePath(action->data().toString());
+
+    logInfo(tr("Starting Template Renderer: ") + fileName);
+    // The seed box is used as it stands: exports never advance it.
+    Model::Random::seed(seedBox->value());
+    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+
+    QString output;
+    try {
+        Model::Rendering::TemplateRenderer renderer(templatePath);
+        renderer.begin();
+        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(editor->toPlainText()));
+        Parser::ScriptParser parser(tokenizer);
+        logInfo(tr("Parsing..."));
+        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        logInfo(tr("Resolving named references..."));
+        rules->resolveReferences();
+        rules->logSummary();
+        logInfo(tr("Building...."));
+        Model::Builder builder(&renderer, rules.get());
+        runBuild(builder);
+        renderer.end();
+        if (builder.seedChanged()) {
+            seedBox->setValue(builder.newSeed());
+            logInfo(tr("Builder changed seed to: %1").arg(builder.newSeed()));
+        }
+        output = renderer.getOutput();
+    } catch (const Exception& error) {
+        // Nothing is written and the clipboard keeps what it held.
+        logWarning(error.message());
+        return;
+    }
+
+    if (fileName.isEmpty()) {
+        QApplication::clipboard()->setText(output, QClipboard::Clipboard);
+        logInfo(tr("Done..."));
+        logInfo(tr("Script is now copied to the clipboard"));
+        return;
+    }
+
+    logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
+    // The old file stays as it is until the new text is complete on disk.
+    QSaveFile file(fileName);
+    bool written = file.open(QFile::WriteOnly | QFile::Text);
+    if (written) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        written = writeWhole(file, output);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!written) {
+        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                        tr("Cannot write file %1:\n%2.").arg(fileName).arg(file.errorString()),
+                        QMessageBox::Ok, this);
+        dialogs->exec(box);
+        return;
+    }
+    logInfo(tr("File saved."));
+    logInfo(tr("Done..."));
 }
 
 void MainWindow::makeScreenshot() {
-    // TODO: save the view as an image.
+    if (!requireOpenTab())
+        return;
+    QStringList patterns;
+    QStringList formats;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        patterns << "*." + QString::fromLatin1(format);
+        formats << QString::fromLatin1(format);
+    }
+    const QString filter = tr("Image Files (") + patterns.join(" ") + ")";
+
+    // Before the dialog: the picture is the one shown when the command was chosen.
+    QImage image = view->grabFramebuffer();
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_RGB32);
+
+    const QString fileName =
+        dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
+    if (fileName.isEmpty()) {
+        logInfo(tr("User cancelled save..."));
+        return;
+    }
+    const QString extension = fileName.section('.', -1).toLower();
+    if (!formats.contains(extension)) {
+        logWarning(tr("Invalid image extension."));
+        logWarning(tr("File must be one of the following types: ") + formats.join(","));
+        return;
+    }
+
+    // Written whole or not at all: a failed save leaves an earlier picture of that name intact.
+    QSaveFile file(fileName);
+    bool saved = !image.isNull() && file.open(QFile::WriteOnly);
+    if (saved) {
+        QImageWriter writer(&file, extension.toLatin1());
+        saved = writer.write(image) && file.commit();
+    }
+    if (saved)
+        logInfo(tr("Saved screenshot as: ") + fileName);
+    else
+        logWarning(tr("Save failed! Filename: ") + fileName);
 }
 
 } // namespace Tesserin::GUI
