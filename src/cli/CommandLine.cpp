@@ -248,6 +248,9 @@ int run(const Options& options) {
         }
     }
 
+    // The same log lines as the window's template export.
+    if (useTemplate)
+        logInfo(QStringLiteral("Starting Template Renderer: ") + options.output);
     Model::Random::seed(options.seed);
     logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
 
@@ -282,7 +285,6 @@ int run(const Options& options) {
         renderer->end();
         if (builder.seedChanged())
             logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
-        logInfo(QStringLiteral("Done..."));
         result = useTemplate ? templateRenderer->getOutput()
                              : QStringLiteral("%1 objects\n").arg(countingRenderer->count());
     } catch (const TemplateError& e) {
@@ -301,12 +303,14 @@ int run(const Options& options) {
     }
 
     if (outputFile) {
+        logInfo(QStringLiteral("Writing to file: ") + QFileInfo(options.output).absoluteFilePath());
         if (!writeText(*outputFile, result) || !outputFile->commit()) {
             reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
                                                       outputFile->errorString()));
             return UsageError;
         }
         logInfo(QStringLiteral("File saved."));
+        logInfo(QStringLiteral("Done..."));
         return Success;
     }
     QFile standardOutput;
@@ -317,6 +321,7 @@ int run(const Options& options) {
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
         return UsageError;
     }
+    logInfo(QStringLiteral("Done..."));
     return Success;
 }
 

@@ -1,6 +1,14 @@
-# Builds one shipped example through the plain data template and checks what came out:
-# success, at least one primitive line, and no non-finite number anywhere.
+# Builds one shipped example and checks what came out: the build draws something, and its
+# export through the plain data template succeeds, starts with the template's header, fills
+# every placeholder and writes only finite numbers. (Meshes are not exported, so a mesh-only
+# example exports no primitive line.)
 #   cmake -DCLI=... -DSCRIPT=... -DTEMPLATE=... -DACTUAL=... -P example.cmake
+execute_process(COMMAND "${CLI}" --quiet "${SCRIPT}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE counted ERROR_VARIABLE errors TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT counted MATCHES "^[1-9][0-9]* objects\n$")
+    message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}: ${counted}\n${errors}")
+endif()
+
 file(REMOVE "${ACTUAL}")
 execute_process(
     COMMAND "${CLI}" --quiet --template "${TEMPLATE}" --output "${ACTUAL}" "${SCRIPT}"
@@ -10,14 +18,15 @@ execute_process(
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}:\n${errors}")
 endif()
-file(STRINGS "${ACTUAL}" primitives REGEX "^(box|grid|line|dot|sphere) ")
+file(STRINGS "${ACTUAL}" header LIMIT_COUNT 1)
+if(NOT header STREQUAL "# Tesserin build data, one primitive per line.")
+    message(FATAL_ERROR "${ACTUAL} does not start with the template's header: ${header}")
+endif()
+file(STRINGS "${ACTUAL}" primitives REGEX "^[a-z:]+ [A-Z][a-z]+[0-9]+ ")
+file(STRINGS "${ACTUAL}" bad REGEX "[{}]|nan|inf")
+if(bad)
+    list(GET bad 0 first)
+    message(FATAL_ERROR "${SCRIPT} exported a bad line: ${first}")
+endif()
 list(LENGTH primitives count)
-if(count EQUAL 0)
-    message(FATAL_ERROR "${SCRIPT} produced no primitive")
-endif()
-file(STRINGS "${ACTUAL}" nonFinite REGEX "(nan|inf)")
-if(nonFinite)
-    list(GET nonFinite 0 first)
-    message(FATAL_ERROR "${SCRIPT} wrote a non-finite number: ${first}")
-endif()
-message(STATUS "${SCRIPT}: ${count} primitives")
+message(STATUS "${SCRIPT}: ${counted} ${count} primitive lines")
