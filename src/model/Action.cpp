@@ -69,19 +69,16 @@ private:
 
 } // namespace
 
-void Action::apply(Builder& builder, const Rule* callingRule, int depth) const {
+void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const {
     if (command) {
         builder.runSetCommand(command->key, command->value);
         return;
     }
     BuildState entry = builder.state();
-    if (callingRule) {
-        // Written once here rather than per scheduled state: the loops never change the
-        // counters, and the map then stays shared by every state this action schedules.
-        auto found = entry.depthCounters.constFind(callingRule);
-        if (found == entry.depthCounters.constEnd() || found.value() != depth)
-            entry.depthCounters.insert(callingRule, depth);
-    }
+    // Set here rather than per scheduled state: the loops never change the counters, so
+    // every state this action schedules shares the one map.
+    if (depthCounters)
+        entry.depthCounters = *depthCounters;
     Rule* rule = reference->rule;
     if (loopList.isEmpty()) {
         builder.schedule(rule, entry);

@@ -8,6 +8,7 @@
 #include "TransformationLoop.h"
 
 #include <QList>
+#include <QMap>
 
 #include <memory>
 
@@ -15,7 +16,6 @@ namespace Tesserin::Model {
 
 class Builder;
 class Rule;
-
 
 class Action {
 public:
@@ -32,9 +32,10 @@ public:
     const SetCommand* setCommand() const { return command.get(); }
 
     // Runs the set command, or schedules the called rule for the next generation once per
-    // combination of loop iterations. A non-null `callingRule` is depth limited: every
-    // scheduled state records `depth` for it.
-    void apply(Builder& builder, const Rule* callingRule, int depth) const;
+    // combination of loop iterations. Non-null `depthCounters` replace the current state's
+    // in every scheduled state: a depth-limited rule passes its map with its own counter
+    // written, made once for all of its actions so that they share it.
+    void apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const;
 
 private:
     QList<TransformationLoop> loopList;

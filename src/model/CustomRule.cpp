@@ -25,7 +25,7 @@ void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
     if (limit == -1) {
         for (const Action& action : actionList)
-            action.apply(builder, nullptr, 0);
+            action.apply(builder, nullptr);
         return;
     }
     int depth = limit - 1;
@@ -42,8 +42,12 @@ void CustomRule::apply(Builder& builder) {
         }
         depth = found.value() - 1;
     }
+    // Every state this application schedules records `depth` for this rule. The map is
+    // written once here, for all actions: one copy per application instead of one per action.
+    QMap<const Rule*, int> written = counters;
+    written.insert(this, depth);
     for (const Action& action : actionList)
-        action.apply(builder, this, depth);
+        action.apply(builder, &written);
 }
 
 } // namespace Tesserin::Model

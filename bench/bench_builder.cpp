@@ -1,0 +1,202 @@
+// Builder throughput and memory: objects built per second for a wide and two deep scripts
+// with a renderer that only counts, heap allocations per object (a counting global
+// operator new), and the memory a pending rule costs: its size, and the peak heap and
+// resident growth of builds that end holding a million, or the default bound of, rules.
+
+#include "core/logging/Logging.h"
+#include "model/Builder.h"
+#include "model/PendingRule.h"
+#include "model/RuleCollection.h"
+#include "model/rendering/CountingRenderer.h"
+#include "parser/Preprocessor.h"
+#include "parser/ScriptParser.h"
+#include "parser/Tokenizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <memory>
+#include <new>
+
+using namespace Tesserin::Model;
+
+// Every heap allocation made through operator new is counted, with the live and peak bytes,
+// so a benchmark can report allocations per state and the heap a build holds at its widest.
+namespace {
+std::atomic<long long> allocations{0};
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto bytes = static_cast<long long>(malloc_usable_size(p));
+    const long long live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (live > peakBytes.load(std::memory_order_relaxed))
+        peakBytes.store(live, std::memory_order_relaxed);
+    return p;
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    if (p)
+        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+
+namespace {
+
+std::unique_ptr<RuleCollection> parse(const char* script) {
+    Tesserin::Parser::Tokenizer tokenizer(
+        Tesserin::Parser::Preprocessor::process(QString::fromLatin1(script)));
+    Tesserin::Parser::ScriptParser parser(tokenizer);
+    std::unique_ptr<RuleCollection> rules(parser.parse());
+    rules->resolveReferences();
+    return rules;
+}
+
+void silenceLog() {
+    static bool done = false;
+    if (!done)
+        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+    done = true;
+}
+
+// Builds `script` once per iteration and reports objects per second, and heap allocations
+// per object (each object here is one scheduled state).
+void runBuild(benchmark::State& state, const char* script) {
+    silenceLog();
+    auto rules = parse(script);
+    long long objects = 0;
+    long long allocated = 0;
+    for (auto _ : state) {
+        Rendering::CountingRenderer renderer;
+        Builder builder(&renderer, rules.get());
+        const long long before = allocations.load();
+        builder.build();
+        allocated += allocations.load() - before;
+        objects += builder.objectCount();
+        benchmark::DoNotOptimize(renderer.count());
+    }
+    state.SetItemsProcessed(objects);
+    state.counters["objects"] = double(objects) / double(state.iterations());
+    state.counters["allocs_per_object"] = double(allocated) / double(objects);
+}
+
+// One million boxes from two nested loops: one action fills the generation.
+void BM_WideLoops(benchmark::State& state) {
+    runBuild(state, "set maxobjects 2000000 1000 * { x 1 } 1000 * { y 1 } box");
+}
+BENCHMARK(BM_WideLoops)->Unit(benchmark::kMillisecond);
+
+// A chain 100000 generations deep under a depth limit: every application rewrites the
+// rule's depth counter, and every generation holds two rules.
+void BM_DeepChain(benchmark::State& state) {
+    runBuild(state, "set maxdepth 200000 set maxobjects 200000 "
+                    "rule r md 100000 { box { x 1 rz 1 } r } r");
+}
+BENCHMARK(BM_DeepChain)->Unit(benchmark::kMillisecond);
+
+// A binary tree 19 levels deep under a depth limit (about 500000 boxes), breadth first.
+void BM_DepthLimitedTree(benchmark::State& state) {
+    runBuild(state, "set maxobjects 2000000 rule r md 19 { box 2 * { x 1 s 0.9 } r } r");
+}
+BENCHMARK(BM_DepthLimitedTree)->Unit(benchmark::kMillisecond);
+
+long long statusKiB(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resets the peak resident set to the current one (Linux: clear_refs 5).
+bool resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// Peak growth of one build, per pending rule it leaves: of the heap (operator new, exact)
+// and of the resident set (after handing freed memory back, so earlier runs do not hide it).
+// `bound` < 0 keeps the builder's default bound.
+void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
+    silenceLog();
+    auto rules = parse(script);
+    double heapPerRule = 0, rssPerRule = 0, heapMiB = 0, rssMiB = 0, left = 0;
+    for (auto _ : state) {
+        Rendering::CountingRenderer renderer;
+        Builder builder(&renderer, rules.get());
+        if (bound >= 0)
+            builder.setMaxPendingRules(bound);
+        malloc_trim(0);
+        if (!resetPeak())
+            state.SkipWithError("cannot reset the peak resident set");
+        const long long rssBase = statusKiB("VmRSS");
+        const long long heapBase = liveBytes.load();
+        peakBytes.store(heapBase);
+        builder.build();
+        const long long rssPeak = statusKiB("VmHWM");
+        left = double(builder.pendingRules().size());
+        heapMiB = double(peakBytes.load() - heapBase) / (1024.0 * 1024.0);
+        rssMiB = double(rssPeak - rssBase) / 1024.0;
+        heapPerRule = double(peakBytes.load() - heapBase) / left;
+        rssPerRule = double(rssPeak - rssBase) * 1024.0 / left;
+    }
+    state.counters["sizeof_PendingRule"] = double(sizeof(PendingRule));
+    state.counters["pending_left"] = left;
+    state.counters["heap_peak_MiB"] = heapMiB;
+    state.counters["rss_peak_MiB"] = rssMiB;
+    state.counters["heap_bytes_per_left"] = heapPerRule;
+    state.counters["rss_bytes_per_left"] = rssPerRule;
+}
+
+// One action schedules a million states and the build stops: one list of a million.
+void BM_MemoryOneList(benchmark::State& state) {
+    runMemory(state, "set maxdepth 1 1000000 * { x 1 } box", -1);
+}
+BENCHMARK(BM_MemoryOneList)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The doubling script runs into the default bound: both lists full at the end.
+void BM_MemoryDoublingDefaultBound(benchmark::State& state) {
+    runMemory(state, "rule r { 2 * { x 1 } r } r", -1);
+}
+BENCHMARK(BM_MemoryDoublingDefaultBound)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with a depth limit, so every application writes its own depth-counter map.
+void BM_MemoryDoublingWithDepthCounters(benchmark::State& state) {
+    runMemory(state, "rule r md 40 { 2 * { x 1 } r } r", -1);
+}
+BENCHMARK(BM_MemoryDoublingWithDepthCounters)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The worst sharing: every scheduled state carries a map of its own, with two counters.
+void BM_MemoryOwnDepthMaps(benchmark::State& state) {
+    runMemory(state, "rule r md 60 { q q } rule q md 60 { r } r", -1);
+}
+BENCHMARK(BM_MemoryOwnDepthMaps)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
