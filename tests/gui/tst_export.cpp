@@ -1,0 +1,403 @@
+// The window's template export (clipboard and file) and its screenshot command, under a
+// display with OpenGL. The clipboard text is compared with what tesserin-cli writes for the
+// same script, template and seed.
+
+#include "core/glengine/EngineWidget.h"
+#include "gui/MainWindow.h"
+
+#include "../support/LogRecorder.h"
+#include "WindowTestKit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QImageWriter>
+#include <QPointer>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Tesserin::GUI;
+using QuorvaneCore::GLEngine::EngineWidget;
+
+namespace {
+
+// Random choices, so that the seed shows in the output; boxes and spheres, so that the
+// templates' snippets are used.
+const QByteArray randomWalk = "set maxdepth 30\n"
+                              "{ color #3080ff } walk\n"
+                              "rule walk w 3 { { s 0.9 } box { x 1 rz 10 } walk }\n"
+                              "rule walk w 1 { sphere { y 1 ry 40 hue 20 } walk }\n";
+
+// Knows boxes only: a build with a sphere fails half-way.
+const QByteArray boxesOnly = "<template>\n"
+                             "<substitution name=\"begin\"><![CDATA[start\n]]></substitution>\n"
+                             "<substitution name=\"box\"><![CDATA[box {uid}\n]]></substitution>\n"
+                             "<substitution name=\"end\"><![CDATA[end\n]]></substitution>\n"
+                             "</template>\n";
+
+QByteArray shipped(const QString& name) {
+    QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/Misc/") + name);
+    return file.open(QFile::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QFile::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<unreadable>";
+}
+
+// Lowers the largest file this process may write, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+// Whether `expected` occur in `lines` in this order (other lines may come between).
+bool inOrder(const QStringList& lines, const QStringList& expected) {
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        at = lines.indexOf(line, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Scratch> scratch;
+    QPointer<MainWindow> window;
+    std::unique_ptr<DialogScript> dialogs;
+
+    void startWindow() {
+        window = new MainWindow();
+        dialogs = std::make_unique<DialogScript>();
+        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QTextEdit* editor() const {
+        auto* stack = window->findChild<QStackedWidget*>("editorStack");
+        return qobject_cast<QTextEdit*>(stack->currentWidget());
+    }
+    QSpinBox* seedBox() const { return window->findChild<QSpinBox*>("seedBox"); }
+    EngineWidget* view() const { return window->findChild<EngineWidget*>("view"); }
+    // The entry for `templateName` in the clipboard or the file submenu.
+    QAction* templateEntry(const char* menuName, const QString& templateName) const {
+        const auto* menu = window->findChild<QMenu*>(menuName);
+        if (menu)
+            for (QAction* action : menu->actions())
+                if (action->data().toString() == templateName)
+                    return action;
+        qFatal("no template entry %s", qPrintable(templateName));
+    }
+    void exportToClipboard(const QString& templateName) {
+        templateEntry("menuTemplateClipboard", templateName)->trigger();
+    }
+    void exportToFile(const QString& templateName) {
+        templateEntry("menuTemplateFile", templateName)->trigger();
+    }
+    void closeAllTabs() {
+        auto* tabs = window->findChild<QTabBar*>("scriptTabBar");
+        while (tabs->count() > 0)
+            QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
+    }
+    static QString clipboard() { return QApplication::clipboard()->text(); }
+
+    // What tesserin-cli writes for the script through the shipped template.
+    QString cliOutput(const QString& templateName, int seed) {
+        QProcess cli;
+        cli.start(TESSERIN_CLI, {"--quiet", "--template", scratch->path("Misc/" + templateName),
+                                 "--seed", QString::number(seed), scratch->path("script.vn")});
+        if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
+            return "<tesserin-cli failed: " + QString::fromUtf8(cli.readAllStandardError()) + ">";
+        return QString::fromUtf8(cli.readAllStandardOutput());
+    }
+
+private slots:
+    void init() {
+        scratch = std::make_unique<Scratch>();
+        QVERIFY(scratch->isValid());
+        QVERIFY(scratch->write("Examples/Default.vn", randomWalk));
+        QVERIFY(scratch->write("script.vn", randomWalk));
+        for (const char* name :
+             {"povray.rendertemplate", "data.rendertemplate", "sunflow.rendertemplate"})
+            QVERIFY(scratch->write(QString("Misc/") + name, shipped(name)));
+        QVERIFY(scratch->write("Misc/boxes.rendertemplate", boxesOnly));
+        QVERIFY(scratch->write("Misc/broken.rendertemplate", "<template><substitution"));
+        QApplication::clipboard()->setText("untouched");
+    }
+    void cleanup() {
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete window;
+        }
+        scratch.reset();
+    }
+
+    void clipboardMatchesCli_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("povray, seed 1") << "povray.rendertemplate" << 1;
+        QTest::newRow("data, seed 7") << "data.rendertemplate" << 7;
+        QTest::newRow("sunflow, seed 32768") << "sunflow.rendertemplate" << 32768;
+    }
+    // Same text as the command line, every time: exports never advance the seed, also with
+    // auto increment on.
+    void clipboardMatchesCli() {
+        QFETCH(QString, templateName);
+        QFETCH(int, seed);
+        startWindow();
+        seedBox()->setValue(seed);
+        window->findChild<QCheckBox*>("autoIncrementBox")->setChecked(true);
+
+        LogRecorder log;
+        exportToClipboard(templateName);
+        const QString first = clipboard();
+        QCOMPARE(first, cliOutput(templateName, seed));
+        QVERIFY2(inOrder(log.lines,
+                         {"Starting Template Renderer: ", QString("Random seed: %1").arg(seed),
+                          "Parsing...", "Resolving named references...", "Building....", "Done...",
+                          "Script is now copied to the clipboard"}),
+                 qPrintable(log.lines.join("\n")));
+        QVERIFY(!log.lines.join("\n").contains("Auto-incremented"));
+
+        QApplication::clipboard()->setText("between");
+        exportToClipboard(templateName);
+        QCOMPARE(clipboard(), first);
+        QCOMPARE(seedBox()->value(), seed);
+    }
+
+    void scriptSeedReachesTheSeedBox() {
+        startWindow();
+        editor()->setPlainText("set seed 77\nbox\n");
+        LogRecorder log;
+        exportToClipboard("data.rendertemplate");
+        QCOMPARE(seedBox()->value(), 77);
+        QVERIFY(log.contains("Builder changed seed to: 77"));
+    }
+
+    void failedExportLeavesEverythingAsItWas_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("templateName");
+        QTest::newRow("syntax error") << "rule { box"
+                                      << "povray.rendertemplate";
+        QTest::newRow("unknown rule") << "nothere"
+                                      << "povray.rendertemplate";
+        QTest::newRow("template lacks a primitive") << "box sphere"
+                                                    << "boxes.rendertemplate";
+        QTest::newRow("unreadable template") << "box"
+                                             << "broken.rendertemplate";
+    }
+    // A warning, no "Done...", and the clipboard, the file, the view and the editor as they
+    // were.
+    void failedExportLeavesEverythingAsItWas() {
+        QFETCH(QString, script);
+        QFETCH(QString, templateName);
+        startWindow();
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        const int objects = view()->objectCount();
+        QVERIFY(objects > 0);
+        editor()->setPlainText(script);
+        QVERIFY(scratch->write("scene.txt", "old scene"));
+
+        for (const bool toFile : {false, true}) {
+            WarningRecorder warnings;
+            LogRecorder log;
+            if (toFile) {
+                dialogs->fileAnswers << "scene.txt";
+                exportToFile(templateName);
+            } else {
+                exportToClipboard(templateName);
+            }
+            QVERIFY(!warnings.warnings.isEmpty());
+            QVERIFY(!log.contains("Done..."));
+            QCOMPARE(clipboard(), QString("untouched"));
+            QCOMPARE(readFile(scratch->path("scene.txt")), QString("old scene"));
+            QCOMPARE(view()->objectCount(), objects);
+            QCOMPARE(editor()->toPlainText(), script);
+        }
+    }
+
+    void exportToFileLogsTheAbsolutePath() {
+        startWindow();
+        dialogs->fileAnswers << "scene.pov";
+        LogRecorder log;
+        exportToFile("povray.rendertemplate");
+
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
+        QCOMPARE(dialogs->asked[0].text, QString("output.txt"));
+        QCOMPARE(dialogs->asked[0].filter, QString());
+        QVERIFY2(
+            inOrder(log.lines,
+                    {"Starting Template Renderer: scene.pov", "Random seed: 1", "Building....",
+                     "Writing to file: " + scratch->path("scene.pov"), "File saved.", "Done..."}),
+            qPrintable(log.lines.join("\n")));
+        QVERIFY(!log.contains("Script is now copied to the clipboard"));
+        QCOMPARE(readFile(scratch->path("scene.pov")), cliOutput("povray.rendertemplate", 1));
+        QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    void cancelledFileDialogExportsNothing() {
+        startWindow();
+        LogRecorder log;
+        exportToFile("povray.rendertemplate");
+        QVERIFY(log.contains("User cancelled."));
+        QVERIFY(!log.contains("Parsing..."));
+    }
+
+    void unwritableFileIsReportedAndOldFileKept_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("sizeLimit"); // 0 for none
+        QTest::newRow("missing folder") << "missing/scene.pov" << 0;
+        QTest::newRow("disk full half-way") << "scene.pov" << 64;
+    }
+    void unwritableFileIsReportedAndOldFileKept() {
+        QFETCH(QString, target);
+        QFETCH(int, sizeLimit);
+        startWindow();
+        QVERIFY(scratch->write("scene.pov", "old scene"));
+        dialogs->fileAnswers << target;
+        LogRecorder log;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (sizeLimit > 0)
+                limit = std::make_unique<FileSizeLimit>(sizeLimit);
+            exportToFile("povray.rendertemplate");
+        }
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(dialogs->asked[1].kind, QString("box"));
+        QCOMPARE(dialogs->asked[1].caption, QString("Tesserin"));
+        QVERIFY2(dialogs->asked[1].text.startsWith("Cannot write file " + target + ":\n"),
+                 qPrintable(dialogs->asked[1].text));
+        QVERIFY(!log.contains("File saved."));
+        QVERIFY(!log.contains("Done..."));
+        QCOMPARE(readFile(scratch->path("scene.pov")), QString("old scene"));
+        QCOMPARE(QDir(scratch->path(".")).entryList({"scene.pov.*"}, QDir::Files), QStringList());
+    }
+
+    void commandsWithoutTab_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("clipboard") << "clipboard";
+        QTest::newRow("file") << "file";
+        QTest::newRow("screenshot") << "screenshot";
+    }
+    // Warned and refused before any dialog.
+    void commandsWithoutTab() {
+        QFETCH(QString, command);
+        startWindow();
+        closeAllTabs();
+        dialogs->fileAnswers << "out.png";
+        LogRecorder log;
+        if (command == "clipboard")
+            exportToClipboard("povray.rendertemplate");
+        else if (command == "file")
+            exportToFile("povray.rendertemplate");
+        else
+            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines, QStringList{"No open tab"});
+        QVERIFY(dialogs->asked.isEmpty());
+        QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    void exportNotFromAMenuEntry() {
+        startWindow();
+        LogRecorder log;
+        QVERIFY(QMetaObject::invokeMethod(window, "templateRender"));
+        QCOMPARE(log.lines, QStringList{"No data!"});
+    }
+
+    void screenshotChecksTheExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("upper-case PNG") << "shot.PNG" << true;
+        QTest::newRow("jpg") << "shot.jpg" << true;
+        QTest::newRow("no extension") << "shot" << false;
+        QTest::newRow("unknown extension") << "shot.xyz" << false;
+        QTest::newRow("dot only in the folder") << "pics.d/shot" << false;
+    }
+    void screenshotChecksTheExtension() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        startWindow();
+        QVERIFY(scratch->makeFolder("pics.d"));
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        dialogs->fileAnswers << name;
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+
+        QStringList formats;
+        QStringList patterns;
+        for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+            formats << QString::fromLatin1(format);
+            patterns << "*." + QString::fromLatin1(format);
+        }
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Save Screenshot As..."));
+        QCOMPARE(dialogs->asked[0].text, QString());
+        QCOMPARE(dialogs->asked[0].filter, "Image Files (" + patterns.join(" ") + ")");
+        if (accepted) {
+            QCOMPARE(log.lines, QStringList{"Saved screenshot as: " + name});
+            const QImage image(scratch->path(name));
+            QCOMPARE(image.size(), view()->size() * view()->devicePixelRatio());
+        } else {
+            QCOMPARE(log.lines, (QStringList{"Invalid image extension.",
+                                             "File must be one of the following types: " +
+                                                 formats.join(",")}));
+            QVERIFY(!QFile::exists(scratch->path(name)));
+        }
+    }
+
+    // The picture is taken before the dialog opens: what the user saw when choosing the
+    // command, not what the view shows later.
+    void screenshotIsTakenBeforeTheDialog() {
+        startWindow();
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        const QImage before = view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        dialogs->whileOpen = [this] {
+            view()->clearWorld();
+            view()->setBackgroundColor(0, 1, 0);
+            view()->requestRedraw();
+        };
+        dialogs->fileAnswers << "shot.png";
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(QImage(scratch->path("shot.png")).convertToFormat(QImage::Format_RGB32), before);
+    }
+
+    void cancelledScreenshot() {
+        startWindow();
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines, QStringList{"User cancelled save..."});
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
