@@ -254,14 +254,17 @@ private slots:
         QVERIFY(b.log.contains(QStringLiteral("Done building...")));
     }
 
-    void retirementCycleWarnsOncePerBuild() {
+    // Both warnings come once in every build, not once in the builder's life.
+    void warningsRepeatInEveryBuild() {
         LogRecorder log;
-        auto rules = parseScript(QStringLiteral("rule ra md 1 > ra { box { x 1 } ra } ra"));
+        auto rules =
+            parseScript(QStringLiteral("rule ra md 1 > ra { box { x 1 } ra } { s 1e39 } box ra"));
         RecordingRenderer renderer;
         Builder builder(&renderer, rules.get());
         builder.build();
         builder.build();
         QCOMPARE(log.count(retireCycleWarning.arg(QStringLiteral("ra"))), 2);
+        QCOMPARE(log.count(nonFiniteWarning), 2);
     }
 
     // Two or three definitions drawing box, sphere, dot in that order.
