@@ -157,8 +157,10 @@ private slots:
                      ": error: Template error: the primitive 'box::shiny' is not defined.");
         QVERIFY(!QFile::exists(output));
 
+        // The template's begin text is needed before the script is even parsed, so its
+        // error comes first.
         const QString refused = write("dtd.rendertemplate", "<!DOCTYPE t><t/>");
-        const Run dtd = run({"-t", refused, "-"}, "box\n");
+        const Run dtd = run({"-t", refused, "-"}, "rule {\n");
         QCOMPARE(dtd.exitCode, 1);
         QVERIFY(dtd.err.contains("Unable to parsefile: " + refused.toUtf8()));
         QVERIFY(dtd.err.contains(refused.toUtf8() +
