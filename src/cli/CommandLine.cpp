@@ -136,7 +136,7 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     };
     if (!parser.parse(arguments))
         return usage(parser.errorText());
-    if (parser.isSet(helpOption)) {
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         printLine(stdout, parser.helpText().trimmed());
         return Success;
     }
