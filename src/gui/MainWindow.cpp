@@ -125,8 +125,10 @@ void MainWindow::loadWindowSettings() {
 
 void MainWindow::storeWindowSettings() {
     QSettings settings("Quorvane Software", "Tesserin");
-    settings.setValue("pos", pos());
-    settings.setValue("size", size());
+    // In full screen the window's own size is the screen's; keep the size to return to.
+    const QRect normal = fullScreenOn ? normalGeometry() : geometry();
+    settings.setValue("pos", fullScreenOn ? normal.topLeft() : pos());
+    settings.setValue("size", normal.size());
 }
 
 void MainWindow::toggleFullScreen() {
@@ -158,7 +160,8 @@ void MainWindow::toggleFullScreen() {
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    // A held key repeats its release; only the real one toggles.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
         toggleFullScreen();
         return;
     }
