@@ -43,7 +43,7 @@ void MainWindow::buildEditActions() {
 void MainWindow::updateEditActions() {
     const QTextEdit* editor = currentEditor();
     const bool selection = editor && editor->textCursor().hasSelection();
-    actionCut->setEnabled(selection && !editor->isReadOnly());
+    actionCut->setEnabled(selection);
     actionCopy->setEnabled(selection);
 }
 
