@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -399,5 +400,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExport)
+// The view needs the compatibility profile, chosen before the application exists, as the
+// program does.
+int main(int argc, char** argv) {
+    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    QStandardPaths::setTestModeEnabled(true);
+    LogRecorder quiet;
+    QApplication app(argc, argv);
+    TestExport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_export.moc"

@@ -2,6 +2,7 @@
 // from the folder tree, the template submenus, the about box, the web links, and the Edit
 // commands on the current editor.
 
+#include "core/glengine/EngineWidget.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgramVersion.h"
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -390,5 +392,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenus)
+// The view needs the compatibility profile, chosen before the application exists, as the
+// program does.
+int main(int argc, char** argv) {
+    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    QStandardPaths::setTestModeEnabled(true);
+    LogRecorder quiet;
+    QApplication app(argc, argv);
+    TestMenus test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_menus.moc"
