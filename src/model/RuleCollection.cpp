@@ -29,6 +29,8 @@ RuleCollection::RuleCollection() {
         ruleList.append(new PrimitiveRule(t));
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
+    for (Rule* r : std::as_const(ruleList))
+        byName.insert(r->name(), r);
 }
 
 RuleCollection::~RuleCollection() {
@@ -38,14 +40,9 @@ RuleCollection::~RuleCollection() {
 void RuleCollection::addRule(Rule* added) {
     std::unique_ptr<Rule> rule(added);
     const QString name = rule->name();
-    Rule* existing = nullptr;
-    for (Rule* r : std::as_const(ruleList)) {
-        if (r->name() == name) {
-            existing = r;
-            break;
-        }
-    }
+    Rule* existing = byName.value(name);
     if (!existing) {
+        byName.insert(name, rule.get());
         ruleList.append(rule.release());
         return;
     }
@@ -72,6 +69,7 @@ void RuleCollection::addRule(Rule* added) {
     ambiguous->addDefinition(static_cast<CustomRule*>(existing));
     ambiguous->addDefinition(definition);
     ruleList.append(ambiguous);
+    byName.insert(name, ambiguous);
 }
 
 void RuleCollection::resolveReferences() {

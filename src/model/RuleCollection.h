@@ -6,6 +6,7 @@
 #include "CustomRule.h"
 #include "PrimitiveRule.h"
 
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -32,7 +33,8 @@ public:
     const QList<Rule*>& rules() const { return ruleList; }
 
 private:
-    QList<Rule*> ruleList; // owned
+    QList<Rule*> ruleList;        // owned
+    QHash<QString, Rule*> byName; // every rule of the list, so merging is not quadratic
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;
 };
