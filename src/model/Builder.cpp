@@ -10,6 +10,7 @@
 #include "rendering/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 using QuorvaneCore::Exceptions::Exception;
 using QuorvaneCore::Logging::logInfo;
@@ -211,7 +212,7 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
     } else if (key == QLatin1String("scale")) {
         bool ok = false;
         const double s = value.toDouble(&ok);
-        if (!ok) {
+        if (!ok || !std::isfinite(s)) {
             throw Exception(
                 QStringLiteral("Command 'scale' expected floating point parameter. Found: %1")
                     .arg(value));

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace Tesserin::Model {
 
 namespace {
@@ -16,7 +18,8 @@ bool parseNumbers(QString text, int count, float* values) {
     for (int i = 0; i < count; ++i) {
         bool ok = false;
         values[i] = parts[i].toFloat(&ok);
-        if (!ok)
+        // Qt reads "inf" and "nan" as numbers; a camera made of them shows nothing.
+        if (!ok || !std::isfinite(values[i]))
             return false;
     }
     return true;

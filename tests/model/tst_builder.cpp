@@ -351,6 +351,10 @@ private slots:
         QTest::newRow("scale") << "scale"
                                << "big"
                                << "Command 'scale' expected floating point parameter. Found: big";
+        QTest::newRow("scale infinite")
+            << "scale"
+            << "inf"
+            << "Command 'scale' expected floating point parameter. Found: inf";
         QTest::newRow("translation two spaces")
             << "translation"
             << "[1  3 -10.1]"
@@ -402,6 +406,9 @@ private slots:
         QTest::newRow("two numbers") << "[1 3]" << false << QList<float>{};
         QTest::newRow("four numbers") << "[1 3 -10.1 4]" << false << QList<float>{};
         QTest::newRow("not a number") << "[1 3 x]" << false << QList<float>{};
+        QTest::newRow("infinity") << "[1 inf 0]" << false << QList<float>{};
+        QTest::newRow("overflow to infinity") << "[1 1e39 0]" << false << QList<float>{};
+        QTest::newRow("nan in a matrix") << "[1 0 0 0 nan 0 0 0 1]" << true << QList<float>{};
         QTest::newRow("empty") << "" << false << QList<float>{};
         QTest::newRow("matrix row by row")
             << "[1 2 3 4 5 6 7 8 9]" << true << QList<float>{1, 2, 3, 4, 5, 6, 7, 8, 9};
