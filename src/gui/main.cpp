@@ -5,6 +5,7 @@
 #include "core/glengine/EngineWidget.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
     // Immediate-mode GL needs the compatibility profile, chosen before the application exists.
     QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(TESSERIN_APP_ID);
+    QCommandLineParser options;
+    options.addHelpOption();
+    options.addPositionalArgument("files", "Scripts to open, each in a tab.", "[FILE.vn...]");
+    options.process(app);
 
     const QPixmap picture(QDir(Tesserin::GUI::miscFolder()).absoluteFilePath("splash.png"));
     QSplashScreen splash(picture, Qt::WindowStaysOnTopHint);
@@ -26,6 +32,8 @@ int main(int argc, char** argv) {
 
     auto* window = new Tesserin::GUI::MainWindow();
     window->show();
+    for (const QString& path : options.positionalArguments())
+        window->openScript(path);
     splash.show();
     splash.raise();
 
