@@ -33,6 +33,17 @@ if(APPSTREAMCLI)
     endif()
 endif()
 
+# The MIME type is well-formed and claims "*.vn".
+find_program(UPDATE_MIME_DATABASE update-mime-database)
+if(UPDATE_MIME_DATABASE)
+    execute_process(COMMAND "${UPDATE_MIME_DATABASE}" "${data}/mime"
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    file(STRINGS "${data}/mime/globs2" globs REGEX "text/x-vornic:\\*\\.vn")
+    if(NOT status EQUAL 0 OR NOT globs)
+        message(FATAL_ERROR "the MIME type of scripts is not taken up:\n${out}")
+    endif()
+endif()
+
 # Started from elsewhere, as a desktop menu starts it; it runs until stopped, so the test
 # ends it after a few seconds and reads what it logged.
 set(work "${PREFIX}/elsewhere")
