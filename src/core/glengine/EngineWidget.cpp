@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
@@ -127,6 +129,11 @@ EngineWidget::~EngineWidget() {
 
 bool EngineWidget::openGLAvailable() {
     static const bool available = [] {
+        // These platforms may make a context (through the X display) but cannot composite
+        // a GL widget into a window: Qt crashes when it flushes one.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
         QOpenGLContext context;
         if (!context.create())
             return false;
@@ -135,8 +142,15 @@ bool EngineWidget::openGLAvailable() {
         probe.create();
         if (!probe.isValid() || !context.makeCurrent(&probe))
             return false;
+        // The view draws into a framebuffer object; some platforms (Qt's offscreen one on
+        // an X display) make a context but no framebuffer, and then crash when compositing.
+        bool framebufferWorks = QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
+        if (framebufferWorks) {
+            QOpenGLFramebufferObject framebuffer(4, 4);
+            framebufferWorks = framebuffer.isValid();
+        }
         context.doneCurrent();
-        return true;
+        return framebufferWorks;
     }();
     return available;
 }
