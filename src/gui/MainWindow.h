@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -30,7 +31,10 @@ class ListWidgetLogger;
 }
 namespace Tesserin::Model {
 class Builder;
+namespace Rendering {
+class Renderer;
 }
+} // namespace Tesserin::Model
 
 namespace Tesserin::GUI {
 
@@ -113,6 +117,12 @@ private:
     // refused and a window close is put off until the build has been cancelled and ended.
     // Exceptions from the build pass through.
     void runBuild(Model::Builder& builder);
+    // The pipeline render and the template exports share: renderer begin, parse, resolve,
+    // build, renderer end, with their log lines. Exceptions pass through. Returns the seed
+    // the script chose with "set seed", if it did.
+    std::optional<int> buildScript(Model::Rendering::Renderer& renderer, const QString& script);
+    // Shows the script's own seed in the seed box and logs it.
+    void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
     // Colours the block holding `position` until it is highlighted again.
     void markParseError(QTextEdit* editor, int position);

@@ -7,13 +7,8 @@
 #include "core/exceptions/Exception.h"
 #include "core/glengine/EngineWidget.h"
 #include "core/logging/Logging.h"
-#include "model/Builder.h"
 #include "model/Random.h"
-#include "model/RuleCollection.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +24,6 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTextStream>
-
-#include <memory>
 
 using namespace QuorvaneCore::Logging;
 using QuorvaneCore::Exceptions::Exception;
@@ -118,22 +111,8 @@ void MainWindow::templateRender(QString fileName) {
     QString output;
     try {
         Model::Rendering::TemplateRenderer renderer(templatePath);
-        renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(editor->toPlainText()));
-        Parser::ScriptParser parser(tokenizer);
-        logInfo(tr("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
-        logInfo(tr("Resolving named references..."));
-        rules->resolveReferences();
-        rules->logSummary();
-        logInfo(tr("Building...."));
-        Model::Builder builder(&renderer, rules.get());
-        runBuild(builder);
-        renderer.end();
-        if (builder.seedChanged()) {
-            seedBox->setValue(builder.newSeed());
-            logInfo(tr("Builder changed seed to: %1").arg(builder.newSeed()));
-        }
+        if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
+            showScriptSeed(*scriptSeed);
         output = renderer.getOutput();
     } catch (const Exception& error) {
         // Nothing is written and the clipboard keeps what it held.

@@ -82,23 +82,10 @@ void MainWindow::render() {
 
     Model::Rendering::OpenGLRenderer renderer(view);
     try {
-        renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(editor->toPlainText()));
-        Parser::ScriptParser parser(tokenizer);
-        logInfo(tr("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
-        logInfo(tr("Resolving named references..."));
-        rules->resolveReferences();
-        rules->logSummary();
-        logInfo(tr("Building...."));
-        Model::Builder builder(&renderer, rules.get());
-        runBuild(builder);
-        renderer.end();
+        const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText());
         logInfo(tr("Done..."));
-        if (builder.seedChanged()) {
-            seedBox->setValue(builder.newSeed());
-            logInfo(tr("Builder changed seed to: %1").arg(builder.newSeed()));
-        }
+        if (scriptSeed)
+            showScriptSeed(*scriptSeed);
         clearErrorMark();
     } catch (const Parser::ParseError& error) {
         logWarning(error.message());
@@ -111,6 +98,31 @@ void MainWindow::render() {
         view->clearWorld();
         view->requestRedraw();
     }
+}
+
+std::optional<int> MainWindow::buildScript(Model::Rendering::Renderer& renderer,
+                                           const QString& script) {
+    renderer.begin();
+    Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
+    Parser::ScriptParser parser(tokenizer);
+    logInfo(tr("Parsing..."));
+    std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+    logInfo(tr("Resolving named references..."));
+    rules->resolveReferences();
+    rules->logSummary();
+    logInfo(tr("Building...."));
+    Model::Builder builder(&renderer, rules.get());
+    runBuild(builder);
+    renderer.end();
+    if (!builder.seedChanged())
+        return std::nullopt;
+    return builder.newSeed();
+}
+
+void MainWindow::showScriptSeed(int seed) {
+    // The spin box clamps the value; the log names the seed the script chose.
+    seedBox->setValue(seed);
+    logInfo(tr("Builder changed seed to: %1").arg(seed));
 }
 
 void MainWindow::runBuild(Model::Builder& builder) {
