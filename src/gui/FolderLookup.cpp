@@ -30,9 +30,9 @@ static QString locateDataFolder(const QString& name) {
     const QStringList given = {name, "../../" + name};
     if (!QFile::exists(given[0]) && !QFile::exists(given[1]) && QCoreApplication::instance()) {
         const QString programDir = QCoreApplication::applicationDirPath();
-        const QStringList installed = {programDir + "/" + name,
-                                       QDir::cleanPath(programDir + "/" TESSERIN_DATA_FROM_BINDIR
-                                                       "/" + name)};
+        const QStringList installed = {
+            programDir + "/" + name,
+            QDir::cleanPath(programDir + "/" TESSERIN_DATA_FROM_BINDIR "/" + name)};
         for (const QString& candidate : installed)
             if (QFile::exists(candidate))
                 return candidate;

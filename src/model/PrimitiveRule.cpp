@@ -46,8 +46,7 @@ bool allFinite(std::initializer_list<Float3> points) {
 
 } // namespace
 
-PrimitiveRule::PrimitiveRule(PrimitiveType type)
-    : Rule(primitiveName(type)), primitiveType(type) {}
+PrimitiveRule::PrimitiveRule(PrimitiveType type) : Rule(primitiveName(type)), primitiveType(type) {}
 
 void PrimitiveRule::apply(Builder& builder) {
     builder.countObject();

@@ -6,7 +6,15 @@
 
 namespace Tesserin::Model {
 
-enum class PrimitiveType { Box = 0, Sphere = 1, Dot = 2, Grid = 3, Cylinder = 4, Line = 5, Mesh = 6 };
+enum class PrimitiveType {
+    Box = 0,
+    Sphere = 1,
+    Dot = 2,
+    Grid = 3,
+    Cylinder = 4,
+    Line = 5,
+    Mesh = 6
+};
 
 class PrimitiveRule : public Rule {
 public:

@@ -104,7 +104,8 @@ private slots:
         auto text = [](const char* s) { return ScriptMaker([s] { return QString(s); }); };
 
         QTest::newRow("two rules retiring into each other")
-            << text("ra\nrule ra md 1 > rb { box { x 1 } ra }\nrule rb md 1 > ra { sphere { y 1 } rb }")
+            << text("ra\nrule ra md 1 > rb { box { x 1 } ra }\nrule rb md 1 > ra { sphere { y 1 } "
+                    "rb }")
             << "The retirement rules of 'rb' lead back to it: nothing is drawn where that chain "
                "would repeat.";
         QTest::newRow("a rule retiring to itself")

@@ -3,12 +3,12 @@
 #include "core/logging/Logging.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QGuiApplication>
 #include <QOffscreenSurface>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 #include <QTimerEvent>
