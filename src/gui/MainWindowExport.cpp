@@ -138,7 +138,7 @@ void MainWindow::templateRender(QString fileName) {
     }
     if (!written) {
         QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(fileName).arg(file.errorString()),
+                        tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
                         QMessageBox::Ok, this);
         dialogs->exec(box);
         return;

@@ -38,7 +38,8 @@ QString MainWindow::displayName(const QString& path) const {
 }
 
 QString MainWindow::tabTitle(const ScriptTab& tab) const {
-    return tr("%1%3").arg(displayName(tab.name)).arg(tab.modified ? "*" : "");
+    // One substitution pass: a "%2" in a file name is text, not a placeholder.
+    return tr("%1%3").arg(displayName(tab.name), tab.modified ? "*" : "");
 }
 
 void MainWindow::openTab(const QString& path) {
@@ -62,7 +63,7 @@ void MainWindow::openTab(const QString& path) {
             statusBar()->showMessage(tr("Loaded file: %1").arg(path), 2000);
             loaded = true;
         } else {
-            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path).arg(file.errorString()));
+            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
         }
     }
 
@@ -156,7 +157,7 @@ bool MainWindow::writeTab(const QString& path) {
     }
     if (!written) {
         QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(path).arg(file.errorString()),
+                        tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),
                         QMessageBox::Ok, this);
         dialogs->exec(box);
         return false;

@@ -278,6 +278,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("sizeLimit"); // 0 for none
         QTest::newRow("missing folder") << "missing/scene.pov" << 0;
+        QTest::newRow("missing folder, percent signs in the path") << "missing%1/scene%2.pov" << 0;
         QTest::newRow("disk full half-way") << "scene.pov" << 64;
     }
     void unwritableFileIsReportedAndOldFileKept() {

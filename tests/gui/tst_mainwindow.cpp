@@ -342,6 +342,33 @@ private slots:
         QVERIFY(editor()->toPlainText().endsWith("."));
     }
 
+    // A file name is shown as it is, also where it holds what looks like a placeholder.
+    void percentSignsInFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("loaded") << "50%2 off.vn" << true;
+        QTest::newRow("unreadable") << "no%1such%2.vn" << false;
+    }
+    void percentSignsInFileNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        if (exists)
+            QVERIFY(writeFile(path(name), "box\n"));
+        QFile probe(path(name));
+        probe.open(QFile::ReadOnly | QFile::Text);
+        const QString error = probe.errorString();
+        probe.close();
+        startWindow();
+        dialogs->fileAnswers << path(name);
+        invoke("open");
+        const QString title = exists ? name : name + "*";
+        QCOMPARE(tabBar()->tabText(1), title);
+        QCOMPARE(window->windowTitle(), title + " - Tesserin");
+        if (!exists)
+            QCOMPARE(editor()->toPlainText(),
+                     "Cannot read file " + path(name) + ":\n" + error + ".");
+    }
+
     // A failed write reports it and leaves both the tab and the old file as they were. The
     // second row fails half-way through the write, where truncating first would have lost
     // the old file.
@@ -349,6 +376,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("sizeLimit");
         QTest::newRow("folder missing") << "no/such/folder/x.vn" << 0;
+        QTest::newRow("folder missing, percent signs in the path") << "no%1such/x%2.vn" << 0;
         QTest::newRow("disk full half-way") << "old.vn" << 4096;
     }
     void writeFailureKeepsFile() {
