@@ -22,8 +22,11 @@ const QRegularExpression& keywordPattern() {
 }
 
 const QRegularExpression& primitivePattern() {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        "(sphere(::\\w+)?|box(::\\w+)?|dot(::\\w+)?|line(::\\w+)?|grid(::\\w+)?)"));
+    // A class name may hold any letters: \w means that in Qt's regular expressions of old.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(
+            "(sphere(::\\w+)?|box(::\\w+)?|dot(::\\w+)?|line(::\\w+)?|grid(::\\w+)?)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("case-sensitive, no colour word")
             << "Rule BOX color c" << QStringList{"................"};
         QTest::newRow("primitive with class") << "box::shiny" << QStringList{"pppppppppp"};
+        QTest::newRow("class with letters beyond ASCII")
+            << QString::fromUtf8("grid::größe") << QStringList{"ppppppppppp"};
         QTest::newRow("every primitive")
             << "sphere dot line grid" << QStringList{"pppppppppppppppppppp"};
         QTest::newRow("no mesh, no cylinder") << "mesh cylinder" << QStringList{"............."};
