@@ -119,6 +119,10 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
+    // Full screen hides the menus and toolbars, and with them their shortcuts; rendering a
+    // new seed and leaving full screen must still work there.
+    addAction(actionRender);
+    addAction(actionFullScreen);
 }
 
 void MainWindow::buildMenus() {

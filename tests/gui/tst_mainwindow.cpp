@@ -526,6 +526,19 @@ private slots:
         QVERIFY(!tabBar()->isVisible());
     }
 
+    void shortcutsWorkInFullScreen() {
+        startWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyRelease(window, Qt::Key_Escape);
+        QVERIFY(window->windowState() & Qt::WindowFullScreen);
+        LogRecorder log;
+        QTest::keySequence(window, QKeySequence(Qt::Key_F5));
+        QVERIFY(log.contains("Parsing..."));
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+        QVERIFY(tabBar()->isVisible());
+    }
+
     void renderAutoIncrements() {
         startWindow();
         setSeed(5, true);
