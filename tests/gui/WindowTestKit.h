@@ -1,8 +1,9 @@
 #pragma once
-// What the export and menu tests share: a scratch folder that becomes the working directory
-// (with its own settings store), and dialogs answered from the test.
+// What the window tests share: a scratch folder that becomes the working directory (with its
+// own settings store), dialogs answered from the test, and a lower limit on file sizes.
 
 #include "core/logging/Logging.h"
+#include "gui/MainWindow.h"
 #include "gui/WindowDialogs.h"
 
 #include <QAction>
@@ -12,11 +13,17 @@
 #include <QList>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <csignal>
 #include <functional>
+#include <memory>
+#include <sys/resource.h>
 
 // The questions the window asked and the answers it gets, in order. Owned by the test, so
 // that it outlives a window that deleted itself.
@@ -26,10 +33,15 @@ struct DialogScript {
         QString caption;
         QString text; // message text, or the proposed file
         QString filter;
+        // Message boxes only.
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         bool hasPicture = false;
     };
     QList<Question> asked;
-    QStringList fileAnswers; // none left: cancelled
+    QStringList fileAnswers;                       // none left: cancelled
+    QList<QMessageBox::StandardButton> boxAnswers; // none left: Cancel
     // Runs while a file dialog is open, before it answers.
     std::function<void()> whileOpen;
 };
@@ -47,14 +59,27 @@ public:
         return fileAnswer("save", caption, dir, filter);
     }
     QMessageBox::StandardButton exec(QMessageBox& box) override {
-        script.asked.append({"box", box.windowTitle(), box.text(), {}, !box.iconPixmap().isNull()});
-        return QMessageBox::Ok;
+        DialogScript::Question q;
+        q.kind = "box";
+        q.caption = box.windowTitle();
+        q.text = box.text();
+        q.icon = box.icon();
+        q.buttons = box.standardButtons();
+        q.defaultButton = box.standardButton(box.defaultButton());
+        q.hasPicture = !box.iconPixmap().isNull();
+        script.asked.append(q);
+        return script.boxAnswers.isEmpty() ? QMessageBox::Cancel : script.boxAnswers.takeFirst();
     }
 
 private:
     QString fileAnswer(const QString& kind, const QString& caption, const QString& dir,
                        const QString& filter) {
-        script.asked.append({kind, caption, dir, filter, false});
+        DialogScript::Question q;
+        q.kind = kind;
+        q.caption = caption;
+        q.text = dir;
+        q.filter = filter;
+        script.asked.append(q);
         if (script.whileOpen)
             script.whileOpen();
         return script.fileAnswers.isEmpty() ? QString() : script.fileAnswers.takeFirst();
@@ -63,12 +88,40 @@ private:
     DialogScript& script;
 };
 
+// Lowers the largest file this process may write, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+// The file's text, or "<unreadable>".
+inline QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QFile::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<unreadable>";
+}
+
 // A scratch folder that is the working directory for as long as it lives, with the
 // program's settings kept inside it.
 class Scratch {
 public:
     Scratch() : previous(QDir::currentPath()) {
-        QDir::setCurrent(dir.path());
+        entered = dir.isValid() && QDir::setCurrent(dir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path("settings"));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("settings"));
     }
@@ -76,7 +129,8 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    bool isValid() const { return dir.isValid(); }
+    // Whether the folder exists and is the working directory.
+    bool isValid() const { return entered; }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Writes the file, making its folders first.
     bool write(const QString& name, const QByteArray& bytes) const {
@@ -89,6 +143,32 @@ public:
 private:
     QTemporaryDir dir;
     QString previous;
+    bool entered = false;
+};
+
+// The window under test and the script of its dialogs; each test makes the scratch folder
+// in its init() and calls closeWindow() in its cleanup().
+class WindowFixture {
+protected:
+    std::unique_ptr<Scratch> scratch;
+    QPointer<Tesserin::GUI::MainWindow> window;
+    std::unique_ptr<DialogScript> dialogs;
+
+    // A new window in the scratch folder, shown, with a new dialog script.
+    void startWindow() {
+        window = new Tesserin::GUI::MainWindow();
+        dialogs = std::make_unique<DialogScript>();
+        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    // Deletes the window if it is still there, even one that deletes itself on close.
+    void closeWindow() {
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete window;
+        }
+    }
 };
 
 // Records the warnings among the log messages.

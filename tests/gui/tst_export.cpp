@@ -22,9 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace Tesserin::GUI;
 using QuorvaneCore::GLEngine::EngineWidget;
@@ -50,31 +48,6 @@ QByteArray shipped(const QString& name) {
     return file.open(QFile::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QFile::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<unreadable>";
-}
-
-// Lowers the largest file this process may write, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
-
 // Whether `expected` occur in `lines` in this order (other lines may come between).
 bool inOrder(const QStringList& lines, const QStringList& expected) {
     qsizetype at = 0;
@@ -89,20 +62,9 @@ bool inOrder(const QStringList& lines, const QStringList& expected) {
 
 } // namespace
 
-class TestExport : public QObject {
+class TestExport : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<Scratch> scratch;
-    QPointer<MainWindow> window;
-    std::unique_ptr<DialogScript> dialogs;
-
-    void startWindow() {
-        window = new MainWindow();
-        dialogs = std::make_unique<DialogScript>();
-        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
     QTextEdit* editor() const {
         auto* stack = window->findChild<QStackedWidget*>("editorStack");
         return qobject_cast<QTextEdit*>(stack->currentWidget());
@@ -155,10 +117,7 @@ private slots:
         QApplication::clipboard()->setText("untouched");
     }
     void cleanup() {
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete window;
-        }
+        closeWindow();
         scratch.reset();
     }
 

@@ -5,9 +5,9 @@
 
 #include "core/glengine/EngineWidget.h"
 #include "gui/MainWindow.h"
-#include "gui/WindowDialogs.h"
 
 #include "../support/LogRecorder.h"
+#include "WindowTestKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +26,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -34,9 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace Tesserin::GUI;
 using QuorvaneCore::GLEngine::EngineWidget;
@@ -47,89 +44,6 @@ const QString defaultScript = "// The default script\nbox\n";
 // Fifty generations: the builder lets events run many times.
 const QString longBuild = "set maxdepth 50\nrule r { box { x 1 } r }\nr\n";
 
-// What the window asked, and the answers it gets in order. Owned by the test, so that it
-// outlives a window that deleted itself.
-struct DialogScript {
-    struct Question {
-        QString kind; // "open", "save" or "box"
-        QString caption;
-        QString text; // message text, or the proposed file
-        QString filter;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    };
-    QList<Question> asked;
-    QStringList fileAnswers;                       // none left: cancelled
-    QList<QMessageBox::StandardButton> boxAnswers; // none left: Cancel
-};
-
-class ScriptedDialogs : public WindowDialogs {
-public:
-    explicit ScriptedDialogs(DialogScript& script) : script(script) {}
-
-    QString getOpenFileName(QWidget*, const QString& caption, const QString& dir,
-                            const QString& filter) override {
-        return fileAnswer("open", caption, dir, filter);
-    }
-    QString getSaveFileName(QWidget*, const QString& caption, const QString& dir,
-                            const QString& filter) override {
-        return fileAnswer("save", caption, dir, filter);
-    }
-    QMessageBox::StandardButton exec(QMessageBox& box) override {
-        DialogScript::Question q;
-        q.kind = "box";
-        q.caption = box.windowTitle();
-        q.text = box.text();
-        q.icon = box.icon();
-        q.buttons = box.standardButtons();
-        q.defaultButton = box.standardButton(box.defaultButton());
-        script.asked.append(q);
-        return script.boxAnswers.isEmpty() ? QMessageBox::Cancel : script.boxAnswers.takeFirst();
-    }
-
-private:
-    QString fileAnswer(const QString& kind, const QString& caption, const QString& dir,
-                       const QString& filter) {
-        DialogScript::Question q;
-        q.kind = kind;
-        q.caption = caption;
-        q.text = dir;
-        q.filter = filter;
-        script.asked.append(q);
-        return script.fileAnswers.isEmpty() ? QString() : script.fileAnswers.takeFirst();
-    }
-
-    DialogScript& script;
-};
-
-// Lowers the largest file this process may write, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
-
-QString readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QFile::ReadOnly | QFile::Text))
-        return "<unreadable>";
-    return QString::fromUtf8(file.readAll());
-}
-
 bool writeFile(const QString& path, const QString& text) {
     QFile file(path);
     return file.open(QFile::WriteOnly | QFile::Text) && file.write(text.toUtf8()) >= 0;
@@ -137,29 +51,10 @@ bool writeFile(const QString& path, const QString& text) {
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> scratch;
-    QString previousDir;
-    QPointer<MainWindow> window;
-    std::unique_ptr<DialogScript> dialogs;
-
-    // A new window in the scratch folder, shown; the default script is in its first tab.
-    void startWindow() {
-        window = new MainWindow();
-        dialogs = std::make_unique<DialogScript>();
-        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-    void closeWindowNow() {
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete window;
-        }
-    }
     template <class T> T* child(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -190,7 +85,7 @@ private:
         editor()->setPlainText(script);
         invoke("render");
     }
-    QString path(const QString& name) const { return scratch->filePath(name); }
+    QString path(const QString& name) const { return scratch->path(name); }
     // Whether the block is painted with the error mark's yellow background.
     static bool markedBlock(QTextEdit* editor, int blockNumber) {
         const QTextBlock block = editor->document()->findBlockByNumber(blockNumber);
@@ -208,19 +103,14 @@ private:
 
 private slots:
     void init() {
-        scratch = std::make_unique<QTemporaryDir>();
+        scratch = std::make_unique<Scratch>();
         QVERIFY(scratch->isValid());
-        QDir(scratch->path()).mkpath("Examples");
-        QDir(scratch->path()).mkpath("Misc");
+        QVERIFY(scratch->makeFolder("Examples"));
+        QVERIFY(scratch->makeFolder("Misc"));
         QVERIFY(writeFile(path("Examples/Default.vn"), defaultScript));
-        previousDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(scratch->path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path("settings"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("settings"));
     }
     void cleanup() {
-        closeWindowNow();
-        QDir::setCurrent(previousDir);
+        closeWindow();
         scratch.reset();
     }
 
@@ -405,7 +295,7 @@ private slots:
         QVERIFY(box.text.endsWith("."));
         QCOMPARE(tabBar()->tabText(0), QString("Default.vn*"));
         QCOMPARE(readFile(path("old.vn")), QString("original text\n"));
-        QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), QStringList{"old.vn"});
+        QCOMPARE(QDir(scratch->path(".")).entryList(QDir::Files), QStringList{"old.vn"});
     }
 
     void closeTabAsksWhenModified() {

@@ -35,20 +35,9 @@ public slots:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-class TestMenus : public QObject {
+class TestMenus : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<Scratch> scratch;
-    QPointer<MainWindow> window;
-    std::unique_ptr<DialogScript> dialogs;
-
-    void startWindow() {
-        window = new MainWindow();
-        dialogs = std::make_unique<DialogScript>();
-        window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
     QAction* action(const QString& name) const {
         auto* found = window->findChild<QAction*>(name);
         if (!found)
@@ -73,10 +62,7 @@ private slots:
         QVERIFY(scratch->isValid());
     }
     void cleanup() {
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete window;
-        }
+        closeWindow();
         scratch.reset();
     }
 
@@ -366,8 +352,10 @@ private slots:
         tabBar()->setCurrentIndex(0);
         QVERIFY(cut->isEnabled() && copy->isEnabled());
 
-        while (tabBar()->count() > 0)
-            QVERIFY(QMetaObject::invokeMethod(window, "closeTab")); // the boxes answer OK
+        while (tabBar()->count() > 0) {
+            dialogs->boxAnswers = {QMessageBox::Ok}; // close without saving
+            QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
+        }
         QVERIFY(!cut->isEnabled() && !copy->isEnabled());
         LogRecorder log;
         action("actionPaste")->trigger();
