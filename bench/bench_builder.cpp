@@ -8,9 +8,8 @@
 #include "model/PendingRule.h"
 #include "model/RuleCollection.h"
 #include "model/rendering/CountingRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+
+#include "../tests/support/Pipeline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,15 +63,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-std::unique_ptr<RuleCollection> parse(const char* script) {
-    Tesserin::Parser::Tokenizer tokenizer(
-        Tesserin::Parser::Preprocessor::process(QString::fromLatin1(script)));
-    Tesserin::Parser::ScriptParser parser(tokenizer);
-    std::unique_ptr<RuleCollection> rules(parser.parse());
-    rules->resolveReferences();
-    return rules;
-}
-
 void silenceLog() {
     static bool done = false;
     if (!done)
@@ -84,7 +74,7 @@ void silenceLog() {
 // per object (each object here is one scheduled state).
 void runBuild(benchmark::State& state, const char* script) {
     silenceLog();
-    auto rules = parse(script);
+    auto rules = parseScript(QString::fromLatin1(script));
     long long objects = 0;
     long long allocated = 0;
     for (auto _ : state) {
@@ -144,7 +134,7 @@ bool resetPeak() {
 // `bound` < 0 keeps the builder's default bound.
 void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
     silenceLog();
-    auto rules = parse(script);
+    auto rules = parseScript(QString::fromLatin1(script));
     double heapPerRule = 0, rssPerRule = 0, heapMiB = 0, rssMiB = 0, left = 0;
     for (auto _ : state) {
         Rendering::CountingRenderer renderer;

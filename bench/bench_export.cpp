@@ -2,13 +2,9 @@
 // its own and for the whole export of the million-box script (parse, build, fill, encode).
 
 #include "core/logging/Logging.h"
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+
+#include "../tests/support/Pipeline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,19 +53,10 @@ BENCHMARK(BM_FillBoxes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations
 // The command-line export of the million-box script through a shipped template.
 void BM_ExportMillionBoxes(benchmark::State& state, const char* templateName) {
     silence();
-    using namespace Tesserin;
     qint64 bytes = 0;
     for (auto _ : state) {
-        Model::Random::seed(1);
         TemplateRenderer renderer(misc(templateName));
-        renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(QString::fromUtf8(millionBoxes)));
-        Parser::ScriptParser parser(tokenizer);
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
-        rules->resolveReferences();
-        Model::Builder builder(&renderer, rules.get());
-        builder.build();
-        renderer.end();
+        buildScript(renderer, QString::fromUtf8(millionBoxes));
         const QByteArray text = renderer.getOutput().toUtf8();
         bytes += text.size();
         benchmark::DoNotOptimize(text.constData());

@@ -4,15 +4,10 @@
 
 #include "core/exceptions/Exception.h"
 #include "core/glengine/EngineWidget.h"
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
 #include "model/rendering/OpenGLRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
 
 #include "../support/LogRecorder.h"
+#include "../support/Pipeline.h"
 #include "WindowTestKit.h"
 
 #include <QApplication>
@@ -21,8 +16,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextStream>
-
-#include <memory>
 
 using namespace Tesserin;
 using QuorvaneCore::GLEngine::EngineWidget;
@@ -79,17 +72,9 @@ private:
         }
 
         WarningRecorder warnings;
-        Model::Random::seed(1);
         Model::Rendering::OpenGLRenderer renderer(&view);
         try {
-            renderer.begin();
-            Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
-            Parser::ScriptParser parser(tokenizer);
-            std::unique_ptr<Model::RuleCollection> rules(parser.parse());
-            rules->resolveReferences();
-            Model::Builder builder(&renderer, rules.get());
-            builder.build();
-            renderer.end();
+            buildScript(renderer, script);
         } catch (const QuorvaneCore::Exceptions::Exception& error) {
             qWarning("%s", qPrintable(error.message()));
             return -1;

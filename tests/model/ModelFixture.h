@@ -1,15 +1,14 @@
 #pragma once
-// Shared helpers of the rule model tests: a script parsed and resolved, a build of it with
-// a recording renderer and the log captured, and a logger that keeps message levels.
+// Shared helpers of the rule model tests: a script parsed and resolved (Pipeline.h), a build
+// of it with a recording renderer and the log captured, and a logger that keeps message
+// levels.
 
 #include "core/logging/Logging.h"
 #include "model/Builder.h"
 #include "model/RuleCollection.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
 
 #include "../support/LogRecorder.h"
+#include "../support/Pipeline.h"
 #include "../support/RecordingRenderer.h"
 
 #include <QList>
@@ -17,14 +16,6 @@
 
 #include <functional>
 #include <memory>
-
-inline std::unique_ptr<Tesserin::Model::RuleCollection> parseScript(const QString& text) {
-    Tesserin::Parser::Tokenizer tokenizer(Tesserin::Parser::Preprocessor::process(text));
-    Tesserin::Parser::ScriptParser parser(tokenizer);
-    std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
-    rules->resolveReferences();
-    return rules;
-}
 
 // A script built once; `setup` runs on the builder before the build.
 struct ScriptBuild {

@@ -3,16 +3,11 @@
 // catch a runaway, not a slow build.
 
 #include "core/exceptions/Exception.h"
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
 
 #include "../support/LogRecorder.h"
+#include "../support/Pipeline.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -22,7 +17,6 @@
 #include <sys/resource.h>
 
 #include <functional>
-#include <memory>
 
 using namespace Tesserin;
 using QuorvaneCore::Exceptions::Exception;
@@ -47,17 +41,8 @@ struct Outcome {
 // The command-line pipeline, in process: seed, parse, resolve, build.
 Outcome run(const QString& script, Model::Rendering::Renderer& renderer) {
     Outcome outcome;
-    Model::Random::seed(1);
     try {
-        renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
-        Parser::ScriptParser parser(tokenizer);
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
-        rules->resolveReferences();
-        Model::Builder builder(&renderer, rules.get());
-        builder.build();
-        renderer.end();
-        outcome.objects = builder.objectCount();
+        outcome.objects = buildScript(renderer, script);
     } catch (const Exception& e) {
         outcome.error = e.message();
     }
