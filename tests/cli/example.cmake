@@ -9,15 +9,8 @@ if(NOT status EQUAL 0 OR NOT counted MATCHES "^[1-9][0-9]* objects\n$")
     message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}: ${counted}\n${errors}")
 endif()
 
-file(REMOVE "${ACTUAL}")
-execute_process(
-    COMMAND "${CLI}" --quiet --template "${TEMPLATE}" --output "${ACTUAL}" "${SCRIPT}"
-    RESULT_VARIABLE status
-    ERROR_VARIABLE errors
-    TIMEOUT 300)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}:\n${errors}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/export.cmake")
+tesserin_export("${ACTUAL}")
 file(STRINGS "${ACTUAL}" header LIMIT_COUNT 1)
 if(NOT header STREQUAL "# Tesserin build data, one primitive per line.")
     message(FATAL_ERROR "${ACTUAL} does not start with the template's header: ${header}")

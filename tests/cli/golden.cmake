@@ -8,15 +8,8 @@ foreach(var CLI SCRIPT TEMPLATE EXPECTED ACTUAL)
     endif()
 endforeach()
 
-file(REMOVE "${ACTUAL}")
-execute_process(
-    COMMAND "${CLI}" --quiet --seed 1 --template "${TEMPLATE}" --output "${ACTUAL}" "${SCRIPT}"
-    RESULT_VARIABLE status
-    ERROR_VARIABLE errors
-    TIMEOUT 300)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}:\n${errors}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/export.cmake")
+tesserin_export("${ACTUAL}" --seed 1)
 
 if(DEFINED ENV{TESSERIN_UPDATE_GOLDEN})
     get_filename_component(folder "${EXPECTED}" DIRECTORY)

@@ -2,15 +2,9 @@
 # renderer into a small PNG, which must exist and not be empty.
 #   cmake -DCLI=... -DSCRIPT=... -DTEMPLATE=... -DSCENE=... -DIMAGE=... -DRENDERER=povray|sunflow
 #         [-DJAVA=... -DSUNFLOW_JAR=... -DDRIVER=...] -P render.cmake
-file(REMOVE "${SCENE}" "${IMAGE}")
-execute_process(
-    COMMAND "${CLI}" --quiet --template "${TEMPLATE}" --output "${SCENE}" "${SCRIPT}"
-    RESULT_VARIABLE status
-    ERROR_VARIABLE errors
-    TIMEOUT 300)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tesserin-cli failed (${status}) on ${SCRIPT}:\n${errors}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/export.cmake")
+file(REMOVE "${IMAGE}")
+tesserin_export("${SCENE}")
 
 if(RENDERER STREQUAL "povray")
     # -D: no display window; -A: no anti-aliasing, a quick render is all this checks.
