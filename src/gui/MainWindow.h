@@ -105,6 +105,9 @@ private:
     // Tabs and files.
     void openTab(const QString& path);
     bool writeTab(const QString& path);
+    // Replaces the file with `text` only once all of it is on disk; otherwise keeps the old
+    // file, shows a warning box and returns false.
+    bool writeTextFile(const QString& path, const QString& text);
     QString displayName(const QString& path) const;
     QString tabTitle(const ScriptTab& tab) const;
     QTextEdit* currentEditor() const;

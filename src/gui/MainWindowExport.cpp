@@ -19,28 +19,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QTextStream>
 
 using namespace QuorvaneCore::Logging;
 using QuorvaneCore::Exceptions::Exception;
 
 namespace Tesserin::GUI {
-
-namespace {
-
-// Writes the whole text and commits; false leaves any earlier file as it was.
-bool writeWhole(QSaveFile& file, const QString& text) {
-    QTextStream out(&file);
-    out << text;
-    out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
-}
-
-} // namespace
 
 void MainWindow::buildTemplateMenus() {
     const QDir misc(miscFolder(), "*.rendertemplate");
@@ -128,21 +114,8 @@ void MainWindow::templateRender(QString fileName) {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    // The old file stays as it is until the new text is complete on disk.
-    QSaveFile file(fileName);
-    bool written = file.open(QFile::WriteOnly | QFile::Text);
-    if (written) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        written = writeWhole(file, output);
-        QApplication::restoreOverrideCursor();
-    }
-    if (!written) {
-        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
-                        QMessageBox::Ok, this);
-        dialogs->exec(box);
+    if (!writeTextFile(fileName, output))
         return;
-    }
     logInfo(tr("File saved."));
     logInfo(tr("Done..."));
 }

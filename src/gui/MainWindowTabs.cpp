@@ -140,17 +140,14 @@ bool MainWindow::saveAs() {
     return writeTab(path);
 }
 
-bool MainWindow::writeTab(const QString& path) {
-    if (!requireOpenTab())
-        return false;
-
+bool MainWindow::writeTextFile(const QString& path, const QString& text) {
     // The old file stays as it is until the new text is complete on disk.
     QSaveFile file(path);
     bool written = file.open(QFile::WriteOnly | QFile::Text);
     if (written) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QTextStream out(&file);
-        out << currentEditor()->toPlainText();
+        out << text;
         out.flush();
         written = out.status() == QTextStream::Ok && file.commit();
         QApplication::restoreOverrideCursor();
@@ -160,8 +157,15 @@ bool MainWindow::writeTab(const QString& path) {
                         tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),
                         QMessageBox::Ok, this);
         dialogs->exec(box);
-        return false;
     }
+    return written;
+}
+
+bool MainWindow::writeTab(const QString& path) {
+    if (!requireOpenTab())
+        return false;
+    if (!writeTextFile(path, currentEditor()->toPlainText()))
+        return false;
 
     const int index = scriptTabBar->currentIndex();
     tabs[index].hasFile = true;
