@@ -2,11 +2,15 @@
 // What the window tests share: a scratch folder that becomes the working directory (with its
 // own settings store), dialogs answered from the test, and a lower limit on file sizes.
 
+#include "core/glengine/EngineWidget.h"
 #include "core/logging/Logging.h"
 #include "gui/MainWindow.h"
 #include "gui/WindowDialogs.h"
 
+#include "../support/LogRecorder.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,4 +208,16 @@ inline QMenu* submenu(const QMenu* menu, const QString& title) {
         if (action->menu() && action->menu()->title() == title)
             return action->menu();
     return nullptr;
+}
+
+// The main() of a window test: the view needs the compatibility profile, chosen before the
+// application exists, as the program does; the standard paths are test locations; log lines
+// outside a test's recorder are dropped.
+template <class Test> int runWindowTest(int argc, char** argv) {
+    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    QStandardPaths::setTestModeEnabled(true);
+    LogRecorder quiet;
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
 }

@@ -10,10 +10,8 @@
 #include "../support/Pipeline.h"
 #include "WindowTestKit.h"
 
-#include <QApplication>
 #include <QDirIterator>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextStream>
 
@@ -94,14 +92,7 @@ private:
     }
 };
 
-// The view needs the compatibility profile, chosen before the application exists, as the
-// program does.
 int main(int argc, char** argv) {
-    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
-    QStandardPaths::setTestModeEnabled(true);
-    LogRecorder quiet;
-    QApplication app(argc, argv);
-    TestExamplesRender test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestExamplesRender>(argc, argv);
 }
 #include "tst_examples_render.moc"

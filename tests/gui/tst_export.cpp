@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -360,14 +359,7 @@ private slots:
     }
 };
 
-// The view needs the compatibility profile, chosen before the application exists, as the
-// program does.
 int main(int argc, char** argv) {
-    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
-    QStandardPaths::setTestModeEnabled(true);
-    LogRecorder quiet;
-    QApplication app(argc, argv);
-    TestExport test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestExport>(argc, argv);
 }
 #include "tst_export.moc"

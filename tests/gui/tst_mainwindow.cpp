@@ -23,7 +23,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -659,15 +658,8 @@ private slots:
     }
 };
 
-// The view needs the compatibility profile before the application exists; the settings
-// store goes to a test location; log lines outside a test's recorder are dropped.
 int main(int argc, char** argv) {
-    EngineWidget::setDefaultSurfaceFormat();
-    QStandardPaths::setTestModeEnabled(true);
-    LogRecorder quiet;
-    QApplication app(argc, argv);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestMainWindow>(argc, argv);
 }
 
 #include "tst_mainwindow.moc"

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -380,14 +379,7 @@ private slots:
     }
 };
 
-// The view needs the compatibility profile, chosen before the application exists, as the
-// program does.
 int main(int argc, char** argv) {
-    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
-    QStandardPaths::setTestModeEnabled(true);
-    LogRecorder quiet;
-    QApplication app(argc, argv);
-    TestMenus test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestMenus>(argc, argv);
 }
 #include "tst_menus.moc"
