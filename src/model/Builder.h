@@ -40,7 +40,7 @@ public:
     int maxObjects() const { return objectLimit; }
     void setMaxObjects(int n) { objectLimit = n; }
     // The most rules one generation may schedule. By default it follows the object limit,
-    // but never drops below defaultMaxPendingRules (about 170 bytes a rule, two lists).
+    // but never drops below defaultMaxPendingRules (168 bytes a rule, in two lists).
     qsizetype maxPendingRules() const;
     void setMaxPendingRules(qsizetype n) { pendingLimit = n; }
     static constexpr qsizetype defaultMaxPendingRules = 2'000'000;
@@ -64,7 +64,8 @@ public:
 
     // Retirement chains: a used-up rule applies its retirement rule at once, in the same
     // state. enterRetirement returns false (and warns once per build) when `rule` is already
-    // in the current chain, which would recurse without end.
+    // in the current chain, which would recurse without end, or when the chain has grown to
+    // maxRetirementChain rules, which would exhaust the stack just the same.
     bool enterRetirement(const Rule* rule);
     static constexpr size_t maxRetirementChain = 2000;
     void leaveRetirement() { retirementChain.pop_back(); }
