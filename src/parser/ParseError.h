@@ -8,11 +8,8 @@ namespace Tesserin::Parser {
 
 class ParseError : public QuorvaneCore::Exceptions::Exception {
 public:
-    ParseError(QString message, int position) : Exception(std::move(message)), pos(position) {}
-    int position() const { return pos; }
-
-private:
-    int pos;
+    ParseError(QString message, int position, QString hint = QString())
+        : Exception(std::move(message), position, std::move(hint)) {}
 };
 
 } // namespace Tesserin::Parser
