@@ -6,8 +6,8 @@
 
 #include "core/logging/Logging.h"
 #include "model/RuleCollection.h"
+#include "parser/ParseScript.h"
 #include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
 #include "parser/Tokenizer.h"
 
 #include <benchmark/benchmark.h>
@@ -65,9 +65,7 @@ void tokenizeAndParse(benchmark::State& state, bool longBodies) {
     silenceLogging();
     const QString script = scriptFor(state, longBodies);
     for (auto _ : state) {
-        Tokenizer tokenizer(Preprocessor::process(script));
-        ScriptParser parser(tokenizer);
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Tesserin::Model::RuleCollection> rules = parseScript(script);
         benchmark::DoNotOptimize(rules.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());

@@ -9,9 +9,7 @@
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
 #include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -269,10 +267,8 @@ int run(const Options& options) {
     try {
         if (!options.check)
             renderer->begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
-        Parser::ScriptParser parser(tokenizer);
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();

@@ -29,23 +29,24 @@ RuleCollection::RuleCollection() {
         ruleList.append(new PrimitiveRule(t));
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
-    for (Rule* r : std::as_const(ruleList))
-        byName.insert(r->name(), r);
+    for (qsizetype i = 0; i < ruleList.size(); ++i)
+        indexByName.insert(ruleList[i]->name(), i);
 }
 
 RuleCollection::~RuleCollection() {
     qDeleteAll(ruleList);
 }
 
-void RuleCollection::addRule(Rule* added) {
-    std::unique_ptr<Rule> rule(added);
+void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     const QString name = rule->name();
-    Rule* existing = byName.value(name);
-    if (!existing) {
-        byName.insert(name, rule.get());
+    const auto found = indexByName.constFind(name);
+    if (found == indexByName.constEnd()) {
+        indexByName.insert(name, ruleList.size());
         ruleList.append(rule.release());
         return;
     }
+    const qsizetype index = found.value();
+    Rule* existing = ruleList[index];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
@@ -63,21 +64,34 @@ void RuleCollection::addRule(Rule* added) {
         ambiguous->addDefinition(definition);
         return;
     }
-    // A second definition: both move into a new ambiguous rule at the end of the list.
-    ruleList.removeAll(existing);
+    // A second definition: both move into a new ambiguous rule at the end of the list. The
+    // old slot is only emptied here (the list closes up when it is next read), so that
+    // scripts defining every name twice stay linear.
     ambiguous = new AmbiguousRule(name);
     ambiguous->addDefinition(static_cast<CustomRule*>(existing));
     ambiguous->addDefinition(definition);
+    ruleList[index] = nullptr;
+    ++emptySlots;
+    indexByName.insert(name, ruleList.size());
     ruleList.append(ambiguous);
-    byName.insert(name, ambiguous);
+}
+
+const QList<Rule*>& RuleCollection::rules() const {
+    if (emptySlots > 0) {
+        ruleList.removeAll(nullptr);
+        emptySlots = 0;
+        for (qsizetype i = 0; i < ruleList.size(); ++i)
+            indexByName.insert(ruleList[i]->name(), i);
+    }
+    return ruleList;
 }
 
 void RuleCollection::resolveReferences() {
     QHash<QString, Rule*> byName;
-    for (Rule* r : std::as_const(ruleList))
+    for (Rule* r : rules())
         byName.insert(r->name(), r);
 
-    for (Rule* r : std::as_const(ruleList)) {
+    for (Rule* r : rules()) {
         const QList<RuleReference*> references = r->ruleReferences();
         for (RuleReference* reference : references) {
             const QString& s = reference->referenceName;
@@ -113,7 +127,7 @@ void RuleCollection::resolveReferences() {
 
 void RuleCollection::logSummary() const {
     int custom = 0, ambiguous = 0, primitive = 0;
-    for (const Rule* r : ruleList) {
+    for (const Rule* r : rules()) {
         if (isExactly<CustomRule>(r))
             ++custom;
         else if (isExactly<AmbiguousRule>(r))
@@ -122,7 +136,7 @@ void RuleCollection::logSummary() const {
             ++primitive;
     }
     logDebug(QStringLiteral("Loaded %1 user rules: %2 Custom Rules, %3 Ambiguous Rules")
-                 .arg(ruleList.size() - primitive)
+                 .arg(rules().size() - primitive)
                  .arg(custom)
                  .arg(ambiguous));
     logDebug(QStringLiteral("Loaded %1 built-in rules.").arg(primitive));

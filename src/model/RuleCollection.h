@@ -22,19 +22,21 @@ public:
     RuleCollection& operator=(const RuleCollection&) = delete;
 
     CustomRule* topLevelRule() const { return topLevel; }
-    // Adds a parsed rule, merging same-named custom rules into an ambiguous rule. Takes
-    // ownership always: a rule that is refused (an Exception) is deleted.
-    void addRule(Rule* rule);
+    // Adds a parsed rule, merging same-named custom rules into an ambiguous rule. A rule
+    // that is refused (an Exception) is deleted.
+    void addRule(std::unique_ptr<Rule> rule);
     // Binds every reference, making class variants of primitives (box::shiny) on the way.
     // Throws Exception at the first name that cannot be resolved.
     void resolveReferences();
     void logSummary() const;
 
-    const QList<Rule*>& rules() const { return ruleList; }
+    const QList<Rule*>& rules() const;
 
 private:
-    QList<Rule*> ruleList;        // owned
-    QHash<QString, Rule*> byName; // every rule of the list, so merging is not quadratic
+    // Owned. A slot emptied by merging holds null until rules() closes the gaps.
+    mutable QList<Rule*> ruleList;
+    mutable QHash<QString, qsizetype> indexByName; // so that merging is not quadratic
+    mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;
 };

@@ -21,7 +21,7 @@ using Model::TransformationLoop;
 
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
-RuleCollection* ScriptParser::parse() {
+std::unique_ptr<RuleCollection> ScriptParser::parse() {
     return parseRuleSet();
 }
 
@@ -52,7 +52,7 @@ double ScriptParser::readNumber(const char* error) {
     return value;
 }
 
-RuleCollection* ScriptParser::parseRuleSet() {
+std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     auto collection = std::make_unique<RuleCollection>();
     advance();
     for (;;) {
@@ -71,7 +71,7 @@ RuleCollection* ScriptParser::parseRuleSet() {
             break;
         case SymbolKind::End:
             advance();
-            return collection.release();
+            return collection;
         default:
             fail(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
                                 "statements are allowed. Found: "));
@@ -79,7 +79,7 @@ RuleCollection* ScriptParser::parseRuleSet() {
     }
 }
 
-CustomRule* ScriptParser::parseRule() {
+std::unique_ptr<CustomRule> ScriptParser::parseRule() {
     advance();
     const QString name = current.text;
     if (current.kind != SymbolKind::Word)
@@ -101,7 +101,7 @@ CustomRule* ScriptParser::parseRule() {
             break;
         case SymbolKind::RightBracket:
             advance();
-            return rule.release();
+            return rule;
         default:
             fail(QStringLiteral("A rule definition must end with a right bracket. Found: "));
         }

@@ -5,6 +5,8 @@
 
 #include "Symbol.h"
 
+#include <memory>
+
 namespace Tesserin::Model {
 class Action;
 class CustomRule;
@@ -24,7 +26,7 @@ public:
     // The whole script as a new collection that the caller owns; rule names are not resolved
     // yet. Throws ParseError at the first error, and lets an Exception of the collection pass;
     // nothing is kept or leaked then. Call it once.
-    Model::RuleCollection* parse();
+    std::unique_ptr<Model::RuleCollection> parse();
 
 private:
     void advance();
@@ -33,8 +35,8 @@ private:
     [[noreturn]] void fail(const QString& message) const;
     double readNumber(const char* error);
 
-    Model::RuleCollection* parseRuleSet();
-    Model::CustomRule* parseRule();
+    std::unique_ptr<Model::RuleCollection> parseRuleSet();
+    std::unique_ptr<Model::CustomRule> parseRule();
     void parseRuleModifiers(Model::CustomRule& rule);
     Model::Action parseAction();
     Model::Action parseSetAction();

@@ -26,8 +26,8 @@ QStringList summary(const RuleCollection& rules) {
     return log.lines;
 }
 
-CustomRule* customRule(const QString& name) {
-    return new CustomRule(name);
+std::unique_ptr<CustomRule> customRule(const QString& name) {
+    return std::make_unique<CustomRule>(name);
 }
 
 Rule* find(const RuleCollection& rules, const QString& name) {
@@ -57,20 +57,20 @@ private slots:
     // a third joins it.
     void sameNameMerges() {
         RuleCollection rules;
-        CustomRule* r1 = customRule(QStringLiteral("r"));
-        CustomRule* s = customRule(QStringLiteral("s"));
-        CustomRule* r2 = customRule(QStringLiteral("r"));
-        CustomRule* r3 = customRule(QStringLiteral("r"));
-        rules.addRule(r1);
-        rules.addRule(s);
-        rules.addRule(r2);
+        auto r1 = customRule(QStringLiteral("r"));
+        auto r2 = customRule(QStringLiteral("r"));
+        auto r3 = customRule(QStringLiteral("r"));
+        const QList<CustomRule*> definitions{r1.get(), r2.get(), r3.get()};
+        rules.addRule(std::move(r1));
+        rules.addRule(customRule(QStringLiteral("s")));
+        rules.addRule(std::move(r2));
         QCOMPARE(names(rules), initialNames + QStringList({"s", "r"}));
         auto* ambiguous = dynamic_cast<AmbiguousRule*>(rules.rules().last());
         QVERIFY(ambiguous);
-        QCOMPARE(ambiguous->definitions(), QList<CustomRule*>({r1, r2}));
-        rules.addRule(r3);
+        QCOMPARE(ambiguous->definitions(), definitions.mid(0, 2));
+        rules.addRule(std::move(r3));
         QCOMPARE(rules.rules().size(), initialNames.size() + 2);
-        QCOMPARE(ambiguous->definitions(), QList<CustomRule*>({r1, r2, r3}));
+        QCOMPARE(ambiguous->definitions(), definitions);
         QCOMPARE(summary(rules),
                  QStringList({"Loaded 3 user rules: 2 Custom Rules, 1 Ambiguous Rules",
                               "Loaded 7 built-in rules."}));
@@ -107,25 +107,25 @@ private slots:
         RuleCollection rules;
         if (!existing.isEmpty())
             rules.addRule(customRule(existing));
-        Rule* added = nullptr;
+        std::unique_ptr<Rule> added;
         if (kind == QLatin1String("custom box")) {
             added = customRule(QStringLiteral("box"));
         } else if (kind == QLatin1String("primitive")) {
-            added = new PrimitiveRule(PrimitiveType::Sphere);
+            added = std::make_unique<PrimitiveRule>(PrimitiveType::Sphere);
         } else if (kind == QLatin1String("ambiguous")) {
-            added = new AmbiguousRule(existing);
+            added = std::make_unique<AmbiguousRule>(existing);
         } else {
             // A rule of a class of its own, then a custom rule of the same name.
             struct OddRule : Rule {
                 OddRule() : Rule(QStringLiteral("odd")) {}
                 void apply(Builder&) override {}
             };
-            rules.addRule(new OddRule);
+            rules.addRule(std::make_unique<OddRule>());
             added = customRule(QStringLiteral("odd"));
         }
         const QStringList before = names(rules);
         try {
-            rules.addRule(added);
+            rules.addRule(std::move(added));
             QFAIL("no exception");
         } catch (const Exception& e) {
             QCOMPARE(e.message(), message);

@@ -4,9 +4,7 @@
 #include "model/CustomRule.h"
 #include "model/RuleCollection.h"
 #include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include "../support/LogRecorder.h"
 
@@ -21,12 +19,6 @@ using namespace Tesserin::Parser;
 using QuorvaneCore::Exceptions::Exception;
 
 namespace {
-
-std::unique_ptr<RuleCollection> parseScript(const QString& script) {
-    Tokenizer tokenizer(Preprocessor::process(script));
-    ScriptParser parser(tokenizer);
-    return std::unique_ptr<RuleCollection>(parser.parse());
-}
 
 QString describeAction(const Action& action) {
     if (action.setCommand())
