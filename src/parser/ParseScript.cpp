@@ -1,6 +1,5 @@
 #include "ParseScript.h"
 
-#include "Preprocessor.h"
 #include "ScriptParser.h"
 #include "Tokenizer.h"
 
@@ -9,7 +8,8 @@
 namespace Tesserin::Parser {
 
 std::unique_ptr<Model::RuleCollection> parseScript(const QString& text) {
-    Tokenizer tokenizer(Preprocessor::process(text));
+    // The tokenizer reads every form of line break itself: no normalised copy is made.
+    Tokenizer tokenizer(text);
     ScriptParser parser(tokenizer);
     return parser.parse();
 }

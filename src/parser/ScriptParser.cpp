@@ -22,7 +22,13 @@ using Model::TransformationLoop;
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
 std::unique_ptr<RuleCollection> ScriptParser::parse() {
-    return parseRuleSet();
+    try {
+        return parseRuleSet();
+    } catch (const QuorvaneCore::Exceptions::Exception&) {
+        // A bad token later in the text is the error to report, as it always has been.
+        tokenizer.checkRest();
+        throw;
+    }
 }
 
 void ScriptParser::advance() {

@@ -314,6 +314,12 @@ private slots:
         QTest::newRow("number as colour")
             << "{ color 12 } box"
             << "Transformation 'color': Expected a valid color. Found: 12" << 8;
+        // Symbols reach the parser as they are read; a bad token after the first error is
+        // still the one reported, as when the whole text was read first.
+        QTest::newRow("bad token after a parse error") << "} box\n1x"
+                                                       << "Invalid symbol found: 1x" << 6;
+        QTest::newRow("bad token after a refused rule") << "rule box { } 1x"
+                                                        << "Invalid symbol found: 1x" << 13;
     }
     void errors() {
         QFETCH(QString, script);
