@@ -7,7 +7,6 @@
 #include "core/logging/Logging.h"
 #include "model/RuleCollection.h"
 #include "parser/ParseScript.h"
-#include "parser/Preprocessor.h"
 #include "parser/Tokenizer.h"
 
 #include <benchmark/benchmark.h>
@@ -55,8 +54,8 @@ QString scriptFor(const benchmark::State& state, bool longBodies) {
 void tokenize(benchmark::State& state) {
     const QString script = scriptFor(state, false);
     for (auto _ : state) {
-        Tokenizer tokenizer(Preprocessor::process(script));
-        benchmark::DoNotOptimize(tokenizer.nextSymbol());
+        Tokenizer tokenizer(script);
+        tokenizer.checkRest();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
 }

@@ -3,17 +3,29 @@
 #include "NumberText.h"
 #include "ParseError.h"
 
+#include <QHash>
+
+#include <array>
 #include <cmath>
 
 namespace Tesserin::Parser {
 
 namespace {
 
-// Bounds the table of known tokens in a script made of ever new words.
-constexpr size_t knownTokenLimit = 1 << 16;
-
 bool isSeparator(QChar c) {
     return c == u' ' || c == u'\r' || c == u'\n' || c == u'{' || c == u'}';
+}
+
+// A character that is part of a token or a comment and has no meaning of its own: no
+// separator, bracket group or comment marker starts with it.
+bool isPlain(QChar c) {
+    static const auto special = [] {
+        std::array<bool, 128> table{};
+        for (char16_t s : u" \r\n{}[/*")
+            table[s] = true;
+        return table;
+    }();
+    return c.unicode() >= 128 || !special[c.unicode()];
 }
 
 bool hasWhitespace(QStringView token) {
@@ -35,39 +47,24 @@ QString withoutWhitespace(QStringView token) {
     return result;
 }
 
-struct OperatorKeyword {
-    const char16_t* written;
-    const char16_t* text;
-};
-
 // The operator keywords, with the short forms mapped to the long ones.
-constexpr OperatorKeyword operatorKeywords[] = {
-    {u"x", u"x"},
-    {u"y", u"y"},
-    {u"z", u"z"},
-    {u"rx", u"rx"},
-    {u"ry", u"ry"},
-    {u"rz", u"rz"},
-    {u"s", u"s"},
-    {u"fx", u"fx"},
-    {u"fy", u"fy"},
-    {u"fz", u"fz"},
-    {u"matrix", u"matrix"},
-    {u"hue", u"hue"},
-    {u"h", u"hue"},
-    {u"sat", u"sat"},
-    {u"brightness", u"brightness"},
-    {u"b", u"brightness"},
-    {u"v", u"v"},
-    {u"alpha", u"alpha"},
-    {u"a", u"alpha"},
-    {u"color", u"color"},
-    {u"c", u"color"},
-    {u"maxdepth", u"maxdepth"},
-    {u"md", u"maxdepth"},
-    {u"weight", u"weight"},
-    {u"w", u"weight"},
-};
+const QHash<QString, QString>& operatorKeywords() {
+    static const QHash<QString, QString> keywords = [] {
+        QHash<QString, QString> k;
+        for (const char* word :
+             {"x", "y", "z", "rx", "ry", "rz", "s", "fx", "fy", "fz", "matrix", "hue", "sat",
+              "brightness", "v", "alpha", "color", "maxdepth", "weight"})
+            k.insert(QLatin1String(word), QLatin1String(word));
+        k.insert(QStringLiteral("h"), QStringLiteral("hue"));
+        k.insert(QStringLiteral("b"), QStringLiteral("brightness"));
+        k.insert(QStringLiteral("a"), QStringLiteral("alpha"));
+        k.insert(QStringLiteral("c"), QStringLiteral("color"));
+        k.insert(QStringLiteral("md"), QStringLiteral("maxdepth"));
+        k.insert(QStringLiteral("w"), QStringLiteral("weight"));
+        return k;
+    }();
+    return keywords;
+}
 
 int fractionPart(QStringView part) {
     return readInteger(part).value_or(0);
@@ -139,10 +136,9 @@ Symbol classify(QStringView token, int position) {
         return Symbol(position, SymbolKind::RuleKeyword, token.toString());
     if (lower == QLatin1String("set"))
         return Symbol(position, SymbolKind::SetKeyword, token.toString());
-    for (const OperatorKeyword& keyword : operatorKeywords) {
-        if (lower == QStringView(keyword.written))
-            return Symbol(position, SymbolKind::Operator, QString::fromUtf16(keyword.text));
-    }
+    const auto keyword = operatorKeywords().constFind(lower);
+    if (keyword != operatorKeywords().constEnd())
+        return Symbol(position, SymbolKind::Operator, keyword.value());
     return Symbol(position, SymbolKind::Word, lower);
 }
 
@@ -157,9 +153,8 @@ void Tokenizer::fail(const QString& message, int position) {
 }
 
 Symbol Tokenizer::classified(QStringView token, int position, const QString* owned) {
-    const auto found = known.find(token);
-    if (found != known.end()) {
-        Symbol symbol = found->second;
+    if (const Symbol* known = this->known.find(token)) {
+        Symbol symbol = *known;
         symbol.position = position;
         return symbol;
     }
@@ -170,13 +165,11 @@ Symbol Tokenizer::classified(QStringView token, int position, const QString* own
         finished = true;
         throw;
     }
-    if (known.size() < knownTokenLimit) {
-        if (owned) {
-            ownedKeys.push_back(*owned);
-            token = ownedKeys.back();
-        }
-        known.emplace(token, symbol);
+    if (owned) {
+        ownedKeys.push_back(*owned);
+        token = ownedKeys.back();
     }
+    known.insert(token, symbol);
     return symbol;
 }
 
@@ -236,6 +229,19 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
 
     while (index <= size) {
         const qsizetype i = index;
+        // Most characters neither end nor start anything: take the whole run of them.
+        if (i < size && isPlain(data[i])) {
+            qsizetype end = i + 1;
+            while (end < size && isPlain(data[end]))
+                ++end;
+            if (!inBlockComment && !inLineComment) {
+                if (tokenIsEmpty())
+                    tokenPosition = int(i - joinedBreaks);
+                appendToToken(i, end - i);
+            }
+            index = end;
+            continue;
+        }
         const QChar c = i < size ? data[i] : QChar(u' ');
         // The editor counts one character per line break, "\r\n" included.
         const int position = int(i - joinedBreaks);

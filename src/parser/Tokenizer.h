@@ -4,14 +4,13 @@
 // and numbers are read. Nothing is stored per symbol: a token that recurs (a rule name, a
 // keyword, a number) is classified once and then copied from a table.
 
+#include "KnownTokens.h"
 #include "Symbol.h"
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
 #include <deque>
-#include <unordered_map>
 
 namespace Tesserin::Parser {
 
@@ -31,10 +30,6 @@ public:
     void checkRest();
 
 private:
-    struct ViewHash {
-        size_t operator()(QStringView v) const noexcept { return qHash(v, 0); }
-    };
-
     bool readSymbol(Symbol& symbol);
     Symbol classified(QStringView token, int position, const QString* owned);
     [[noreturn]] void fail(const QString& message, int position);
@@ -56,7 +51,7 @@ private:
     QString pieces;
     int tokenPosition = 0;
 
-    std::unordered_map<QStringView, Symbol, ViewHash> known; // keys view `text` or `ownedKeys`
+    KnownTokens known; // its keys view `text` or `ownedKeys`
     std::deque<QString> ownedKeys;
 };
 
