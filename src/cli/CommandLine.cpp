@@ -6,9 +6,9 @@
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
+#include "model/SetCommandCheck.h"
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseError.h"
 #include "parser/ParseScript.h"
 
 #include <QCommandLineParser>
@@ -116,8 +116,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Write there instead of standard output (only after a successful build)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption checkOption({QStringLiteral("c"), QStringLiteral("check")},
-                                         QStringLiteral("Parse and resolve only."));
+    const QCommandLineOption checkOption(
+        {QStringLiteral("c"), QStringLiteral("check")},
+        QStringLiteral("Check the script without building it: its syntax, that every rule it "
+                       "calls exists, and the names and values of its set commands."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
@@ -272,8 +274,10 @@ int run(const Options& options) {
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
-        if (options.check)
+        if (options.check) {
+            Model::checkSetCommands(*rules);
             return Success;
+        }
 
         logInfo(QStringLiteral("Building...."));
         Model::Builder builder(renderer, rules.get());
@@ -286,11 +290,10 @@ int run(const Options& options) {
     } catch (const TemplateError& e) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
-    } catch (const Parser::ParseError& e) {
-        reportError(errorLine(scriptName, text, e.position(), e.message()));
-        return BuildFailed;
     } catch (const Exception& e) {
-        reportError(errorLine(scriptName, e.message()));
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            reportError(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {
         reportError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "

@@ -38,16 +38,34 @@ QString singleLine(const QString& message) {
     return result;
 }
 
-QString errorLine(const QString& file, const QString& text, int position, const QString& message) {
+namespace {
+
+QString reportLine(const QString& file, const QString& text, int position, const char* kind,
+                   const QString& message) {
     if (position < 0)
-        return errorLine(file, message);
+        return QStringLiteral("%1: %2: %3").arg(file, QLatin1String(kind), singleLine(message));
     const TextLocation at = locate(text, position);
-    return QStringLiteral("%1:%2:%3: error: %4")
-        .arg(file, QString::number(at.line), QString::number(at.column), singleLine(message));
+    return QStringLiteral("%1:%2:%3: %4: %5")
+        .arg(file, QString::number(at.line), QString::number(at.column), QLatin1String(kind),
+             singleLine(message));
+}
+
+} // namespace
+
+QString errorLine(const QString& file, const QString& text, int position, const QString& message) {
+    return reportLine(file, text, position, "error", message);
 }
 
 QString errorLine(const QString& file, const QString& message) {
-    return QStringLiteral("%1: error: %2").arg(file, singleLine(message));
+    return reportLine(file, QString(), -1, "error", message);
+}
+
+QStringList errorLines(const QString& file, const QString& text, int position,
+                       const QString& message, const QString& hint) {
+    QStringList lines{reportLine(file, text, position, "error", message)};
+    if (!hint.isEmpty())
+        lines.append(reportLine(file, text, position, "note", hint));
+    return lines;
 }
 
 } // namespace Tesserin::Cli

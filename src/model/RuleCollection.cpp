@@ -1,6 +1,7 @@
 #include "RuleCollection.h"
 
 #include "AmbiguousRule.h"
+#include "ScriptHints.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 
@@ -99,19 +100,22 @@ void RuleCollection::resolveReferences() {
             if (found == byName.constEnd()) {
                 const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
                 if (parts.size() != 2)
-                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s));
+                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s),
+                                    reference->position, unknownNameHint(s));
                 const QString& base = parts[0];
                 Rule* baseRule = byName.value(base);
                 if (!baseRule) {
                     throw Exception(
                         QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
-                            .arg(base, s));
+                            .arg(base, s),
+                        reference->position, unknownNameHint(base));
                 }
                 if (!isExactly<PrimitiveRule>(baseRule)) {
                     throw Exception(
                         QStringLiteral("Only primitive rules (box, sphere, ...) may have "
                                        "a class specifier: %1 is invalid")
-                            .arg(s));
+                            .arg(s),
+                        reference->position);
                 }
                 auto classRule =
                     std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
@@ -123,6 +127,18 @@ void RuleCollection::resolveReferences() {
             reference->rule = found.value();
         }
     }
+}
+
+QString RuleCollection::unknownNameHint(const QString& name) const {
+    const QString glued = Hints::gluedOperator(name);
+    if (!glued.isEmpty())
+        return glued;
+    QStringList names;
+    for (const Rule* r : rules()) {
+        if (r != topLevel)
+            names.append(r->name());
+    }
+    return Hints::didYouMean(name, names);
 }
 
 void RuleCollection::logSummary() const {

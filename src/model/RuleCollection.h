@@ -26,13 +26,17 @@ public:
     // that is refused (an Exception) is deleted.
     void addRule(std::unique_ptr<Rule> rule);
     // Binds every reference, making class variants of primitives (box::shiny) on the way.
-    // Throws Exception at the first name that cannot be resolved.
+    // Throws Exception at the first name that cannot be resolved, with the name's position
+    // and, where one helps, a hint.
     void resolveReferences();
     void logSummary() const;
 
     const QList<Rule*>& rules() const;
 
 private:
+    // The hint for a call of a name that no rule has: a glued operator, or a close name.
+    QString unknownNameHint(const QString& name) const;
+
     // Owned. A slot emptied by merging holds null until rules() closes the gaps.
     mutable QList<Rule*> ruleList;
     mutable QHash<QString, qsizetype> indexByName; // so that merging is not quadratic

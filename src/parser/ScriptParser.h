@@ -32,7 +32,9 @@ private:
     void advance();
     bool accept(SymbolKind kind);
     double numberValue() const;
-    [[noreturn]] void fail(const QString& message) const;
+    [[noreturn]] void fail(const QString& message, const QString& hint = QString()) const;
+    // For an error where a rule name was expected: hints at a keyword or a glued operator.
+    [[noreturn]] void failAtName(const QString& message, const QString& hint = QString()) const;
     double readNumber(const char* error);
 
     std::unique_ptr<Model::RuleCollection> parseRuleSet();

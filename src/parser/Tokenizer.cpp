@@ -1,7 +1,9 @@
 #include "Tokenizer.h"
 
-#include "NumberText.h"
 #include "ParseError.h"
+#include "ScriptNumbers.h"
+
+#include "model/ScriptHints.h"
 
 #include <QHash>
 
@@ -93,7 +95,8 @@ Symbol readNumber(QStringView token, int position) {
         symbol.doubleValue = *value;
         return symbol;
     }
-    throw ParseError(QStringLiteral("Invalid symbol found: ") + symbol.text, position);
+    throw ParseError(QStringLiteral("Invalid symbol found: ") + symbol.text, position,
+                     Model::Hints::gluedOperator(token));
 }
 
 // The token in lower case; ASCII (nearly every token) without Unicode tables.
@@ -137,8 +140,11 @@ Symbol classify(QStringView token, int position) {
     if (lower == QLatin1String("set"))
         return Symbol(position, SymbolKind::SetKeyword, token.toString());
     const auto keyword = operatorKeywords().constFind(lower);
-    if (keyword != operatorKeywords().constEnd())
-        return Symbol(position, SymbolKind::Operator, keyword.value());
+    if (keyword != operatorKeywords().constEnd()) {
+        Symbol symbol(position, SymbolKind::Operator, keyword.value());
+        symbol.written = token.toString();
+        return symbol;
+    }
     return Symbol(position, SymbolKind::Word, lower);
 }
 

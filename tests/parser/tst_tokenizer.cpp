@@ -1,6 +1,6 @@
-#include "parser/NumberText.h"
 #include "parser/ParseError.h"
 #include "parser/Preprocessor.h"
+#include "parser/ScriptNumbers.h"
 #include "parser/Tokenizer.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "ScriptNumbers.h"
 
 #include <QString>
 
