@@ -165,6 +165,37 @@ private slots:
         }
     }
 
+    // Resolution errors point at the name, with a hint where one helps.
+    void resolveErrorsCarryPositionAndHint_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("close to a rule")
+            << "rule tree { box }\nbox tre" << 22 << "did you mean 'tree'?";
+        QTest::newRow("close to a primitive") << "{ x 1 } sphree" << 8 << "did you mean 'sphere'?";
+        QTest::newRow("closest wins")
+            << "rule tree { }\nrule treee { }\ntreeee" << 29 << "did you mean 'treee'?";
+        QTest::newRow("nothing close") << "rule tree { }\nforest" << 14 << "";
+        QTest::newRow("too short to guess") << "rule r { }\nq" << 11 << "";
+        QTest::newRow("retirement rule")
+            << "rule ra md 1 > rb { }\nra" << 15 << "did you mean 'ra'?";
+        QTest::newRow("base of a class") << "3 * { } bx::shiny" << 8 << "did you mean 'box'?";
+        QTest::newRow("glued operator") << "rule r { r* }\nr" << 9
+                                        << "write '*' apart from its neighbours, as in "
+                                           "'3 * { x 1 } box'";
+        QTest::newRow("class of a custom rule") << "rule r1 { } r1::x" << 12 << "";
+    }
+    void resolveErrorsCarryPositionAndHint() {
+        QFETCH(QString, script);
+        try {
+            parseScript(script);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QTEST(e.position(), "position");
+            QTEST(e.hint(), "hint");
+        }
+    }
+
     void classVariantsAreMadeOncePerName() {
         LogRecorder log;
         auto rules = parseScript(QStringLiteral(
