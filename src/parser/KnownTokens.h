@@ -18,16 +18,19 @@ class KnownTokens {
 public:
     // The symbol recorded for `token`, or null.
     const Symbol* find(QStringView token) const {
-        if (entries.empty())
+        if (probes.empty())
             return nullptr;
         const uint32_t h = hash(token);
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot& slot = entries[i];
-            if (!slot.used)
+            const Probe probe = probes[i];
+            if (probe.entry == 0)
                 return nullptr;
-            if (slot.hash == h && slot.key.size() == token.size() &&
-                std::equal(token.begin(), token.end(), slot.key.begin()))
-                return &slot.symbol;
+            if (probe.hash != h)
+                continue;
+            const Entry& entry = entries[probe.entry - 1];
+            if (entry.key.size() == token.size() &&
+                std::equal(token.begin(), token.end(), entry.key.begin()))
+                return &entry.symbol;
         }
     }
 
@@ -35,24 +38,23 @@ public:
     // views must outlive the table. Past `limit` tokens nothing more is recorded, so that a
     // script of ever new words cannot grow the table without bound.
     void insert(QStringView token, const Symbol& symbol) {
-        if (count >= limit)
+        if (entries.size() >= limit)
             return;
-        if (2 * (count + 1) > entries.size())
+        if (2 * (entries.size() + 1) > probes.size())
             grow();
-        const uint32_t h = hash(token);
-        size_t i = h & mask;
-        while (entries[i].used)
-            i = (i + 1) & mask;
-        entries[i] = Slot{h, true, token, symbol};
-        ++count;
+        entries.push_back(Entry{token, symbol});
+        place(Probe{hash(token), uint32_t(entries.size())});
     }
 
 private:
     static constexpr size_t limit = 1 << 16;
 
-    struct Slot {
+    // The probe sequence is read for every token: small, so that it stays in the cache.
+    struct Probe {
         uint32_t hash = 0;
-        bool used = false;
+        uint32_t entry = 0; // index + 1 into `entries`; 0 for a free place
+    };
+    struct Entry {
         QStringView key;
         Symbol symbol;
     };
@@ -65,24 +67,27 @@ private:
         return h;
     }
 
+    void place(Probe probe) {
+        size_t i = probe.hash & mask;
+        while (probes[i].entry != 0)
+            i = (i + 1) & mask;
+        probes[i] = probe;
+    }
+
     void grow() {
-        std::vector<Slot> old;
-        old.swap(entries);
-        entries.resize(old.empty() ? 256 : old.size() * 2);
-        mask = entries.size() - 1;
-        for (Slot& slot : old) {
-            if (!slot.used)
-                continue;
-            size_t i = slot.hash & mask;
-            while (entries[i].used)
-                i = (i + 1) & mask;
-            entries[i] = std::move(slot);
+        std::vector<Probe> old;
+        old.swap(probes);
+        probes.resize(old.empty() ? 256 : old.size() * 2);
+        mask = probes.size() - 1;
+        for (const Probe& probe : old) {
+            if (probe.entry != 0)
+                place(probe);
         }
     }
 
-    std::vector<Slot> entries;
+    std::vector<Probe> probes;
+    std::vector<Entry> entries;
     size_t mask = 0;
-    size_t count = 0;
 };
 
 } // namespace Tesserin::Parser

@@ -33,7 +33,7 @@ std::unique_ptr<RuleCollection> ScriptParser::parse() {
 }
 
 void ScriptParser::advance() {
-    current = tokenizer.nextSymbol();
+    tokenizer.readNext(current);
 }
 
 bool ScriptParser::accept(SymbolKind kind) {

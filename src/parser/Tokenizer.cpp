@@ -151,7 +151,8 @@ Symbol classify(QStringView token, int position) {
 } // namespace
 
 Tokenizer::Tokenizer(QString script)
-    : text(std::move(script)), data(text.constData()), size(text.size()) {}
+    : text(std::move(script)), data(text.constData()), size(text.size()),
+      leftBracket(classify(u"{", 0)), rightBracket(classify(u"}", 0)) {}
 
 void Tokenizer::fail(const QString& message, int position) {
     finished = true;
@@ -197,7 +198,7 @@ void Tokenizer::checkRest() {
 bool Tokenizer::readSymbol(Symbol& symbol) {
     if (braceWaiting) {
         braceWaiting = false;
-        symbol = waitingBrace;
+        symbol = std::move(waitingBrace);
         return true;
     }
     if (finished)
@@ -319,12 +320,13 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
                     return true;
                 continue;
             }
-            Symbol braceSymbol = classified(QStringView(data + i, 1), position, nullptr);
+            Symbol braceSymbol = c == u'{' ? leftBracket : rightBracket;
+            braceSymbol.position = position;
             if (!emitted) {
-                symbol = braceSymbol;
+                symbol = std::move(braceSymbol);
                 return true;
             }
-            waitingBrace = braceSymbol;
+            waitingBrace = std::move(braceSymbol);
             braceWaiting = true;
             return true;
         }

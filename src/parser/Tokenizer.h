@@ -23,6 +23,11 @@ public:
     // The next symbol; once the text is used up, an end symbol on every call. Throws
     // ParseError at a bad token; the tokenizer is finished then.
     Symbol nextSymbol();
+    // The same, written into `symbol` (the parser's current one), without a copy.
+    void readNext(Symbol& symbol) {
+        if (!readSymbol(symbol))
+            symbol = Symbol::endSymbol();
+    }
 
     // Reads the rest of the text and throws the ParseError of its first bad token, if any.
     // A parser calls it before it reports an error of its own, so that a bad token anywhere
@@ -44,6 +49,8 @@ private:
     bool finished = false;
     bool braceWaiting = false; // a "{" or "}" that closed a token, to be returned next
     Symbol waitingBrace;
+    const Symbol leftBracket;
+    const Symbol rightBracket;
 
     // The token being read: one run of the text, or (rarely) pieces of it joined.
     qsizetype runStart = 0;
