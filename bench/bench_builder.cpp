@@ -149,7 +149,7 @@ void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
         peakBytes.store(heapBase);
         builder.build();
         const long long rssPeak = statusKiB("VmHWM");
-        left = double(builder.pendingRules().size());
+        left = double(builder.pendingRuleCount());
         heapMiB = double(peakBytes.load() - heapBase) / (1024.0 * 1024.0);
         rssMiB = double(rssPeak - rssBase) / 1024.0;
         heapPerRule = double(peakBytes.load() - heapBase) / left;
