@@ -5,6 +5,7 @@
 #include "Random.h"
 #include "RuleCollection.h"
 #include "SetCommandText.h"
+#include "core/colour/ColorUtils.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "rendering/Renderer.h"
@@ -88,6 +89,33 @@ void Builder::scheduleLoops(Rule* rule, const QList<TransformationLoop>& loops,
     entry.loops = &loops;
 }
 
+QuorvaneCore::Math::Float3 Builder::currentRgb() {
+    const bool same = lastColour.valid && lastColour.hue == current.hue &&
+                      lastColour.saturation == current.saturation &&
+                      lastColour.brightness == current.brightness;
+    if (same)
+        return lastColour.rgb;
+    const QuorvaneCore::Math::Float3 rgb =
+        QuorvaneCore::ColorUtils::HSVtoRGB(current.hue, current.saturation, current.brightness);
+    // Only hues that convert without a warning are remembered, so every warning is still
+    // logged.
+    if (current.hue >= 0.0f && current.hue <= 360.0f)
+        lastColour = {current.hue, current.saturation, current.brightness, rgb, true};
+    return rgb;
+}
+
+const QMap<const Rule*, int>& Builder::depthCountersWith(const Rule* rule, int depth) {
+    if (lastCounters.rule != rule || lastCounters.depth != depth ||
+        !lastCounters.from.isSharedWith(current.depthCounters)) {
+        lastCounters.rule = rule;
+        lastCounters.depth = depth;
+        lastCounters.from = current.depthCounters;
+        lastCounters.written = current.depthCounters;
+        lastCounters.written.insert(rule, depth);
+    }
+    return lastCounters.written;
+}
+
 void Builder::applyGeneration() {
     nextPending.clear();
     nextPendingCount = 0;
@@ -146,6 +174,7 @@ void Builder::build() {
     nonFiniteReported = false;
     // A set command that threw inside a retirement rule leaves its chain behind.
     retirementChain.clear();
+    lastCounters = {};
     logInfo(QStringLiteral("Starting builder..."));
     pending.clear();
     pending.push_back(PendingRule{ruleCollection->topLevelRule(), BuildState()});

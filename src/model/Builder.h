@@ -53,6 +53,13 @@ public:
     // What rules use while they are applied.
     const BuildState& state() const { return current; }
     Rendering::Renderer* renderer() const { return target; }
+    // HSVtoRGB of the current state's colour. The last one is remembered: neighbouring
+    // primitives mostly share their colour.
+    QuorvaneCore::Math::Float3 currentRgb();
+    // The current state's depth counters with `rule`'s counter set to `depth`. The map is
+    // remembered, so that the states of one loop entry, which share their counters, share
+    // this map too instead of each writing one of its own.
+    const QMap<const Rule*, int>& depthCountersWith(const Rule* rule, int depth);
     void countObject() { ++objects; }
     void countObjects(qint64 n) { objects += n; }
     // Appends `rule` in the current state to the next generation, if there is room.
@@ -90,6 +97,17 @@ private:
     qsizetype pendingCount = 0; // rules in `pending`, each state of a loop entry counted
     qsizetype nextPendingCount = 0;
     LoopWalk loopWalk;
+    struct {
+        float hue = -1, saturation = 0, brightness = 0;
+        QuorvaneCore::Math::Float3 rgb;
+        bool valid = false;
+    } lastColour;
+    struct {
+        const Rule* rule = nullptr;
+        int depth = 0;
+        QMap<const Rule*, int> from;
+        QMap<const Rule*, int> written;
+    } lastCounters;
     Rendering::Renderer* target;
     RuleCollection* ruleCollection;
     int generationLimit = 1000;

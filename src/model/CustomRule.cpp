@@ -44,9 +44,9 @@ void CustomRule::apply(Builder& builder) {
         depth = found.value() - 1;
     }
     // Every state this application schedules records `depth` for this rule. The map is
-    // written once here, for all actions: one copy per application instead of one per action.
-    QMap<const Rule*, int> written = counters;
-    written.insert(this, depth);
+    // written once for all actions, and shared with other applications from the same map.
+    // A copy: the builder's remembered map may change while the actions run.
+    const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
     for (const Action& action : std::as_const(actionList))
         action.apply(builder, &written);
 }
