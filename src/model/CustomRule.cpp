@@ -45,7 +45,7 @@ void CustomRule::apply(Builder& builder) {
     }
     // Every state this application schedules records `depth` for this rule. The map is
     // written once for all actions, and shared with other applications from the same map.
-    // A copy: the builder's remembered map may change while the actions run.
+    // Held by value, so that it stays valid whatever the builder remembers next.
     const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
     for (const Action& action : std::as_const(actionList))
         action.apply(builder, &written);
