@@ -215,6 +215,7 @@ void Builder::build() {
     }
     nextPending.clear();
     nextPending.shrink_to_fit();
+    loopWalk.release();
     logLimits(canceled, generation);
     logInfo(QStringLiteral("Done building..."));
 }

@@ -30,6 +30,9 @@ public:
     void run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
              Visit&& visit);
 
+    // Hands back the memory of the largest walk so far.
+    void release() { std::vector<Placement>().swap(row); }
+
 private:
     static qsizetype iterations(const TransformationLoop& loop) {
         // A count of 0 or less runs once.
