@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Tesserin::Scene {
 
@@ -158,18 +159,30 @@ void Camera::fitToBounds(const Bounds& bounds) {
     // Straight ahead, halfway between the clipping planes.
     const double distance = 0.5 * (nearClipping + farClipping);
     translation = Float3(0.0f, 0.0f, float(-distance));
-    const double radius = 0.5 * double(bounds.size().length());
-    if (!(radius > 0.0))
-        return;
-    // The sphere around the bounds fits the narrower of the two view angles, with a margin;
-    // no part of it may come nearer than the near plane or go beyond the far one.
-    const double halfHeight = fieldOfView * pi / 360.0;
-    const double aspect = double(width) / double(height);
-    const double halfWidth = std::atan(aspect * std::tan(halfHeight));
-    const double halfAngle = std::min(halfHeight, halfWidth);
-    const double depthRoom = std::min(distance - nearClipping, farClipping - distance);
-    const double reach = std::min(distance * std::sin(halfAngle), depthRoom);
-    scale = 0.95 * reach / radius;
+
+    // A corner at a = rotation * (corner - pivot) lands at (s a.x, s a.y, s a.z - distance)
+    // in eye coordinates. It is in view while s |a.x| <= (distance - s a.z) tan(half width),
+    // likewise for y, and between the clipping planes; the largest scale that keeps all
+    // eight corners so, with a margin, frames the structure.
+    const double tanHeight = std::tan(fieldOfView * pi / 360.0);
+    const double tanWidth = tanHeight * double(width) / double(height);
+    double fit = std::numeric_limits<double>::infinity();
+    auto limit = [&fit](double reach, double room) {
+        if (reach > 0.0)
+            fit = std::min(fit, room / reach);
+    };
+    for (int corner = 0; corner < 8; ++corner) {
+        const Float3 p(corner & 1 ? bounds.max.x : bounds.min.x,
+                       corner & 2 ? bounds.max.y : bounds.min.y,
+                       corner & 4 ? bounds.max.z : bounds.min.z);
+        const Float3 a = rotation * (p - pivot) - rotation * Float3();
+        limit(std::abs(a.x) + a.z * tanWidth, distance * tanWidth);
+        limit(std::abs(a.y) + a.z * tanHeight, distance * tanHeight);
+        limit(a.z, distance - nearClipping);
+        limit(-a.z, farClipping - distance);
+    }
+    if (std::isfinite(fit) && fit > 0.0)
+        scale = 0.95 * fit;
 }
 
 bool Camera::operator==(const Camera& o) const {

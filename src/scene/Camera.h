@@ -54,7 +54,8 @@ public:
     bool project(const Float3& p, Float3& window) const;
 
     // Frames the whole of `bounds`: the pivot goes to its centre, the translation straight
-    // ahead between the clipping planes, and the scale makes it fill most of the viewport.
+    // ahead between the clipping planes, and the scale is the largest (less a small margin)
+    // that keeps all eight corners in the viewport and between the clipping planes.
     // The rotation stays. Empty bounds change nothing; a single point is only centred.
     void fitToBounds(const Bounds& bounds);
 
