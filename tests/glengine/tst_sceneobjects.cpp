@@ -7,6 +7,8 @@
 #include "core/glengine/Mesh.h"
 #include "core/glengine/Sphere.h"
 
+#include "../support/Float3Text.h"
+
 #include <QTest>
 
 #include <memory>
@@ -15,12 +17,6 @@ using namespace QuorvaneCore::GLEngine;
 
 Q_DECLARE_METATYPE(Float3)
 Q_DECLARE_METATYPE(std::shared_ptr<Object3D>)
-
-namespace QTest {
-template <> char* toString(const Float3& v) {
-    return qstrdup(qPrintable(QString("(%1 %2 %3)").arg(v.x).arg(v.y).arg(v.z)));
-}
-} // namespace QTest
 
 class TestSceneObjects : public QObject {
     Q_OBJECT

@@ -5,16 +5,12 @@
 
 #include "../support/Pipeline.h"
 
+#include "../support/Float3Text.h"
+
 #include <QTest>
 
 using namespace Tesserin::Scene;
 using Tesserin::Model::Rendering::SceneRenderer;
-
-namespace QTest {
-template <> char* toString(const Float3& v) {
-    return qstrdup(qPrintable(QString("(%1 %2 %3)").arg(v.x).arg(v.y).arg(v.z)));
-}
-} // namespace QTest
 
 class TestScene : public QObject {
     Q_OBJECT
