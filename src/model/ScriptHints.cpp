@@ -33,11 +33,14 @@ int editDistance(QStringView a, QStringView b) {
 
 } // namespace
 
-QString transformationAsName(const QString& written, const QString& keyword) {
-    if (written == keyword)
+QString transformationAsName(const QString& keyword, bool shortForm) {
+    if (!shortForm)
         return QStringLiteral("'%1' is a transformation; rule names cannot be transformation "
                               "names")
-            .arg(written);
+            .arg(keyword);
+    // Every keyword that has a short form has this one.
+    const QString written =
+        keyword == QLatin1String("maxdepth") ? QStringLiteral("md") : keyword.left(1);
     return QStringLiteral("'%1' is short for the transformation '%2'; rule names cannot be "
                           "transformation names")
         .arg(written, keyword);

@@ -8,9 +8,9 @@
 
 namespace Tesserin::Model::Hints {
 
-// For a name the user wrote that is a transformation keyword ("x", "a", "md"), given as
-// written and as the keyword it stands for.
-QString transformationAsName(const QString& written, const QString& keyword);
+// For a name the user wrote that is a transformation keyword ("x"), or its short form ("a"
+// for "alpha", "md" for "maxdepth").
+QString transformationAsName(const QString& keyword, bool shortForm);
 // For a token in which "*" or ">" is glued to a neighbour ("3*", "10>leaf"); empty when
 // the token holds neither.
 QString gluedOperator(QStringView token);

@@ -54,7 +54,7 @@ void ScriptParser::fail(const QString& message, const QString& hint) const {
 
 void ScriptParser::failAtName(const QString& message, const QString& hint) const {
     if (current.kind == SymbolKind::Operator)
-        fail(message, Model::Hints::transformationAsName(current.written, current.text));
+        fail(message, Model::Hints::transformationAsName(current.text, current.shortForm));
     if (hint.isEmpty())
         fail(message, Model::Hints::gluedOperator(current.text));
     fail(message, hint);

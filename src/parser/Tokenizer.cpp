@@ -142,7 +142,7 @@ Symbol classify(QStringView token, int position) {
     const auto keyword = operatorKeywords().constFind(lower);
     if (keyword != operatorKeywords().constEnd()) {
         Symbol symbol(position, SymbolKind::Operator, keyword.value());
-        symbol.written = token.toString();
+        symbol.shortForm = lower != keyword.value();
         return symbol;
     }
     return Symbol(position, SymbolKind::Word, lower);

@@ -349,7 +349,7 @@ private slots:
         QTest::newRow("short form written in capitals")
             << "rule MD { box }"
             << "After rule identifier a rule name is expected. Found: maxdepth" << 5
-            << shortFor.arg("MD", "maxdepth");
+            << shortFor.arg("md", "maxdepth");
         QTest::newRow("keyword called at top level")
             << "box\nc"
             << "Unexpected symbol found. At this scope only RULE and SET statements are allowed. "
