@@ -30,6 +30,11 @@ bool isPlain(QChar c) {
     return c.unicode() >= 128 || !special[c.unicode()];
 }
 
+// Whether QChar::isSpace might hold: a tab, another control blank, or any non-ASCII one.
+bool mayBeBlank(QChar c) {
+    return c.unicode() >= 128 || (c.unicode() >= 9 && c.unicode() <= 13);
+}
+
 bool hasWhitespace(QStringView token) {
     for (QChar c : token) {
         if (c.isSpace())
@@ -224,7 +229,9 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
             view = joined;
         }
         runLength = 0;
-        if (!keepBlanks && hasWhitespace(view)) {
+        const bool blanks = tokenMayHaveBlanks;
+        tokenMayHaveBlanks = false;
+        if (!keepBlanks && blanks && hasWhitespace(view)) {
             joined = withoutWhitespace(view);
             view = joined;
         }
@@ -238,13 +245,15 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
         const qsizetype i = index;
         // Most characters neither end nor start anything: take the whole run of them.
         if (i < size && isPlain(data[i])) {
-            qsizetype end = i + 1;
-            while (end < size && isPlain(data[end]))
-                ++end;
+            qsizetype end = i;
+            bool blanks = false;
+            for (; end < size && isPlain(data[end]); ++end)
+                blanks = blanks || mayBeBlank(data[end]);
             if (!inBlockComment && !inLineComment) {
                 if (tokenIsEmpty())
                     tokenPosition = int(i - joinedBreaks);
                 appendToToken(i, end - i);
+                tokenMayHaveBlanks = tokenMayHaveBlanks || blanks;
             }
             index = end;
             continue;

@@ -56,6 +56,7 @@ private:
     qsizetype runStart = 0;
     qsizetype runLength = 0;
     QString pieces;
+    bool tokenMayHaveBlanks = false; // a tab or a non-ASCII character was taken into it
     int tokenPosition = 0;
 
     KnownTokens known; // its keys view `text` or `ownedKeys`

@@ -150,6 +150,8 @@ private slots:
             << QStringList{"Word r@0", "LeftBracket {@1", "Word box@2", "RightBracket }@5",
                            "Operator s@6"};
         QTest::newRow("tab does not split") << "x\t2 y" << QStringList{"Word x2@0", "Operator y@4"};
+        QTest::newRow("non-ASCII blank is dropped too")
+            << QString::fromUtf8("x\u00a02 y\u2003z") << QStringList{"Word x2@0", "Word yz@4"};
         QTest::newRow("leading tab counts for the position")
             << "p \tq" << QStringList{"Word p@0", "Word q@2"};
         QTest::newRow("bracket group is one word")
