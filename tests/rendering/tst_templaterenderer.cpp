@@ -64,9 +64,10 @@ private slots:
         QTest::addColumn<QStringList>("warnings"); // after the file name line, if any
         QTest::addColumn<bool>("refused");
 
-        QTest::newRow("malformed")
-            << QByteArray("<t><substitution name=\"begin\">") << QStringList() << true;
-        QTest::newRow("empty file") << QByteArray() << QStringList() << true;
+        QTest::newRow("malformed") << QByteArray("<t><substitution name=\"begin\">")
+                                   << QStringList{"Premature end of document."} << true;
+        QTest::newRow("empty file")
+            << QByteArray() << QStringList{"Premature end of document."} << true;
         QTest::newRow("other element, then a substitution")
             << QByteArray("<t><other/><substitution name=\"begin\">B</substitution></t>")
             << QStringList{"Expected 'substitution' element, found: other"} << false;
@@ -112,6 +113,13 @@ private slots:
         QTest::newRow("nesting 65 is refused")
             << nested(65)
             << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
+        // Prefixes are plain names to the DOM, so they must be to the scan as well.
+        QTest::newRow("undeclared prefix is a plain name")
+            << QByteArray("<t><x:y/><substitution name=\"begin\">B</substitution></t>")
+            << QStringList{"Expected 'substitution' element, found: x:y"} << false;
+        QTest::newRow("nesting under an undeclared prefix is refused")
+            << QByteArray("<t><x:y>" + nested(20000) + "</x:y></t>")
+            << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
         QTest::newRow("nesting 100000 is refused")
             << nested(100000)
             << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
@@ -147,6 +155,34 @@ private slots:
             renderer.begin();
             QCOMPARE(renderer.getOutput(), QStringLiteral("B"));
         }
+    }
+
+    void readProblemHasThePosition_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("line");
+        QTest::addColumn<qint64>("column");
+        QTest::newRow("malformed") << QByteArray("<t>\n <a>\n</t>") << qint64(3) << qint64(5);
+        QTest::newRow("too deep") << QByteArray("<t>\n" + nested(70) + "</t>") << qint64(2)
+                                  << qint64(3 * 64 + 1);
+        QTest::newRow("too large")
+            << QByteArray(TemplateRenderer::maxFileSize + 1, ' ') << qint64(0) << qint64(0);
+        QTest::newRow("well-formed") << QByteArray("<t/>") << qint64(-1) << qint64(-1);
+    }
+
+    void readProblemHasThePosition() {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, line);
+        QFETCH(qint64, column);
+        LogRecorder log;
+        TemplateRenderer renderer(write(content));
+        if (line < 0) {
+            QVERIFY(!renderer.readProblem());
+            return;
+        }
+        QVERIFY(renderer.readProblem());
+        QCOMPARE(renderer.readProblem()->line, line);
+        QCOMPARE(renderer.readProblem()->column, column);
+        QVERIFY(log.contains(renderer.readProblem()->message));
     }
 
     void unopenableFileFailsAtBegin() {

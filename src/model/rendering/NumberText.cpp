@@ -94,17 +94,13 @@ char* layout(char* out, bool negative, const char* d, int n, int x) {
 // Qt writes negative zero as "0".
 } // namespace
 
-void appendNumber(QString& out, double v) {
+char* writeNumber(char* out, double v) {
     if (v == 0) {
-        out += QLatin1Char('0');
-        return;
+        *out = '0';
+        return out + 1;
     }
-    char text[48];
-    if (!std::isfinite(v)) {
-        char* end = std::to_chars(text, text + sizeof text, v).ptr;
-        out += QLatin1String(text, end - text);
-        return;
-    }
+    if (!std::isfinite(v))
+        return std::to_chars(out, out + maxNumberLength, v).ptr;
     const bool negative = v < 0;
     const double magnitude = std::fabs(v);
     char scientific[40];
@@ -149,8 +145,7 @@ void appendNumber(QString& out, double v) {
                                   .ptr;
         n = splitScientific(scientific, scientificEnd, digits, exponent);
     }
-    char* end = layout(text, negative, digits, n, exponent);
-    out += QLatin1String(text, end - text);
+    return layout(out, negative, digits, n, exponent);
 }
 
 } // namespace Tesserin::Model::Rendering
