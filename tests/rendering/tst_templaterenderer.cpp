@@ -394,6 +394,25 @@ private slots:
         QCOMPARE(renderer.getOutput(), expected);
     }
 
+    // Floats whose seventh digit is an exact 5 sit on a tie, which Qt rounds away from zero;
+    // binary fractions in these ranges are full of them.
+    void numbersAsQtWritesThemOnTies() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"dot\">{x}|</substitution>"));
+        QString expected;
+        const struct {
+            float from, to, step;
+        } ranges[] = {{99990.0f, 140000.0f, 0.5f},
+                      {9999.0f, 14000.0f, 0.125f},
+                      {0.99f, 1.3f, 1.0f / 65536},
+                      {-2.0f, -1.0f, 1.0f / 32768}};
+        for (const auto& range : ranges)
+            for (float f = range.from; f < range.to; f += range.step) {
+                renderer.drawDot(Float3(f, 0, 0), QString());
+                expected += QString::number(double(f), 'g', 6) + QLatin1Char('|');
+            }
+        QCOMPARE(renderer.getOutput(), expected);
+    }
+
     void outputSizeIsBounded() {
         TemplateRenderer renderer(substitutions("<substitution name=\"dot\">0123456789"
                                                 "</substitution>"));
