@@ -40,31 +40,47 @@ QString singleLine(const QString& message) {
 
 namespace {
 
-QString reportLine(const QString& file, const QString& text, int position, const char* kind,
+// "FILE:LINE:COLUMN: KIND: MESSAGE", or "FILE: KIND: MESSAGE" when `line` is 0 or less.
+QString reportLine(const QString& file, qint64 line, qint64 column, const char* kind,
                    const QString& message) {
-    if (position < 0)
+    if (line <= 0)
         return QStringLiteral("%1: %2: %3").arg(file, QLatin1String(kind), singleLine(message));
-    const TextLocation at = locate(text, position);
     return QStringLiteral("%1:%2:%3: %4: %5")
-        .arg(file, QString::number(at.line), QString::number(at.column), QLatin1String(kind),
+        .arg(file, QString::number(line), QString::number(column), QLatin1String(kind),
              singleLine(message));
+}
+
+QString reportAt(const QString& file, const QString& text, int position, const char* kind,
+                 const QString& message) {
+    if (position < 0)
+        return reportLine(file, 0, 0, kind, message);
+    const TextLocation at = locate(text, position);
+    return reportLine(file, at.line, at.column, kind, message);
 }
 
 } // namespace
 
 QString errorLine(const QString& file, const QString& text, int position, const QString& message) {
-    return reportLine(file, text, position, "error", message);
+    return reportAt(file, text, position, "error", message);
+}
+
+QString errorLine(const QString& file, qint64 line, qint64 column, const QString& message) {
+    return reportLine(file, line, column, "error", message);
+}
+
+QString warningLine(const QString& file, const QString& message) {
+    return reportLine(file, 0, 0, "warning", message);
 }
 
 QString errorLine(const QString& file, const QString& message) {
-    return reportLine(file, QString(), -1, "error", message);
+    return reportLine(file, 0, 0, "error", message);
 }
 
 QStringList errorLines(const QString& file, const QString& text, int position,
                        const QString& message, const QString& hint) {
-    QStringList lines{reportLine(file, text, position, "error", message)};
+    QStringList lines{reportAt(file, text, position, "error", message)};
     if (!hint.isEmpty())
-        lines.append(reportLine(file, text, position, "note", hint));
+        lines.append(reportAt(file, text, position, "note", hint));
     return lines;
 }
 

@@ -163,6 +163,137 @@ private slots:
         QCOMPARE(fromStdin.exitCode, 1);
         QCOMPARE(fromStdin.err, expected("<stdin>"));
     }
+
+    void failedBuildKeepsExistingOutput() {
+        const QString output = write("keep.txt", "precious\n");
+        const Run r = run({"-q", "-o", output, "-"}, "rule {");
+        QCOMPARE(r.exitCode, 1);
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious\n"));
+        QCOMPARE(QDir(dir.path()).entryList({"keep.txt*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"keep.txt"});
+    }
+
+    void templateErrorNamesTheTemplate() {
+        const QString templ = write("plain.rendertemplate",
+                                    "<t><substitution name=\"begin\"/><substitution name=\"end\"/>"
+                                    "<substitution name=\"box\">b</substitution></t>");
+        const QString output = path("classes.txt");
+        const Run r = run({"-q", "-t", templ, "-o", output, "-"}, "box::shiny\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(firstErrorLine(r),
+                 templ.toUtf8() +
+                     ": error: Template error: the primitive 'box::shiny' is not defined.");
+        QVERIFY(!QFile::exists(output));
+    }
+
+    // A template that cannot be read is reported where the reader found the fault, before
+    // the script is even parsed, also under --quiet.
+    void unreadableTemplateNamesThePosition_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("document type declaration")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE t><t/>")
+            << QByteArray(":2:13: error: Render templates may not contain a document type "
+                          "declaration.");
+        QTest::newRow("malformed") << QByteArray("<t>\n  <substitution name=\"begin\">\n</t>\n")
+                                   << QByteArray(":3:5: error: Opening and ending tag mismatch.");
+        QTest::newRow("too large, no position")
+            << QByteArray(1024 * 1024 + 1, ' ')
+            << QByteArray(": error: Render templates may not be larger than 1048576 bytes.");
+    }
+
+    void unreadableTemplateNamesThePosition() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, error);
+        const QString templ = write("unreadable.rendertemplate", content);
+        const Run r = run({"-q", "-t", templ, "-"}, "rule {\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, templ.toUtf8() + error + '\n');
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void leftOutMeshesAreReported() {
+        const QString templ = write("nomesh.rendertemplate",
+                                    "<t><substitution name=\"begin\"/><substitution name=\"end\"/>"
+                                    "<substitution name=\"box\">b</substitution></t>");
+        const QByteArray script = "box\n{ x 1 } r\nrule r md 3 { { x 1 } mesh { x 1 } r }\n";
+        const QByteArray warning =
+            templ.toUtf8() + ": warning: 3 meshes were not exported: the template has no 'mesh' "
+                             "entry.\n";
+        const Run quiet = run({"-q", "-t", templ, "-"}, script);
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.out, QByteArray("b"));
+        QCOMPARE(quiet.err, warning);
+        // Without --quiet the log says it, once.
+        const Run verbose = run({"-t", templ, "-"}, script);
+        QCOMPARE(verbose.err.count("meshes were not exported"), 1);
+    }
+
+    // Standard output gets the text only after a successful build, as a file does.
+    void failedBuildWritesNothingToStdout() {
+        const Run r =
+            run({"-q", "-t", dataTemplate, "-"}, "box\nbox::shiny\n{ x 1 } sphere::odd\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void unreadableAndUnwritableFiles_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("error");
+        const QString missing = dir.filePath("missing.vn");
+        QTest::newRow("missing script")
+            << QStringList{missing} << missing.toUtf8() + ": error: cannot read the script: ";
+        QTest::newRow("script is a folder")
+            << QStringList{dir.path()}
+            << dir.path().toUtf8() + ": error: cannot read the script: it is a folder.";
+        const QString noTemplate = dir.filePath("missing.rendertemplate");
+        QTest::newRow("missing template")
+            << QStringList{"-t", noTemplate, "-"}
+            << noTemplate.toUtf8() + ": error: cannot read the template: ";
+        const QString noFolder = dir.filePath("no/such/folder/out.txt");
+        QTest::newRow("output folder missing")
+            << QStringList{"-o", noFolder, "-"}
+            << noFolder.toUtf8() + ": error: cannot write the output: ";
+    }
+
+    void unreadableAndUnwritableFiles() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, error);
+        const Run r = run(QStringList{"-q"} + arguments, "box\n");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith(error), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void badUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no script") << QStringList{};
+        QTest::newRow("two scripts") << QStringList{"a.vn", "b.vn"};
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "-"};
+        QTest::newRow("seed not a number") << QStringList{"-s", "x", "-"};
+        QTest::newRow("template without file") << QStringList{"-t"};
+    }
+
+    void badUsage() {
+        QFETCH(QStringList, arguments);
+        const Run r = run(arguments, "box\n");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith("tesserin-cli: error: "), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void helpAndVersion() {
+        const Run help = run({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        for (const char* option : {"--template", "--seed", "--output", "--check", "--quiet"})
+            QVERIFY2(help.out.contains(option), option);
+        const Run version = run({"-v"});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.startsWith("tesserin-cli "));
+    }
+
     void checkOnlyParsesAndResolves() {
         const QString output = path("check.txt");
         const Run ok =
