@@ -22,14 +22,18 @@ inline long long statusKiB(const char* field) {
     return -1;
 }
 
+// Resets the peak resident set to the current one (Linux: clear_refs 5).
+inline bool resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 // Hands freed memory back and resets the peak to the current resident set; returns the
 // resident set in KiB, or -1 when the peak cannot be reset.
 inline long long startMeasure() {
     malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
+    if (!resetPeak())
         return -1;
-    f.close();
     return statusKiB("VmRSS");
 }
 
