@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QDockWidget;
 class QMenu;
+class QSaveFile;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
@@ -55,7 +56,9 @@ public:
     void openScript(const QString& path);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
@@ -108,6 +111,9 @@ private:
     // Replaces the file with `text` only once all of it is on disk; otherwise keeps the old
     // file, shows a warning box and returns false.
     bool writeTextFile(const QString& path, const QString& text);
+    // Lets `file` be written in place when its folder refuses the temporary file that a safe
+    // write needs but the file itself may be written.
+    static void allowDirectWriteIfNeeded(QSaveFile& file);
     QString displayName(const QString& path) const;
     QString tabTitle(const ScriptTab& tab) const;
     QTextEdit* currentEditor() const;
@@ -183,6 +189,8 @@ private:
     std::unique_ptr<QuorvaneCore::Logging::ListWidgetLogger> logger;
     BuildProgressDialog* activeProgress = nullptr;
     bool rehighlighting = false;
+    // The window itself received the press of the Escape key now being released.
+    bool escapePressed = false;
     bool closeAfterBuild = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -119,10 +120,11 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
-    // Full screen hides the menus and toolbars, and with them their shortcuts; rendering a
-    // new seed and leaving full screen must still work there.
-    addAction(actionRender);
-    addAction(actionFullScreen);
+    // Full screen hides the menus and toolbars, and with them their shortcuts: the window
+    // holds every action that has one, so that each keeps working there.
+    for (QAction* action : {actionNew, actionOpen, actionSave, actionCloseTab, actionExit,
+                            actionCut, actionCopy, actionPaste, actionRender, actionFullScreen})
+        addAction(action);
 }
 
 void MainWindow::buildMenus() {
@@ -179,6 +181,9 @@ void MainWindow::buildToolBars() {
     seedBox->setRange(1, 32768);
     seedBox->setValue(1);
     barRandom->addWidget(seedBox);
+    seedBox->installEventFilter(this);
+    if (auto* seedText = seedBox->findChild<QLineEdit*>())
+        seedText->installEventFilter(this);
     autoIncrementBox = new QCheckBox(tr("Auto Increment"), barRandom);
     autoIncrementBox->setObjectName("autoIncrementBox");
     autoIncrementBox->setChecked(true);

@@ -121,8 +121,7 @@ void MainWindow::templateRender(QString fileName) {
 }
 
 void MainWindow::makeScreenshot() {
-    if (!requireOpenTab())
-        return;
+    // The view shows its picture with or without an open tab.
     QStringList patterns;
     QStringList formats;
     for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
@@ -151,6 +150,7 @@ void MainWindow::makeScreenshot() {
 
     // Written whole or not at all: a failed save leaves an earlier picture of that name intact.
     QSaveFile file(fileName);
+    allowDirectWriteIfNeeded(file);
     bool saved = !image.isNull() && file.open(QFile::WriteOnly);
     if (saved) {
         QImageWriter writer(&file, extension.toLatin1());

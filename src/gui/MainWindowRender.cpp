@@ -199,7 +199,7 @@ void MainWindow::insertCameraSettings() {
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));
-    logInfo(tr("Remember to clear previous 'set' commands if neccesary."));
+    logInfo(tr("Remember to clear previous 'set' commands if necessary."));
 }
 
 void MainWindow::cursorPositionChanged() {

@@ -140,9 +140,18 @@ bool MainWindow::saveAs() {
     return writeTab(path);
 }
 
+void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
+    // The safe write needs a temporary file beside the target. In a folder the user may not
+    // write to, a file they may write to is still theirs to replace: write it in place.
+    const QFileInfo target(file.fileName());
+    if (target.exists() && target.isWritable() && !QFileInfo(target.absolutePath()).isWritable())
+        file.setDirectWriteFallback(true);
+}
+
 bool MainWindow::writeTextFile(const QString& path, const QString& text) {
     // The old file stays as it is until the new text is complete on disk.
     QSaveFile file(path);
+    allowDirectWriteIfNeeded(file);
     bool written = file.open(QFile::WriteOnly | QFile::Text);
     if (written) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

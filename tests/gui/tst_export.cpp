@@ -267,7 +267,6 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::newRow("clipboard") << "clipboard";
         QTest::newRow("file") << "file";
-        QTest::newRow("screenshot") << "screenshot";
     }
     // Warned and refused before any dialog.
     void commandsWithoutTab() {
@@ -278,13 +277,24 @@ private slots:
         LogRecorder log;
         if (command == "clipboard")
             exportToClipboard("povray.rendertemplate");
-        else if (command == "file")
-            exportToFile("povray.rendertemplate");
         else
-            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+            exportToFile("povray.rendertemplate");
         QCOMPARE(log.lines, QStringList{"No open tab"});
         QVERIFY(dialogs->asked.isEmpty());
         QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    // The screenshot needs the view only.
+    void screenshotWithoutTab() {
+        startWindow();
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        closeAllTabs();
+        dialogs->fileAnswers << "shot.png";
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines, QStringList{"Saved screenshot as: shot.png"});
+        QCOMPARE(QImage(scratch->path("shot.png")).size(),
+                 view()->size() * view()->devicePixelRatio());
     }
 
     void exportNotFromAMenuEntry() {
