@@ -43,6 +43,7 @@ void MainWindow::buildWindow() {
     setFocusPolicy(Qt::StrongFocus);
     version = ProgramVersion(0, 8, 5, -1, QStringLiteral(" (\"Velloria\")"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
 
     auto* splitter = new QSplitter(this);
     splitter->setObjectName("splitter");
@@ -64,6 +65,7 @@ void MainWindow::buildWindow() {
     setCentralWidget(frame);
     splitter->setSizes({100, 400});
 
+    buildFileWatch();
     buildActions();
     buildMenus();
     buildToolBars();
@@ -104,6 +106,7 @@ void MainWindow::buildLogDock() {
     layout->setContentsMargins(0, 0, 0, 0);
     logger = std::make_unique<ListWidgetLogger>(logDock);
     layout->addWidget(logger->listWidget());
+    connect(logger->listWidget(), &QListWidget::itemClicked, this, &MainWindow::showLoggedError);
     logDock->setWidget(contents);
     addDockWidget(Qt::BottomDockWidgetArea, logDock);
 }

@@ -131,6 +131,8 @@ void MainWindow::buildMenus() {
     menuFile = menuBar()->addMenu(tr("&File"));
     menuFile->addAction(actionNew);
     menuFile->addAction(actionOpen);
+    buildRecentFilesMenu();
+    menuFile->addMenu(menuRecentFiles);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
     menuFile->addSeparator();

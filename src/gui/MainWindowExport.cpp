@@ -102,7 +102,7 @@ void MainWindow::templateRender(QString fileName) {
         output = renderer.getOutput();
     } catch (const Exception& error) {
         // Nothing is written and the clipboard keeps what it held.
-        logWarning(error.message());
+        reportScriptError(editor, error, false);
         return;
     }
 

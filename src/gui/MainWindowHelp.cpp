@@ -115,11 +115,7 @@ void MainWindow::openFile() {
         logWarning(tr("No data!"));
         return;
     }
-    openTab(action->data().toString());
-}
-
-void MainWindow::openScript(const QString& path) {
-    openTab(QFileInfo(path).absoluteFilePath());
+    openScript(action->data().toString());
 }
 
 void MainWindow::about() {

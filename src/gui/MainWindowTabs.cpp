@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include "ScriptEditor.h"
 #include "VornicHighlighter.h"
 #include "WindowDialogs.h"
 #include "core/logging/Logging.h"
@@ -42,8 +43,20 @@ QString MainWindow::tabTitle(const ScriptTab& tab) const {
     return tr("%1%3").arg(displayName(tab.name), tab.modified ? "*" : "");
 }
 
+bool MainWindow::readScriptFile(const QString& path, QString& text, QString& error) {
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        error = file.errorString();
+        return false;
+    }
+    QTextStream in(&file);
+    text = in.readAll();
+    return true;
+}
+
 void MainWindow::openTab(const QString& path) {
-    auto* editor = new QTextEdit();
+    auto* editor = new ScriptEditor();
+    connect(editor, &ScriptEditor::scriptsDropped, this, &MainWindow::openScripts);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
     editor->setLineWrapMode(QTextEdit::NoWrap);
     editor->setTabStopDistance(20);
@@ -52,19 +65,19 @@ void MainWindow::openTab(const QString& path) {
     editor->setPlainText(tr("// Write Vornic code here...\r\n"));
 
     bool loaded = false;
+    QString text;
     if (!path.isEmpty()) {
         logInfo(tr("Loading file: %1").arg(path));
-        QFile file(path);
-        if (file.open(QFile::ReadOnly | QFile::Text)) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QTextStream in(&file);
-            editor->setPlainText(in.readAll());
-            QApplication::restoreOverrideCursor();
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        loaded = readScriptFile(path, text, error);
+        if (loaded)
+            editor->setPlainText(text);
+        QApplication::restoreOverrideCursor();
+        if (loaded)
             statusBar()->showMessage(tr("Loaded file: %1").arg(path), 2000);
-            loaded = true;
-        } else {
-            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
-        }
+        else
+            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, error));
     }
 
     QString name = path;
@@ -82,6 +95,10 @@ void MainWindow::openTab(const QString& path) {
 
     editorStack->addWidget(editor);
     tabs.append(ScriptTab(name, editor, !loaded, loaded));
+    if (loaded) {
+        tabs.last().diskDigest = textDigest(text);
+        watchFile(path);
+    }
     const int index = scriptTabBar->addTab(tabTitle(tabs.last()));
     scriptTabBar->setCurrentIndex(index);
     // Loading and the initial text came before this and do not mark the tab.
@@ -100,7 +117,7 @@ void MainWindow::tabChanged(int index) {
 }
 
 void MainWindow::documentWasModified() {
-    if (rehighlighting)
+    if (rehighlighting || reloadingTab)
         return;
     const int index = scriptTabBar->currentIndex();
     if (index < 0 || index >= tabs.size())
@@ -117,7 +134,34 @@ void MainWindow::open() {
     const QString path =
         dialogs->getOpenFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
     if (!path.isEmpty())
-        openTab(path);
+        openScript(path);
+}
+
+int MainWindow::tabOfFile(const QString& path) const {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return -1;
+    for (int index = 0; index < tabs.size(); ++index)
+        if (tabs[index].hasFile && QFileInfo(tabs[index].name).canonicalFilePath() == wanted)
+            return index;
+    return -1;
+}
+
+void MainWindow::openScript(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const int open = tabOfFile(absolute);
+    if (open >= 0) {
+        scriptTabBar->setCurrentIndex(open);
+        return;
+    }
+    openTab(absolute);
+    if (tabs.last().hasFile)
+        addRecentFile(absolute);
+}
+
+void MainWindow::openScripts(const QStringList& paths) {
+    for (const QString& path : paths)
+        openScript(path);
 }
 
 bool MainWindow::save() {
@@ -137,7 +181,8 @@ bool MainWindow::saveAs() {
                                                   tr("Vornic (*.vn); All Files (*.*)"));
     if (path.isEmpty())
         return false;
-    return writeTab(path);
+    // A script without an extension is still a script.
+    return writeTab(QFileInfo(path).suffix().isEmpty() ? path + ".vn" : path);
 }
 
 void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
@@ -177,10 +222,17 @@ bool MainWindow::writeTab(const QString& path) {
         return false;
 
     const int index = scriptTabBar->currentIndex();
+    const QString previous = tabs[index].hasFile ? tabs[index].name : QString();
     tabs[index].hasFile = true;
     tabs[index].modified = false;
     tabs[index].name = path;
+    tabs[index].diskDigest = textDigest(currentEditor()->toPlainText());
     tabChanged(index);
+    if (previous != path) {
+        unwatchFileUnlessOpen(previous);
+        watchFile(path);
+    }
+    addRecentFile(QFileInfo(path).absoluteFilePath());
     statusBar()->showMessage(tr("File saved"), 2000);
     return true;
 }
@@ -201,7 +253,9 @@ void MainWindow::closeTab() {
     }
 
     QTextEdit* editor = tabs[index].editor;
+    const QString file = tabs[index].hasFile ? tabs[index].name : QString();
     tabs.removeAt(index);
+    unwatchFileUnlessOpen(file);
     scriptTabBar->removeTab(index);
     editorStack->removeWidget(editor);
     delete editor;

@@ -202,12 +202,16 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
         QCOMPARE(window->windowTitle(), QString("tree.vn - Tesserin"));
 
-        // Save As proposes the full path now, and no extension is added.
-        dialogs->fileAnswers << path("copy");
+        // Save As proposes the full path now; a name without an extension gets ".vn", one
+        // with an extension keeps it.
+        dialogs->fileAnswers << path("copy") << path("copy.txt");
         QVERIFY(invokeBool("saveAs"));
         QCOMPARE(dialogs->asked.last().text, path("tree.vn"));
-        QVERIFY(QFile::exists(path("copy")));
-        QCOMPARE(tabBar()->tabText(1), QString("copy"));
+        QVERIFY(QFile::exists(path("copy.vn")));
+        QVERIFY(!QFile::exists(path("copy")));
+        QCOMPARE(tabBar()->tabText(1), QString("copy.vn"));
+        QVERIFY(invokeBool("saveAs"));
+        QCOMPARE(tabBar()->tabText(1), QString("copy.txt"));
     }
 
     void openAsksAndLoads() {
@@ -219,13 +223,17 @@ private slots:
         QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn);;All Files (*.*)"));
         dialogs->fileAnswers << path("tree.vn") << path("tree.vn") << path("missing.vn");
         invoke("open");
-        invoke("open");
         QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
-        QCOMPARE(tabBar()->tabText(2), QString("tree.vn"));
         QCOMPARE(editor()->toPlainText(), QString("rule tree { box }\n"));
         QCOMPARE(window->statusBar()->currentMessage(), "Loaded file: " + path("tree.vn"));
+        // The file is open already: its tab is shown, also from another spelling of its path.
+        tabBar()->setCurrentIndex(0);
+        dialogs->fileAnswers.replace(0, path("Examples/../tree.vn"));
         invoke("open");
-        QCOMPARE(tabBar()->tabText(3), QString("missing.vn*"));
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(tabBar()->currentIndex(), 1);
+        invoke("open");
+        QCOMPARE(tabBar()->tabText(2), QString("missing.vn*"));
         QVERIFY(
             editor()->toPlainText().startsWith("Cannot read file " + path("missing.vn") + ":\n"));
         QVERIFY(editor()->toPlainText().endsWith("."));
@@ -636,10 +644,13 @@ private slots:
         QCOMPARE(brokenEditor->document()->findBlock(position).blockNumber(), line);
         QVERIFY(markedBlock(brokenEditor, line));
         QCOMPARE(int(markedBlocks(brokenEditor)), 1);
-        // The message is a warning, followed by the position.
-        QCOMPARE(logList()->item(logList()->count() - 2)->text(), log.lines[found - 1]);
-        QCOMPARE(logList()->item(logList()->count() - 2)->background().color(),
+        // The message is a warning, followed by the position, then its line and column.
+        QCOMPARE(logList()->item(logList()->count() - 3)->text(), log.lines[found - 1]);
+        QCOMPARE(logList()->item(logList()->count() - 3)->background().color(),
                  QColor(255, 243, 73));
+        const int column = position - brokenEditor->document()->findBlock(position).position() + 1;
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(),
+                 QString("At line %1, column %2.").arg(line + 1).arg(column));
 
         if (fixAtStart.isEmpty()) {
             tabBar()->setCurrentIndex(0);
