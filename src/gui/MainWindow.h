@@ -157,6 +157,10 @@ private:
     // Logs "No open tab" and returns false when no tab is open.
     bool requireOpenTab() const;
 
+    // The file an export to a file proposes: the script's name with the template's usual
+    // extension, beside the script.
+    QString proposedExportName(const QString& templateName) const;
+
     // Builds and runs.
     void advanceSeed();
     // Runs one build behind the progress dialog. While it runs, render and the exports are

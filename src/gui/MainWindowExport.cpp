@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTextEdit>
 
 using namespace QuorvaneCore::Logging;
@@ -63,11 +64,35 @@ void MainWindow::templateRender() {
     templateRender(QString());
 }
 
+namespace {
+
+// The usual extension of what a template writes, known by the template's name.
+QString exportSuffix(const QString& templateName) {
+    const QString base = QFileInfo(templateName).completeBaseName().toLower();
+    if (base == "povray")
+        return "pov";
+    if (base == "sunflow")
+        return "sc";
+    return "txt";
+}
+
+} // namespace
+
+QString MainWindow::proposedExportName(const QString& templateName) const {
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    const QFileInfo script(tab.name);
+    const QString name = script.completeBaseName() + "." + exportSuffix(templateName);
+    // Beside the script; a new tab has no folder yet.
+    return tab.hasFile ? script.dir().filePath(name) : name;
+}
+
 void MainWindow::templateRenderToFile() {
     // Asking for a file name is pointless when there is nothing to export.
     if (buildRunning() || !requireOpenTab())
         return;
-    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), "output.txt", QString());
+    auto* action = qobject_cast<QAction*>(sender());
+    const QString proposed = proposedExportName(action ? action->data().toString() : QString());
+    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), proposed, QString());
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;
@@ -135,12 +160,15 @@ void MainWindow::makeScreenshot() {
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
 
-    const QString fileName =
+    QString fileName =
         dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled save..."));
         return;
     }
+    // A picture without an extension is a PNG picture.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += ".png";
     const QString extension = fileName.section('.', -1).toLower();
     if (!formats.contains(extension)) {
         logWarning(tr("Invalid image extension."));

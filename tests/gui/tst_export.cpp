@@ -212,7 +212,7 @@ private slots:
 
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
-        QCOMPARE(dialogs->asked[0].text, QString("output.txt"));
+        QCOMPARE(dialogs->asked[0].text, scratch->path("Examples/Default.pov"));
         QCOMPARE(dialogs->asked[0].filter, QString());
         QVERIFY2(
             inOrder(log.lines,
@@ -222,6 +222,28 @@ private slots:
         QVERIFY(!log.contains("Script is now copied to the clipboard"));
         QCOMPARE(readFile(scratch->path("scene.pov")), cliOutput("povray.rendertemplate", 1));
         QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    // The proposal follows the template and the script; a new tab has no folder.
+    void exportProposesScriptName_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<bool>("newTab");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("povray") << "povray.rendertemplate" << false << "Examples/Default.pov";
+        QTest::newRow("sunflow") << "sunflow.rendertemplate" << false << "Examples/Default.sc";
+        QTest::newRow("other template") << "data.rendertemplate" << false << "Examples/Default.txt";
+        QTest::newRow("new tab") << "povray.rendertemplate" << true << "Unnamed.pov";
+    }
+    void exportProposesScriptName() {
+        QFETCH(QString, templateName);
+        QFETCH(bool, newTab);
+        QFETCH(QString, proposed);
+        startWindow();
+        if (newTab)
+            QVERIFY(QMetaObject::invokeMethod(window, "newFile"));
+        exportToFile(templateName);
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].text, newTab ? proposed : scratch->path(proposed));
     }
 
     void cancelledFileDialogExportsNothing() {
@@ -309,9 +331,9 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("upper-case PNG") << "shot.PNG" << true;
         QTest::newRow("jpg") << "shot.jpg" << true;
-        QTest::newRow("no extension") << "shot" << false;
+        QTest::newRow("no extension is PNG") << "shot" << true;
         QTest::newRow("unknown extension") << "shot.xyz" << false;
-        QTest::newRow("dot only in the folder") << "pics.d/shot" << false;
+        QTest::newRow("dot only in the folder is PNG") << "pics.d/shot" << true;
     }
     void screenshotChecksTheExtension() {
         QFETCH(QString, name);
@@ -334,8 +356,9 @@ private slots:
         QCOMPARE(dialogs->asked[0].text, QString());
         QCOMPARE(dialogs->asked[0].filter, "Image Files (" + patterns.join(" ") + ")");
         if (accepted) {
-            QCOMPARE(log.lines, QStringList{"Saved screenshot as: " + name});
-            const QImage image(scratch->path(name));
+            const QString saved = QFileInfo(name).suffix().isEmpty() ? name + ".png" : name;
+            QCOMPARE(log.lines, QStringList{"Saved screenshot as: " + saved});
+            const QImage image(scratch->path(saved));
             QCOMPARE(image.size(), view()->size() * view()->devicePixelRatio());
         } else {
             QCOMPARE(log.lines, (QStringList{"Invalid image extension.",
