@@ -27,6 +27,7 @@ class QSaveFile;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
+class QTextBrowser;
 class QToolBar;
 
 namespace QuorvaneCore::GLEngine {
@@ -97,6 +98,8 @@ private slots:
     bool save();
     bool saveAs();
     void about();
+    // Shows the language reference page of the data folder in a window of its own.
+    void showReference();
     void documentWasModified();
     void render();
     void resetView();
@@ -215,6 +218,7 @@ private:
     QAction* actionAbout = nullptr;
     QAction* actionRender = nullptr;
     QAction* actionResetView = nullptr;
+    QAction* actionVornicReference = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;
@@ -242,6 +246,7 @@ private:
     QSet<QString> reportedMissing;
     bool askingAboutDisk = false;
     QMenu* menuRecentFiles = nullptr;
+    QPointer<QTextBrowser> referenceBrowser;
     // The window itself received the press of the Escape key now being released.
     bool escapePressed = false;
     bool closeAfterBuild = false;

@@ -63,6 +63,8 @@ void MainWindow::buildActions() {
         {&actionRender, "actionRender", tr("&Render"), ":/images/render.png", tr("F5"),
          tr("Render the current ruleset")},
         {&actionResetView, "actionResetView", tr("Reset View"), {}, {}, tr("Resets the viewport")},
+        {&actionVornicReference, "actionVornicReference", tr("Vornic &Reference"),
+         ":/images/documentinfo.png", tr("F1"), tr("Show the description of the Vornic language")},
         {&actionAbout,
          "actionAbout",
          tr("&About"),
@@ -113,6 +115,7 @@ void MainWindow::buildActions() {
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
     connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(actionVornicReference, &QAction::triggered, this, &MainWindow::showReference);
     connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
     connect(actionReference, &QAction::triggered, this, &MainWindow::launchReferenceHome);
     connect(actionGallery, &QAction::triggered, this, &MainWindow::launchGallery);
@@ -122,8 +125,9 @@ void MainWindow::buildActions() {
     buildEditActions();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
-    for (QAction* action : {actionNew, actionOpen, actionSave, actionCloseTab, actionExit,
-                            actionCut, actionCopy, actionPaste, actionRender, actionFullScreen})
+    for (QAction* action :
+         {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
+          actionPaste, actionRender, actionFullScreen, actionVornicReference})
         addAction(action);
 }
 
@@ -155,6 +159,7 @@ void MainWindow::buildMenus() {
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
 
     menuHelp = menuBar()->addMenu(tr("&Help"));
+    menuHelp->addAction(actionVornicReference);
     menuHelp->addAction(actionAbout);
     menuHelp->addSeparator();
     menuHelp->addAction(actionHomePage);

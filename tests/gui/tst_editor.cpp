@@ -7,6 +7,8 @@
 #include "gui/ScriptErrorReport.h"
 
 #include "../support/LogRecorder.h"
+#include "../support/Pipeline.h"
+#include "../support/RecordingRenderer.h"
 #include "WindowTestKit.h"
 
 #include <QAbstractItemView>
@@ -15,15 +17,39 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 
 using namespace Tesserin::GUI;
 using QuorvaneCore::Exceptions::Exception;
+
+namespace {
+
+// The examples of the language reference: the text of every <pre> block of that class.
+QStringList referenceBlocks(const QString& page, const QString& cls) {
+    QStringList blocks;
+    const QRegularExpression pre("<pre class=\"" + cls + "\">(.*?)</pre>",
+                                 QRegularExpression::DotMatchesEverythingOption);
+    for (auto match = pre.globalMatch(page); match.hasNext();) {
+        QString text = match.next().captured(1);
+        text.replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&");
+        blocks << text;
+    }
+    return blocks;
+}
+
+QString referencePage() {
+    return readFile(QStringLiteral(TESSERIN_SOURCE_ROOT "/Misc/reference.html"));
+}
+
+} // namespace
 
 class TestEditor : public QObject, public WindowFixture {
     Q_OBJECT
@@ -99,6 +125,92 @@ private slots:
         LogRecorder log;
         logScriptError(&document, Exception("failed", position, hint), parseError);
         QCOMPARE(log.lines, lines);
+    }
+
+    // Every example of the reference builds and draws; every wrong one fails; between them
+    // they use every word of the language; every link inside the page has its target.
+    void referenceExamples() {
+        const QString page = referencePage();
+        const QStringList examples = referenceBlocks(page, "example");
+        const QStringList wrong = referenceBlocks(page, "wrong");
+        QVERIFY(examples.size() >= 15);
+        QVERIFY(wrong.size() >= 4);
+        LogRecorder quiet;
+        for (const QString& example : examples) {
+            RecordingRenderer renderer;
+            try {
+                QVERIFY2(buildScript(renderer, example) > 0, qPrintable(example));
+            } catch (const Exception& error) {
+                QFAIL(qPrintable(error.message() + "\n" + example));
+            }
+        }
+        for (const QString& example : wrong) {
+            RecordingRenderer renderer;
+            bool failed = false;
+            try {
+                buildScript(renderer, example);
+            } catch (const Exception&) {
+                failed = true;
+            }
+            QVERIFY2(failed, qPrintable(example));
+        }
+
+        const QString all = examples.join("\n");
+        const QStringList words = {
+            "rule",   "set",        "md",     "w",           ">",     "*",          "x",
+            "y",      "z",          "rx",     "ry",          "rz",    "s",          "fx",
+            "fy",     "fz",         "matrix", "hue",         "h",     "sat",        "brightness",
+            "b",      "alpha",      "a",      "color",       "c",     "maxdepth",   "maxobjects",
+            "seed",   "background", "scale",  "translation", "pivot", "rotation",   "box",
+            "sphere", "grid",       "line",   "dot",         "mesh",  "box::shiny", "//",
+            "/*"};
+        for (const QString& word : words) {
+            const QRegularExpression used("(^|\\s|\\{)" + QRegularExpression::escape(word) +
+                                          "(\\s|$)");
+            QVERIFY2(all.contains(used), qPrintable(word));
+        }
+
+        const QRegularExpression link("href=\"#([^\"]+)\"");
+        int links = 0;
+        for (auto match = link.globalMatch(page); match.hasNext(); ++links) {
+            const QString target = match.next().captured(1);
+            QVERIFY2(page.contains("<a name=\"" + target + "\">"), qPrintable(target));
+        }
+        QVERIFY(links >= 12);
+    }
+
+    // F1 shows the page; its links lead within it.
+    void referenceOpensOnF1() {
+        QVERIFY(scratch->write("Misc/reference.html", referencePage().toUtf8()));
+        startWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_F1);
+        auto* browser = window->findChild<QTextBrowser*>("referenceBrowser");
+        QVERIFY(browser);
+        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        QCOMPARE(browser->documentTitle(), QString("Vornic Reference"));
+        QCOMPARE(browser->verticalScrollBar()->value(), 0);
+        const QTextCursor link = browser->document()->find("Common mistakes");
+        QVERIFY(!link.isNull());
+        QTextCursor at(browser->document());
+        at.setPosition(link.selectionStart() + 2);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
+                          browser->cursorRect(at).center());
+        QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+        // A second F1 shows the same window again.
+        browser->close();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_F1);
+        QCOMPARE(window->findChildren<QTextBrowser*>().size(), 1);
+        QTRY_VERIFY(browser->isVisible());
+    }
+
+    void referenceMissing() {
+        startWindow();
+        LogRecorder log;
+        window->findChild<QAction*>("actionVornicReference")->trigger();
+        QCOMPARE(log.lines, QStringList{"Could not open reference.html..."});
+        QVERIFY(!window->findChild<QTextBrowser*>("referenceBrowser"));
     }
 
     // Clicking any line of the error puts the cursor at the error, in the error's tab.
