@@ -179,6 +179,25 @@ private slots:
         QVERIFY(links >= 12);
     }
 
+    // The scripts of the README's introduction build and draw.
+    void readmeExamples() {
+        const QString readme = readFile(QStringLiteral(TESSERIN_SOURCE_ROOT "/README.md"));
+        const QRegularExpression block("```vornic\n(.*?)```",
+                                       QRegularExpression::DotMatchesEverythingOption);
+        int scripts = 0;
+        LogRecorder quiet;
+        for (auto match = block.globalMatch(readme); match.hasNext(); ++scripts) {
+            const QString script = match.next().captured(1);
+            RecordingRenderer renderer;
+            try {
+                QVERIFY2(buildScript(renderer, script) > 0, qPrintable(script));
+            } catch (const Exception& error) {
+                QFAIL(qPrintable(error.message() + "\n" + script));
+            }
+        }
+        QCOMPARE(scripts, 3);
+    }
+
     // F1 shows the page; its links lead within it.
     void referenceOpensOnF1() {
         QVERIFY(scratch->write("Misc/reference.html", referencePage().toUtf8()));
