@@ -19,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QDockWidget;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QFileSystemWatcher;
 class QListWidgetItem;
@@ -75,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private slots:

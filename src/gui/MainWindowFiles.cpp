@@ -217,6 +217,11 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
 }
 
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!ScriptEditor::droppedScripts(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
 void MainWindow::dropEvent(QDropEvent* event) {
     const QStringList scripts = ScriptEditor::droppedScripts(event->mimeData());
     if (scripts.isEmpty())

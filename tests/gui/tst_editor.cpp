@@ -45,6 +45,17 @@ QStringList referenceBlocks(const QString& page, const QString& cls) {
     return blocks;
 }
 
+// What building the script gave: "draws" when it drew something, else the error's message
+// or "draws nothing".
+QString buildResult(const QString& script) {
+    RecordingRenderer renderer;
+    try {
+        return buildScript(renderer, script) > 0 ? "draws" : "draws nothing";
+    } catch (const Exception& error) {
+        return error.message();
+    }
+}
+
 QString referencePage() {
     return readFile(QStringLiteral(TESSERIN_SOURCE_ROOT "/Misc/reference.html"));
 }
@@ -136,23 +147,12 @@ private slots:
         QVERIFY(examples.size() >= 15);
         QVERIFY(wrong.size() >= 4);
         LogRecorder quiet;
-        for (const QString& example : examples) {
-            RecordingRenderer renderer;
-            try {
-                QVERIFY2(buildScript(renderer, example) > 0, qPrintable(example));
-            } catch (const Exception& error) {
-                QFAIL(qPrintable(error.message() + "\n" + example));
-            }
-        }
+        for (const QString& example : examples)
+            QVERIFY2(buildResult(example) == "draws",
+                     qPrintable(buildResult(example) + "\n" + example));
         for (const QString& example : wrong) {
-            RecordingRenderer renderer;
-            bool failed = false;
-            try {
-                buildScript(renderer, example);
-            } catch (const Exception&) {
-                failed = true;
-            }
-            QVERIFY2(failed, qPrintable(example));
+            const QString result = buildResult(example);
+            QVERIFY2(result != "draws" && result != "draws nothing", qPrintable(example));
         }
 
         const QString all = examples.join("\n");
@@ -188,12 +188,8 @@ private slots:
         LogRecorder quiet;
         for (auto match = block.globalMatch(readme); match.hasNext(); ++scripts) {
             const QString script = match.next().captured(1);
-            RecordingRenderer renderer;
-            try {
-                QVERIFY2(buildScript(renderer, script) > 0, qPrintable(script));
-            } catch (const Exception& error) {
-                QFAIL(qPrintable(error.message() + "\n" + script));
-            }
+            QVERIFY2(buildResult(script) == "draws",
+                     qPrintable(buildResult(script) + "\n" + script));
         }
         QCOMPARE(scripts, 3);
     }
