@@ -375,6 +375,10 @@ private slots:
         QCOMPARE(editor()->toPlainText(), expected);
         QVERIFY(!log.contains(reloaded));
         QCOMPARE(dialogs->asked.size(), editedInTab ? 2 : 1);
+        // The save replaced the file; the new one is watched as well.
+        QVERIFY(writeText(path("tree.vn"), "dot\n"));
+        QTRY_COMPARE(editor()->toPlainText(), QString("dot\n"));
+        QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
     }
 
     void deletedFileIsReportedOnce() {
