@@ -170,7 +170,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         escapePressed = true;
         return;
     }
-    event->ignore();
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
