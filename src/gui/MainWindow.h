@@ -129,6 +129,9 @@ private:
     void openTab(const QString& path);
     // The index of the tab showing that file, or -1.
     int tabOfFile(const QString& path) const;
+    // Asks before a name the window completed (with an extension the file dialog did not see)
+    // replaces an existing file.
+    bool mayReplace(const QString& path, const QString& caption);
     static bool readScriptFile(const QString& path, QString& text, QString& error);
     static QByteArray textDigest(const QString& text);
     void refreshTabTitle(int index);

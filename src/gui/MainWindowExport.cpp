@@ -167,8 +167,13 @@ void MainWindow::makeScreenshot() {
         return;
     }
     // A picture without an extension is a PNG picture.
-    if (QFileInfo(fileName).suffix().isEmpty())
+    if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += ".png";
+        if (!mayReplace(fileName, tr("Save Screenshot As..."))) {
+            logInfo(tr("User cancelled save..."));
+            return;
+        }
+    }
     const QString extension = fileName.section('.', -1).toLower();
     if (!formats.contains(extension)) {
         logWarning(tr("Invalid image extension."));

@@ -181,8 +181,24 @@ bool MainWindow::saveAs() {
                                                   tr("Vornic (*.vn); All Files (*.*)"));
     if (path.isEmpty())
         return false;
-    // A script without an extension is still a script.
-    return writeTab(QFileInfo(path).suffix().isEmpty() ? path + ".vn" : path);
+    if (!QFileInfo(path).suffix().isEmpty())
+        return writeTab(path);
+    // A script without an extension is still a script. The dialog asked about replacing
+    // the name it was given, not this one.
+    const QString script = path + ".vn";
+    if (!(tab.hasFile && tab.name == script) && !mayReplace(script, tr("Save As")))
+        return false;
+    return writeTab(script);
+}
+
+bool MainWindow::mayReplace(const QString& path, const QString& caption) {
+    if (!QFileInfo::exists(path))
+        return true;
+    QMessageBox box(QMessageBox::Warning, caption,
+                    tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return dialogs->exec(box) == QMessageBox::Yes;
 }
 
 void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {

@@ -384,6 +384,24 @@ private slots:
         QCOMPARE(QImage(scratch->path("shot.png")).convertToFormat(QImage::Format_RGB32), before);
     }
 
+    // The dialog asked about "shot", not "shot.png": the window asks before replacing it.
+    void screenshotAsksBeforeReplacingTheCompletedName() {
+        startWindow();
+        QVERIFY(scratch->write("shot.png", "old picture"));
+        dialogs->fileAnswers << "shot"
+                             << "shot";
+        dialogs->boxAnswers << QMessageBox::No << QMessageBox::Yes;
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(dialogs->asked.value(1).text,
+                 QString("shot.png already exists.\nDo you want to replace it?"));
+        QCOMPARE(log.lines, QStringList{"User cancelled save..."});
+        QCOMPARE(readFile(scratch->path("shot.png")), QString("old picture"));
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines.last(), QString("Saved screenshot as: shot.png"));
+        QVERIFY(!QImage(scratch->path("shot.png")).isNull());
+    }
+
     void cancelledScreenshot() {
         startWindow();
         LogRecorder log;

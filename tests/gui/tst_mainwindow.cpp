@@ -212,6 +212,17 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("copy.vn"));
         QVERIFY(invokeBool("saveAs"));
         QCOMPARE(tabBar()->tabText(1), QString("copy.txt"));
+
+        // The dialog did not ask about the name with ".vn": the window does.
+        editor()->setPlainText("sphere\n");
+        dialogs->fileAnswers << path("tree") << path("tree");
+        dialogs->boxAnswers << QMessageBox::No << QMessageBox::Yes;
+        QVERIFY(!invokeBool("saveAs"));
+        QCOMPARE(dialogs->asked.last().text,
+                 path("tree.vn") + " already exists.\nDo you want to replace it?");
+        QCOMPARE(readFile(path("tree.vn")), QString("// Write Vornic code here...\n"));
+        QVERIFY(invokeBool("saveAs"));
+        QCOMPARE(readFile(path("tree.vn")), QString("sphere\n"));
     }
 
     void openAsksAndLoads() {
