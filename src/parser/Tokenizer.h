@@ -19,6 +19,9 @@ public:
     // Line breaks may be "\r\n", "\r" or "\n"; each counts as one character of the
     // editor's document in the symbols' positions.
     explicit Tokenizer(QString text);
+    // The table of known tokens views the text: a tokenizer stays where it was made.
+    Tokenizer(const Tokenizer&) = delete;
+    Tokenizer& operator=(const Tokenizer&) = delete;
 
     // The next symbol; once the text is used up, an end symbol on every call. Throws
     // ParseError at a bad token; the tokenizer is finished then.
