@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace Tesserin::MeshExport {
 
@@ -25,28 +27,36 @@ Rgba8 toBytes(const Rgba& color) {
     return bytes;
 }
 
-struct VertexSink {
-    ByteStream& out;
-    Rgba8 color;
+// Turns quads, triangles and segments into the vertices of Derived::vertex(position, normal).
+template <typename Derived> struct VertexShapes {
+    void quad(const Quad& q) {
+        for (const Float3& v : q.vertices)
+            self().vertex(v, q.normal);
+    }
+    void triangle(const Triangle& t) {
+        for (int i = 0; i < 3; ++i)
+            self().vertex(t.vertices[i], t.normals[i]);
+    }
+    // Lines and dots have no surface; their normal is zero.
+    void segment(const Segment& s) {
+        self().vertex(s.from, Float3());
+        self().vertex(s.to, Float3());
+    }
 
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+struct VertexSink : VertexShapes<VertexSink> {
+    VertexSink(ByteStream& out) : out(out) {}
     void vertex(const Float3& p, const Float3& n) {
         out.putFloat3(p);
         out.putFloat3(n);
         out.put(color);
     }
-    void quad(const Quad& q) {
-        for (const Float3& v : q.vertices)
-            vertex(v, q.normal);
-    }
-    void triangle(const Triangle& t) {
-        for (int i = 0; i < 3; ++i)
-            vertex(t.vertices[i], t.normals[i]);
-    }
-    // Lines and dots have no surface; their normal is zero.
-    void segment(const Segment& s) {
-        vertex(s.from, Float3());
-        vertex(s.to, Float3());
-    }
+
+    ByteStream& out;
+    Rgba8 color{};
 };
 
 #pragma pack(push, 1)
@@ -57,13 +67,59 @@ struct Face {
 #pragma pack(pop)
 static_assert(sizeof(Face) == 13, "a PLY face is a count byte and three indices");
 
+// Sends one primitive's vertices, in file order, to sink.vertex(position, normal).
+template <typename Sink>
+void emitVertices(const Scene::Scene& scene, Kind kind, std::size_t index, int detail,
+                  std::vector<Triangle>& scratch, Sink& sink) {
+    if (kind == Kind::Dot)
+        sink.vertex(scene.dots()[index].position, Float3());
+    else if (kind == Kind::Line || kind == Kind::Grid)
+        emitSegments(scene, kind, index, sink);
+    else
+        emitSurface(scene, kind, index, detail, scratch, sink);
+}
+
+// Keeps the first vertex only.
+struct FirstVertex : VertexShapes<FirstVertex> {
+    std::optional<Float3> position;
+    void vertex(const Float3& p, const Float3&) {
+        if (!position)
+            position = p;
+    }
+};
+
+// Some readers skip white space after the header's last line, reading binary data that
+// starts with such a byte one byte late. Where the first vertex's first byte is one, a spare
+// vertex goes first, a few units in the last place beside it, referenced by no face.
+std::optional<Float3> spareVertex(const Scene::Scene& scene, int detail) {
+    if (scene.runs().empty())
+        return std::nullopt;
+    FirstVertex first;
+    std::vector<Triangle> scratch;
+    emitVertices(scene, scene.runs().front().kind, 0, detail, scratch, first);
+    auto leadingByte = [](float x) {
+        unsigned char bytes[sizeof x];
+        std::memcpy(bytes, &x, sizeof x);
+        return bytes[0];
+    };
+    auto isSpace = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    Float3 p = *first.position;
+    if (!isSpace(leadingByte(p.x)))
+        return std::nullopt;
+    for (int step = 0; step < 8 && isSpace(leadingByte(p.x)); ++step)
+        p.x = std::nextafter(p.x, std::numeric_limits<float>::infinity());
+    return p;
+}
+
 } // namespace
 
 QString writePly(FormatTarget& target) {
     const Scene::Scene& scene = target.scene;
     const int detail = target.options.sphereDetail;
     const SceneTally counts = tally(scene, detail);
-    const std::uint64_t vertices = counts.surfaceVertices + 2 * counts.segments + counts.points;
+    const std::optional<Float3> spare = spareVertex(scene, detail);
+    const std::uint64_t vertices =
+        counts.surfaceVertices + 2 * counts.segments + counts.points + (spare ? 1 : 0);
     if (vertices > std::numeric_limits<std::uint32_t>::max())
         return QStringLiteral("the scene has more vertices than a PLY file can index.");
 
@@ -83,20 +139,21 @@ QString writePly(FormatTarget& target) {
     header += "end_header\n";
     out.text(header);
 
-    VertexSink sink{out, {}};
+    VertexSink sink(out);
+    if (spare) {
+        const Scene::Run& first = scene.runs().front();
+        sink.color = toBytes(colorOf(scene, first.kind, 0));
+        sink.vertex(*spare, Float3());
+    }
     std::vector<Triangle> scratch;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         sink.color = toBytes(colorOf(scene, kind, index));
-        if (kind == Kind::Dot)
-            sink.vertex(scene.dots()[index].position, Float3());
-        else if (kind == Kind::Line || kind == Kind::Grid)
-            emitSegments(scene, kind, index, sink);
-        else
-            emitSurface(scene, kind, index, detail, scratch, sink);
+        emitVertices(scene, kind, index, detail, scratch, sink);
     });
 
     // The faces and edges follow the vertices in the same order; only the counts matter.
-    std::uint32_t next = 0;
+    const std::uint32_t firstVertex = spare ? 1 : 0;
+    std::uint32_t next = firstVertex;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t) {
         if (kind == Kind::Sphere) {
             for (int i = trianglesOf(kind, detail); i > 0; --i, next += 3)
@@ -110,7 +167,7 @@ QString writePly(FormatTarget& target) {
             next += kind == Kind::Dot ? 1 : 2 * segmentsOf(kind);
         }
     });
-    next = 0;
+    next = firstVertex;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t) {
         if (kind == Kind::Line || kind == Kind::Grid) {
             for (int i = segmentsOf(kind); i > 0; --i, next += 2) {
