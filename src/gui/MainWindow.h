@@ -110,6 +110,8 @@ private:
     // Replaces the file with `text` only once all of it is on disk; otherwise keeps the old
     // file, shows a warning box and returns false.
     bool writeTextFile(const QString& path, const QString& text);
+    // The warning box of a file that could not be written.
+    void warnUnwritable(const QString& path, const QString& reason);
     QString displayName(const QString& path) const;
     QString tabTitle(const ScriptTab& tab) const;
     QTextEdit* currentEditor() const;

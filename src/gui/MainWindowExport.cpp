@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
+#include <memory>
+
 using namespace QuorvaneCore::Logging;
 using QuorvaneCore::Exceptions::Exception;
 
@@ -94,19 +96,34 @@ void MainWindow::templateRender(QString fileName) {
     Model::Random::seed(seedBox->value());
     logInfo(tr("Random seed: %1").arg(seedBox->value()));
 
+    // A file export streams into the file as the build runs; the file replaces an old one
+    // only when the whole export is on disk.
+    std::unique_ptr<QSaveFile> file;
+    if (!fileName.isEmpty()) {
+        file = std::make_unique<QSaveFile>(fileName);
+        if (!file->open(QFile::WriteOnly)) {
+            warnUnwritable(fileName, file->errorString());
+            return;
+        }
+    }
+
     QString output;
     try {
         Model::Rendering::TemplateRenderer renderer(templatePath);
+        renderer.setOutputDevice(file.get());
         if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
             showScriptSeed(*scriptSeed);
         output = renderer.getOutput();
+    } catch (const Model::Rendering::OutputError& error) {
+        warnUnwritable(fileName, error.message());
+        return;
     } catch (const Exception& error) {
         // Nothing is written and the clipboard keeps what it held.
         logWarning(error.message());
         return;
     }
 
-    if (fileName.isEmpty()) {
+    if (!file) {
         QApplication::clipboard()->setText(output, QClipboard::Clipboard);
         logInfo(tr("Done..."));
         logInfo(tr("Script is now copied to the clipboard"));
@@ -114,8 +131,10 @@ void MainWindow::templateRender(QString fileName) {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    if (!writeTextFile(fileName, output))
+    if (!file->commit()) {
+        warnUnwritable(fileName, file->errorString());
         return;
+    }
     logInfo(tr("File saved."));
     logInfo(tr("Done..."));
 }

@@ -152,13 +152,15 @@ bool MainWindow::writeTextFile(const QString& path, const QString& text) {
         written = out.status() == QTextStream::Ok && file.commit();
         QApplication::restoreOverrideCursor();
     }
-    if (!written) {
-        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),
-                        QMessageBox::Ok, this);
-        dialogs->exec(box);
-    }
+    if (!written)
+        warnUnwritable(path, file.errorString());
     return written;
+}
+
+void MainWindow::warnUnwritable(const QString& path, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                    tr("Cannot write file %1:\n%2.").arg(path, reason), QMessageBox::Ok, this);
+    dialogs->exec(box);
 }
 
 bool MainWindow::writeTab(const QString& path) {

@@ -224,6 +224,20 @@ private slots:
         QCOMPARE(clipboard(), QString("untouched"));
     }
 
+    // The file gets what the template can say, and the log the rest.
+    void leftOutMeshesAreWarnedAbout() {
+        startWindow();
+        editor()->setPlainText("box\n{ x 1 } r\nrule r md 2 { { x 1 } mesh { x 1 } r }\n");
+        dialogs->fileAnswers << scratch->path("meshes.txt");
+        WarningRecorder warnings;
+        LogRecorder log;
+        exportToFile("boxes.rendertemplate");
+        QCOMPARE(warnings.warnings,
+                 QStringList{"2 meshes were not exported: the template has no 'mesh' entry."});
+        QVERIFY(log.contains("Done..."));
+        QCOMPARE(readFile(scratch->path("meshes.txt")), QString("start\nbox Box0\nend\n"));
+    }
+
     void cancelledFileDialogExportsNothing() {
         startWindow();
         LogRecorder log;
