@@ -34,8 +34,8 @@ const Tesserin::Scene::Scene& millionBoxScene() {
 
 void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
     const Tesserin::Scene::Scene& scene = millionBoxScene();
-    const QString path = QDir::temp().filePath(QStringLiteral("tesserin-bench.") +
-                                               QLatin1String(extension));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("tesserin-bench.") + QLatin1String(extension));
     qint64 bytes = 0;
     for (auto _ : state) {
         MeshFileWriter writer(path);

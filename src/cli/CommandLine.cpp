@@ -206,7 +206,8 @@ int run(const Options& options) {
 
     if (!options.check && options.templateFile.isEmpty() &&
         MeshExport::meshFormatForPath(options.output))
-        return exportMesh({scriptName, text, options.output, options.seed, options.sphereDetail});
+        return exportMesh(
+            {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {

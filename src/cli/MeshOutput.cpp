@@ -88,8 +88,13 @@ int exportMesh(const MeshJob& job) {
     logInfo(QStringLiteral("Writing to file: ") + QFileInfo(job.output).absoluteFilePath());
     if (!writer.write(scene))
         return cannotWrite();
-    for (const QString& warning : writer.summary().warnings)
-        logWarning(warning);
+    for (const QString& warning : writer.summary().warnings) {
+        // What was left out is worth a word even when the log is not shown.
+        if (job.quiet)
+            reportError(warningLine(job.output, warning));
+        else
+            logWarning(warning);
+    }
     logInfo(MeshExport::summaryLine(writer.summary()));
     logInfo(QStringLiteral("File saved."));
     logInfo(QStringLiteral("Done..."));

@@ -12,6 +12,7 @@ struct MeshJob {
     QString output;
     int seed = 1;
     int sphereDetail = 7;
+    bool quiet = false; // warnings then still reach standard error, as warning lines
 };
 
 // Runs the build and the export; returns the exit status. The output file appears only after

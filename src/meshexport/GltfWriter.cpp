@@ -104,6 +104,7 @@ struct MeasureSink {
         include(s.from);
         include(s.to);
     }
+    void point(const Float3& p) { include(p); }
 };
 
 // The second pass: one group's interleaved vertices.
@@ -132,6 +133,7 @@ struct VertexSink {
         plainVertex(s.from);
         plainVertex(s.to);
     }
+    void point(const Float3& p) { plainVertex(p); }
 };
 
 // The primitives whose colour puts them in `group`, in build order.
@@ -151,12 +153,7 @@ void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& grou
     std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
         sink.color = vertexColor(colorOf(scene, kind, index));
-        if (kind == Kind::Dot)
-            sink.plainVertex(scene.dots()[index].position);
-        else if (group.topology == Topology::Lines)
-            emitSegments(scene, kind, index, sink);
-        else
-            emitSurface(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, detail, scratch, sink);
     });
 }
 
@@ -320,12 +317,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
         MeasureSink sink{g};
-        if (kind == Kind::Dot)
-            sink.include(scene.dots()[index].position);
-        else if (g.topology == Topology::Lines)
-            emitSegments(scene, kind, index, sink);
-        else
-            emitSurface(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, detail, scratch, sink);
     });
 
     JsonBuilder json;

@@ -42,6 +42,7 @@ template <typename Derived> struct VertexShapes {
         self().vertex(s.from, Float3());
         self().vertex(s.to, Float3());
     }
+    void point(const Float3& p) { self().vertex(p, Float3()); }
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
@@ -67,18 +68,6 @@ struct Face {
 #pragma pack(pop)
 static_assert(sizeof(Face) == 13, "a PLY face is a count byte and three indices");
 
-// Sends one primitive's vertices, in file order, to sink.vertex(position, normal).
-template <typename Sink>
-void emitVertices(const Scene::Scene& scene, Kind kind, std::size_t index, int detail,
-                  std::vector<Triangle>& scratch, Sink& sink) {
-    if (kind == Kind::Dot)
-        sink.vertex(scene.dots()[index].position, Float3());
-    else if (kind == Kind::Line || kind == Kind::Grid)
-        emitSegments(scene, kind, index, sink);
-    else
-        emitSurface(scene, kind, index, detail, scratch, sink);
-}
-
 // Keeps the first vertex only.
 struct FirstVertex : VertexShapes<FirstVertex> {
     std::optional<Float3> position;
@@ -96,7 +85,7 @@ std::optional<Float3> spareVertex(const Scene::Scene& scene, int detail) {
         return std::nullopt;
     FirstVertex first;
     std::vector<Triangle> scratch;
-    emitVertices(scene, scene.runs().front().kind, 0, detail, scratch, first);
+    emitPrimitive(scene, scene.runs().front().kind, 0, detail, scratch, first);
     auto leadingByte = [](float x) {
         unsigned char bytes[sizeof x];
         std::memcpy(bytes, &x, sizeof x);
@@ -148,7 +137,7 @@ QString writePly(FormatTarget& target) {
     std::vector<Triangle> scratch;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         sink.color = toBytes(colorOf(scene, kind, index));
-        emitVertices(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, detail, scratch, sink);
     });
 
     // The faces and edges follow the vertices in the same order; only the counts matter.

@@ -97,6 +97,19 @@ void emitSegments(const Scene::Scene& scene, Kind kind, std::size_t index, Sink&
     }
 }
 
+// Sends any primitive to its sink: a dot to sink.point(const Float3&), a line or grid to
+// sink.segment, a surface to sink.quad or sink.triangle.
+template <typename Sink>
+void emitPrimitive(const Scene::Scene& scene, Kind kind, std::size_t index, int sphereDetail,
+                   std::vector<Triangle>& scratch, Sink& sink) {
+    if (kind == Kind::Dot)
+        sink.point(scene.dots()[index].position);
+    else if (segmentKinds & maskOf(kind))
+        emitSegments(scene, kind, index, sink);
+    else
+        emitSurface(scene, kind, index, sphereDetail, scratch, sink);
+}
+
 // How much one primitive of `kind` becomes.
 int trianglesOf(Kind kind, int sphereDetail);
 int surfaceVerticesOf(Kind kind, int sphereDetail); // 4 a quad, 3 a sphere triangle

@@ -52,7 +52,10 @@ QString writeStl(FormatTarget& target) {
 
     target.summary.triangles = counts.triangles;
     const std::uint64_t leftOut = counts.segmentPrimitives + counts.points;
-    if (leftOut > 0)
+    if (leftOut == 1)
+        target.summary.warnings << QStringLiteral("1 line, grid or dot was not exported: an STL "
+                                                  "file holds triangles only.");
+    else if (leftOut > 1)
         target.summary.warnings << QStringLiteral("%1 lines, grids and dots were not exported: "
                                                   "an STL file holds triangles only.")
                                        .arg(leftOut);

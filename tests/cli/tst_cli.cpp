@@ -302,10 +302,15 @@ private slots:
     void meshExportWarnsAndTakesSphereDetail() {
         const Run stl = run({"-o", path("kinds.stl"), "-"}, "box\nline\n{ x 2 } dot\n");
         QCOMPARE(stl.exitCode, 0);
-        QCOMPARE(stl.err.count("were not exported"), 1);
+        QCOMPARE(stl.err.count("not exported"), 1);
         QVERIFY(stl.err.contains("2 lines, grids and dots were not exported: an STL file holds "
                                  "triangles only."));
         QVERIFY(stl.err.contains("Exported 12 triangles, 0 line segments and 0 points."));
+        const QString quietStl = path("quiet.stl");
+        const Run quiet = run({"-q", "-o", quietStl, "-"}, "box\nline\n");
+        QCOMPARE(quiet.err, (quietStl + ": warning: 1 line, grid or dot was not exported: an STL "
+                                        "file holds triangles only.\n")
+                                .toUtf8());
         QCOMPARE(
             run({"-q", "--sphere-detail", "16", "-o", path("fine.stl"), "-"}, "sphere\n").exitCode,
             0);
