@@ -3,15 +3,13 @@
 
 #include "meshexport/MeshFileWriter.h"
 
+#include "../support/FileSizeLimit.h"
 #include "../support/Float3Text.h"
 #include "MeshFiles.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Tesserin;
 using namespace Tesserin::MeshExport;
@@ -372,15 +370,8 @@ private slots:
         }
         Written w;
         {
-            rlimit previous{};
-            getrlimit(RLIMIT_FSIZE, &previous);
-            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = previous;
-            limit.rlim_cur = 64 * 1024;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            FileSizeLimit limit(64 * 1024);
             w = write(scene, target);
-            setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, handler);
         }
         QVERIFY(!w.ok);
         QVERIFY(!w.error.isEmpty());
