@@ -31,7 +31,7 @@ RuleCollection::RuleCollection() {
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
     for (qsizetype i = 0; i < ruleList.size(); ++i)
-        indexByName.insert(ruleList[i]->name(), i);
+        indexByName.set(ruleList[i]->name(), i);
 }
 
 RuleCollection::~RuleCollection() {
@@ -40,13 +40,12 @@ RuleCollection::~RuleCollection() {
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     const QString name = rule->name();
-    const auto found = indexByName.constFind(name);
-    if (found == indexByName.constEnd()) {
-        indexByName.insert(name, ruleList.size());
+    const qsizetype index = indexByName.find(name);
+    if (index < 0) {
+        indexByName.set(name, ruleList.size());
         ruleList.append(rule.release());
         return;
     }
-    const qsizetype index = found.value();
     Rule* existing = ruleList[index];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
@@ -73,7 +72,7 @@ void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     ambiguous->addDefinition(definition);
     ruleList[index] = nullptr;
     ++emptySlots;
-    indexByName.insert(name, ruleList.size());
+    indexByName.set(name, ruleList.size());
     ruleList.append(ambiguous);
 }
 
@@ -82,7 +81,7 @@ const QList<Rule*>& RuleCollection::rules() const {
         ruleList.removeAll(nullptr);
         emptySlots = 0;
         for (qsizetype i = 0; i < ruleList.size(); ++i)
-            indexByName.insert(ruleList[i]->name(), i);
+            indexByName.set(ruleList[i]->name(), i);
     }
     return ruleList;
 }

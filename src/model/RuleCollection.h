@@ -5,6 +5,7 @@
 
 #include "CustomRule.h"
 #include "PrimitiveRule.h"
+#include "RuleNameIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,7 @@ private:
 
     // Owned. A slot emptied by merging holds null until rules() closes the gaps.
     mutable QList<Rule*> ruleList;
-    mutable QHash<QString, qsizetype> indexByName; // so that merging is not quadratic
+    mutable RuleNameIndex indexByName; // so that merging is not quadratic
     mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;
