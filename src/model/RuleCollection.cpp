@@ -87,22 +87,25 @@ const QList<Rule*>& RuleCollection::rules() const {
 }
 
 void RuleCollection::resolveReferences() {
-    QHash<QString, Rule*> byName;
-    for (Rule* r : rules())
-        byName.insert(r->name(), r);
+    const QList<Rule*>& list = rules(); // also brings the name index up to date
+    QHash<QString, Rule*> classes;      // the class variants made on the way
+    auto lookUp = [&](const QString& name) -> Rule* {
+        const qsizetype index = indexByName.find(name);
+        return index >= 0 ? list[index] : classes.value(name);
+    };
 
-    for (Rule* r : rules()) {
+    for (Rule* r : list) {
         const QList<RuleReference*> references = r->ruleReferences();
         for (RuleReference* reference : references) {
             const QString& s = reference->referenceName;
-            auto found = byName.constFind(s);
-            if (found == byName.constEnd()) {
+            Rule* found = lookUp(s);
+            if (!found) {
                 const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
                 if (parts.size() != 2)
                     throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s),
                                     reference->position, unknownNameHint(s));
                 const QString& base = parts[0];
-                Rule* baseRule = byName.value(base);
+                Rule* baseRule = lookUp(base);
                 if (!baseRule) {
                     throw Exception(
                         QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
@@ -119,11 +122,12 @@ void RuleCollection::resolveReferences() {
                 auto classRule =
                     std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
                 classRule->setClassSpecifier(parts[1]);
-                found = byName.insert(s, classRule.get());
+                found = classRule.get();
+                classes.insert(s, found);
                 classRules.push_back(std::move(classRule));
                 logInfo(QStringLiteral("Created new class for rule: ") + s);
             }
-            reference->rule = found.value();
+            reference->rule = found;
         }
     }
 }
