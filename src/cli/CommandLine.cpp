@@ -1,6 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ErrorFormat.h"
+#include "cli/PictureMetadata.h"
+#include "cli/PictureOptions.h"
+#include "cli/PictureRender.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "model/Builder.h"
@@ -44,6 +47,7 @@ struct Options {
     int seed = 1;
     bool check = false;
     bool quiet = false;
+    PictureOptions picture;
 };
 
 void printLine(FILE* stream, const QString& line) {
@@ -103,11 +107,32 @@ private:
     }
 };
 
+bool writeText(QIODevice& device, const QString& text);
+
+// Writes the script a picture carries to standard output, exactly as it was read.
+int printScriptFrom(const QString& picture) {
+    QString script;
+    QString error;
+    if (!readSource(picture, script, error)) {
+        reportError(errorLine(picture, error));
+        return UsageError;
+    }
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, script) ||
+        !standardOutput.flush()) {
+        reportError(errorLine(QStringLiteral("<stdout>"), QStringLiteral("cannot write the output: ") +
+                                                             standardOutput.errorString()));
+        return UsageError;
+    }
+    return Success;
+}
+
 // Either fills `options` or returns the exit status the command ends with at once.
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Builds a Vornic script and writes it through a render template, or counts its objects."));
+        "Builds a Vornic script and writes it through a render template or as a picture, or "
+        "counts its objects."));
     const QCommandLineOption templateOption(
         {QStringLiteral("t"), QStringLiteral("template")},
         QStringLiteral("Fill this .rendertemplate and write the text."), QStringLiteral("FILE"));
@@ -124,6 +149,12 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
     parser.addOptions({templateOption, seedOption, outputOption, checkOption, quietOption});
+    addPictureOptions(parser);
+    const QCommandLineOption scriptFromOption(
+        QStringLiteral("script-from"),
+        QStringLiteral("Print the script a picture made by tesserin-cli carries, and stop."),
+        QStringLiteral("PICTURE"));
+    parser.addOption(scriptFromOption);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SCRIPT"),
@@ -145,6 +176,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
                               QCoreApplication::applicationVersion());
         return Success;
     }
+    if (parser.isSet(scriptFromOption))
+        return printScriptFrom(parser.value(scriptFromOption));
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return usage(positional.isEmpty() ? QStringLiteral("no script given.")
@@ -163,6 +196,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         return usage(QStringLiteral("the template file name is empty."));
     if (parser.isSet(outputOption) && options.output.isEmpty())
         return usage(QStringLiteral("the output file name is empty."));
+    const QString pictureError = readPictureOptions(parser, options.output,
+                                                    parser.isSet(templateOption), options.picture);
+    if (!pictureError.isEmpty())
+        return usage(pictureError);
     return std::nullopt;
 }
 
@@ -220,6 +257,10 @@ int run(const Options& options) {
         reportError(errorLine(scriptName, error));
         return UsageError;
     }
+
+    if (options.picture.isPicture() && !options.check)
+        return renderPictures({options.script, scriptName, text, options.output, options.seed,
+                               options.quiet, options.picture});
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {
