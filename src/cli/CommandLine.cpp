@@ -120,8 +120,9 @@ int printScriptFrom(const QString& picture) {
     QFile standardOutput;
     if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, script) ||
         !standardOutput.flush()) {
-        reportError(errorLine(QStringLiteral("<stdout>"), QStringLiteral("cannot write the output: ") +
-                                                             standardOutput.errorString()));
+        reportError(
+            errorLine(QStringLiteral("<stdout>"),
+                      QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
         return UsageError;
     }
     return Success;
@@ -196,8 +197,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         return usage(QStringLiteral("the template file name is empty."));
     if (parser.isSet(outputOption) && options.output.isEmpty())
         return usage(QStringLiteral("the output file name is empty."));
-    const QString pictureError = readPictureOptions(parser, options.output,
-                                                    parser.isSet(templateOption), options.picture);
+    const QString pictureError =
+        readPictureOptions(parser, options.output, parser.isSet(templateOption), options.picture);
     if (!pictureError.isEmpty())
         return usage(pictureError);
     return std::nullopt;

@@ -42,9 +42,8 @@ bool encodePicture(const QImage& image, const QString& format, const QString& sc
     if (format != QLatin1String("png"))
         return true;
     const PngText::Entries texts = {
-        {key(PictureKeys::software),
-         QCoreApplication::applicationName() + QLatin1Char(' ') +
-             QCoreApplication::applicationVersion()},
+        {key(PictureKeys::software), QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                         QCoreApplication::applicationVersion()},
         {key(PictureKeys::seed), QString::number(seed)},
         {key(PictureKeys::scriptHash), scriptHash(script)},
         {key(PictureKeys::script), script},

@@ -43,11 +43,11 @@ bool readInt(const QString& text, int low, int high, int& value) {
 
 bool hasPictureExtension(const QString& name) {
     static const QStringList common = {
-        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-        QStringLiteral("bmp"), QStringLiteral("ppm"),  QStringLiteral("pgm"),
-        QStringLiteral("pbm"), QStringLiteral("webp"), QStringLiteral("gif"),
-        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("xpm"),
-        QStringLiteral("xbm"), QStringLiteral("ico"),  QStringLiteral("tga"),
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("bmp"),  QStringLiteral("ppm"),  QStringLiteral("pgm"),
+        QStringLiteral("pbm"),  QStringLiteral("webp"), QStringLiteral("gif"),
+        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("xpm"),
+        QStringLiteral("xbm"),  QStringLiteral("ico"),  QStringLiteral("tga"),
         QStringLiteral("avif"), QStringLiteral("heic"), QStringLiteral("jp2")};
     const QString extension = QFileInfo(name).suffix().toLower();
     return !extension.isEmpty() && (common.contains(extension) || qtWrites(extension));
@@ -60,8 +60,8 @@ void addPictureOptions(QCommandLineParser& parser) {
                         "the output's extension. An output ending in such an extension is a "
                         "picture already."),
          QStringLiteral("FORMAT")},
-        {option("size"), QStringLiteral("Picture size (default 800x600)."),
-         QStringLiteral("WxH"), QStringLiteral("800x600")},
+        {option("size"), QStringLiteral("Picture size (default 800x600)."), QStringLiteral("WxH"),
+         QStringLiteral("800x600")},
         {option("samples"),
          QStringLiteral("Multisample antialiasing samples per pixel (default 4; 0 for none)."),
          QStringLiteral("N"), QStringLiteral("4")},
@@ -81,8 +81,9 @@ void addPictureOptions(QCommandLineParser& parser) {
          QStringLiteral("Write N pictures turning the structure once about the vertical axis; "
                         "the output name holds %d for the frame."),
          QStringLiteral("N")},
-        {option("jobs"), QStringLiteral("Pictures rendered at once with --seeds (default: one "
-                                        "a core)."),
+        {option("jobs"),
+         QStringLiteral("Pictures rendered at once with --seeds (default: one "
+                        "a core)."),
          QStringLiteral("N")},
     });
 }

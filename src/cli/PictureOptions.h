@@ -29,8 +29,8 @@ struct PictureOptions {
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
-    int jobs = 0;             // processes for a seed range; 0 for one a core
-    NamePattern outputNames;  // set with a seed range or a turntable
+    int jobs = 0;            // processes for a seed range; 0 for one a core
+    NamePattern outputNames; // set with a seed range or a turntable
 
     bool isPicture() const { return !format.isEmpty(); }
     bool manyPictures() const { return seedRange || turntableFrames > 0; }

@@ -65,13 +65,12 @@ Scene::Camera frameCamera(const PictureOptions& options, const Scene::Scene& sce
 double turntableScale(const PictureOptions& options, const Scene::Scene& scene) {
     double scale = frameCamera(options, scene, 0.0).scale;
     for (int frame = 1; frame < options.turntableFrames; ++frame)
-        scale = std::min(scale,
-                         frameCamera(options, scene, double(frame) / options.turntableFrames).scale);
+        scale = std::min(
+            scale, frameCamera(options, scene, double(frame) / options.turntableFrames).scale);
     return scale;
 }
 
-bool writePicture(const QImage& image, const QString& name, const PictureJob& job,
-                  QString& error) {
+bool writePicture(const QImage& image, const QString& name, const PictureJob& job, QString& error) {
     QByteArray bytes;
     if (!encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes, error))
         return false;
@@ -98,8 +97,8 @@ int renderPictures(const PictureJob& job) {
     Scene::Scene scene;
     if (options.seedRange) {
         // Script errors are told once here, not once a seed.
-        if (const int status = buildScene(job.scriptName, job.scriptText, options.firstSeed,
-                                          true, scene))
+        if (const int status =
+                buildScene(job.scriptName, job.scriptText, options.firstSeed, true, scene))
             return status;
         renderer.reset();
         return renderSeedRange(job);
@@ -117,11 +116,11 @@ int renderPictures(const PictureJob& job) {
         Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
         if (scale > 0.0)
             camera.scale = scale;
-        QImage image =
-            renderer->render(scene, camera, scene.viewSettings().background, options.samples, error);
+        QImage image = renderer->render(scene, camera, scene.viewSettings().background,
+                                        options.samples, error);
         if (image.isNull()) {
-            printError(errorLine(job.output, QStringLiteral("cannot render the picture: ") +
-                                                 error + QLatin1Char('.')));
+            printError(errorLine(job.output, QStringLiteral("cannot render the picture: ") + error +
+                                                 QLatin1Char('.')));
             return UsageError;
         }
         const QString name =

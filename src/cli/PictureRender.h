@@ -11,8 +11,8 @@
 namespace Tesserin::Cli {
 
 struct PictureJob {
-    QString scriptFile;  // as given: a path or "-"
-    QString scriptName;  // for messages
+    QString scriptFile; // as given: a path or "-"
+    QString scriptName; // for messages
     QString scriptText;
     QString output;
     int seed = 1;

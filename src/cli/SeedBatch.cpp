@@ -75,13 +75,14 @@ int renderSeedRange(const PictureJob& job) {
                                  progress.advance();
                                  forget(process, status == QProcess::NormalExit ? code : 2);
                              });
-            QObject::connect(process, &QProcess::errorOccurred, &loop,
-                             [&, process](QProcess::ProcessError error) {
-                                 if (error == QProcess::FailedToStart)
-                                     forget(process, 2);
-                             },
-                             // start() may report this before it returns.
-                             Qt::QueuedConnection);
+            QObject::connect(
+                process, &QProcess::errorOccurred, &loop,
+                [&, process](QProcess::ProcessError error) {
+                    if (error == QProcess::FailedToStart)
+                        forget(process, 2);
+                },
+                // start() may report this before it returns.
+                Qt::QueuedConnection);
             process->start(QCoreApplication::applicationFilePath(),
                            seedArguments(job, int(next++)));
             if (fromStdin) {

@@ -38,8 +38,8 @@ EGLDisplay surfacelessDisplay(QString& error) {
         error = QStringLiteral("EGL lacks eglGetPlatformDisplayEXT");
         return EGL_NO_DISPLAY;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         error = QStringLiteral("no EGL surfaceless display (%1)").arg(eglErrorText());
     return display;

@@ -32,11 +32,13 @@ Framebuffer::Framebuffer(int width, int height, int samples) : width(width), hei
     sampleCount = std::clamp(samples, 0, int(mostSamples));
     clearErrors();
     if (!makeTarget(drawTarget, drawBuffers, sampleCount)) {
-        failure = QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
+        failure =
+            QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
         return;
     }
     if (sampleCount > 0 && !makeTarget(resolveTarget, resolveBuffers, 0)) {
-        failure = QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
+        failure =
+            QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
