@@ -82,6 +82,40 @@ bool writePicture(const QImage& image, const QString& name, const PictureJob& jo
     return true;
 }
 
+// Draws and writes every frame, with the progress line of a turntable on the terminal.
+int renderFrames(const PictureJob& job, const Scene::Scene& scene,
+                 Headless::OffscreenRenderer& renderer) {
+    const PictureOptions& options = job.picture;
+    const int frames = std::max(1, options.turntableFrames);
+    const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
+                             ? turntableScale(options, scene)
+                             : 0.0;
+    QString error;
+    Progress progress(options.turntableFrames > 0 ? frames : 0, job.quiet || frames == 1);
+    for (int frame = 0; frame < frames; ++frame) {
+        Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
+        if (scale > 0.0)
+            camera.scale = scale;
+        QImage image =
+            renderer.render(scene, camera, scene.viewSettings().background, options.samples, error);
+        if (image.isNull()) {
+            printError(errorLine(job.output, QStringLiteral("cannot render the picture: ") + error +
+                                                 QLatin1Char('.')));
+            return UsageError;
+        }
+        const QString name =
+            options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
+        if (frame == 0)
+            logInfo(QStringLiteral("Writing to file: ") + QFileInfo(name).absoluteFilePath());
+        if (!writePicture(image, name, job, error)) {
+            printError(errorLine(name, QStringLiteral("cannot write the output: ") + error));
+            return UsageError;
+        }
+        progress.advance();
+    }
+    return Success;
+}
+
 } // namespace
 
 int renderPictures(const PictureJob& job) {
@@ -107,31 +141,8 @@ int renderPictures(const PictureJob& job) {
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
         return status;
 
-    const int frames = std::max(1, options.turntableFrames);
-    const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
-                             ? turntableScale(options, scene)
-                             : 0.0;
-    Progress progress(options.turntableFrames > 0 ? frames : 0, job.quiet || frames == 1);
-    for (int frame = 0; frame < frames; ++frame) {
-        Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
-        if (scale > 0.0)
-            camera.scale = scale;
-        QImage image = renderer->render(scene, camera, scene.viewSettings().background,
-                                        options.samples, error);
-        if (image.isNull()) {
-            printError(errorLine(job.output, QStringLiteral("cannot render the picture: ") + error +
-                                                 QLatin1Char('.')));
-            return UsageError;
-        }
-        const QString name =
-            options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
-        logInfo(QStringLiteral("Writing to file: ") + QFileInfo(name).absoluteFilePath());
-        if (!writePicture(image, name, job, error)) {
-            printError(errorLine(name, QStringLiteral("cannot write the output: ") + error));
-            return UsageError;
-        }
-        progress.advance();
-    }
+    if (const int status = renderFrames(job, scene, *renderer))
+        return status;
     logInfo(QStringLiteral("File saved."));
     logInfo(QStringLiteral("Done..."));
     return Success;

@@ -5,12 +5,11 @@
 
 namespace Tesserin::Cli {
 
-Progress::Progress(int total, bool quiet) : total(total), shown(!quiet && isatty(STDERR_FILENO)) {
-    show();
-}
+// Nothing shows until the first picture is done, so log lines before it stay on their own.
+Progress::Progress(int total, bool quiet) : total(total), shown(!quiet && isatty(STDERR_FILENO)) {}
 
 Progress::~Progress() {
-    if (shown)
+    if (shown && done > 0)
         std::fputs("\n", stderr);
 }
 
