@@ -61,10 +61,10 @@ private slots:
 
         // The window's view has no multisampling.
         const QString output = dir.filePath(QFileInfo(script).baseName() + ".png");
-        const PictureRun r = runWithoutDisplay(
-            {"-q", "--samples", "0", "--size",
-             QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), examples + script, "-o",
-             output});
+        const PictureRun r =
+            runWithoutDisplay({"-q", "--samples", "0", "--size",
+                               QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                               examples + script, "-o", output});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         const QImage picture = QImage(output).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(picture.size(), size);
