@@ -7,6 +7,7 @@
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
 
 #include "Object3D.h"
+#include "SceneDrawer.h"
 #include "core/math/Float4x4.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -111,8 +112,8 @@ private:
     void updatePerspective();
     void rotateWorldXY(double dx, double dy);
     void rotateWorldZ(double dx);
-    void drawPreview();
     void noteMissingGL();
+    void releaseGL();
 
     int pendingRedraws = 0;
     const int requiredRedraws = 2;
@@ -138,7 +139,10 @@ private:
     bool contextMenuSuppressed = false;
 
     Surface* surface = nullptr;
+    SceneDrawer drawer;
     bool glReady = false;
+    // The surface made a context the drawer cannot use (OpenGL ES, a core profile).
+    bool glRefused = false;
     bool glWarned = false;
 
     static bool firstTick;
