@@ -1,7 +1,5 @@
 #include "EngineWidget.h"
 
-#include "SceneObjects.h"
-
 #include "core/logging/Logging.h"
 
 #include <QApplication>
@@ -154,25 +152,8 @@ void EngineWidget::setDefaultSurfaceFormat() {
 }
 
 void EngineWidget::clearWorld() {
-    for (Object3D* o : std::as_const(objects))
-        delete o;
-    objects.clear();
     builtScene.clear();
     drawer.invalidate();
-    mirrored = MirrorCursor();
-}
-
-void EngineWidget::addObjectsFromScene() {
-    // Resumes where the last call stopped, so calling it after every primitive stays cheap.
-    const std::vector<Tesserin::Scene::Run>& runs = builtScene.runs();
-    for (; mirrored.run < runs.size(); ++mirrored.run, mirrored.inRun = 0) {
-        const Tesserin::Scene::Run& run = runs[mirrored.run];
-        std::size_t& next = mirrored.nextIndex[int(run.kind)];
-        for (; mirrored.inRun < run.count; ++mirrored.inRun)
-            objects.append(makeObject(builtScene, run.kind, next++));
-        if (mirrored.run + 1 == runs.size())
-            break; // the last run may still grow
-    }
 }
 
 void EngineWidget::fitView() {
@@ -180,10 +161,6 @@ void EngineWidget::fitView() {
         return;
     camera.fitToBounds(builtScene.bounds());
     requestRedraw();
-}
-
-void EngineWidget::addObject(Object3D* object) {
-    objects.append(object);
 }
 
 void EngineWidget::resetView() {
