@@ -149,7 +149,7 @@ void PlainBatches::upload(const Scene& scene) {
         verticesOf);
 }
 
-void PlainBatches::draw() {
+void PlainBatches::draw(const Camera&) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     for (const DrawSegment& s : segments) {

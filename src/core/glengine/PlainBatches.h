@@ -12,7 +12,7 @@ namespace QuorvaneCore::GLEngine {
 class PlainBatches : public SceneBatches {
 public:
     void upload(const Tesserin::Scene::Scene& scene) override;
-    void draw() override;
+    void draw(const Tesserin::Scene::Camera& camera) override;
     void release() override;
 
 private:

@@ -3,6 +3,7 @@
 // method; SceneDrawer sets the frame's state (matrices, light, material, blending) and picks
 // one. Every function is called with the drawer's context current.
 
+#include "scene/Camera.h"
 #include "scene/Records.h"
 #include "scene/Scene.h"
 
@@ -12,13 +13,27 @@
 
 namespace QuorvaneCore::GLEngine {
 
+// The view's one light, fixed to the viewer, and the material every lit primitive shares:
+// ambient and diffuse follow the primitive's colour.
+struct ViewLighting {
+    static constexpr float sceneAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f}; // OpenGL's default
+    static constexpr float ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    static constexpr float diffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    static constexpr float specular[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    // In eye coordinates.
+    static constexpr float position[4] = {-55.0f, -25.0f, 20.0f, 1.0f};
+    static constexpr float materialSpecular[4] = {0.3f, 0.3f, 0.3f, 0.5f};
+    static constexpr int shininess = 127;
+};
+
 class SceneBatches {
 public:
     virtual ~SceneBatches() = default;
     // Replaces what the buffers hold with `scene`.
     virtual void upload(const Tesserin::Scene::Scene& scene) = 0;
-    // Draws what was uploaded, in build order, under the frame's state.
-    virtual void draw() = 0;
+    // Draws what was uploaded, in build order, under the frame's state (the camera's matrices
+    // loaded, the light placed, blending and smoothing set).
+    virtual void draw(const Tesserin::Scene::Camera& camera) = 0;
     // Frees the buffers and programs.
     virtual void release() = 0;
 };

@@ -1,5 +1,6 @@
 #include "SceneDrawer.h"
 
+#include "InstancedBatches.h"
 #include "PlainBatches.h"
 
 #include "scene/Geometry.h"
@@ -27,23 +28,20 @@ bool contextVersion(const char* text, int& major, int& minor) {
 // The view's light and material: one white light fixed to the viewer, specular highlights on
 // every lit primitive, ambient and diffuse following each primitive's colour.
 void setLightAndMaterial() {
-    static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-    static const GLfloat diffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    static const GLfloat specular[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    static const GLfloat position[4] = {-55.0f, -25.0f, 20.0f, 1.0f};
-    static const GLfloat materialSpecular[4] = {0.3f, 0.3f, 0.3f, 0.5f};
+    using L = ViewLighting;
     // Placed under an identity modelview, so it stays fixed to the viewer.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, L::sceneAmbient);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, L::ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, L::diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, L::specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, L::position);
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);
-    glMateriali(GL_FRONT, GL_SHININESS, 127);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, L::materialSpecular);
+    glMateriali(GL_FRONT, GL_SHININESS, L::shininess);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
 }
@@ -131,11 +129,20 @@ bool SceneDrawer::initialize(bool allowInstancing) {
             return false;
         }
     }
-    (void)allowInstancing;
     if (batches)
         batches->release();
-    drawMethod = Method::PlainBuffers;
-    batches = std::make_unique<PlainBatches>();
+    batches.reset();
+    if (allowInstancing && (major > 3 || (major == 3 && minor >= 3))) {
+        auto instanced = std::make_unique<InstancedBatches>();
+        if (instanced->create()) {
+            batches = std::move(instanced);
+            drawMethod = Method::Instanced;
+        }
+    }
+    if (!batches) {
+        batches = std::make_unique<PlainBatches>();
+        drawMethod = Method::PlainBuffers;
+    }
     invalidate();
     refusalReason = "";
     ready = true;
@@ -179,7 +186,7 @@ void SceneDrawer::draw(const Scene& scene, const Camera& camera, const Rgba& bac
         return;
     upload(scene);
     beginFrame(camera, background);
-    batches->draw();
+    batches->draw(camera);
 }
 
 void SceneDrawer::drawPreview(const Scene& scene, const Camera& camera, const Rgba& background,
