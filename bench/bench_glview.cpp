@@ -3,7 +3,6 @@
 // that fills the start camera's view. A frame is one paint with the GL work finished
 // (glFinish), so the figure is wall-clock time. Run under xvfb-run.
 
-#include "core/glengine/Box.h"
 #include "core/glengine/EngineWidget.h"
 
 #include <QApplication>
@@ -18,6 +17,7 @@
 #include <memory>
 
 using namespace QuorvaneCore::GLEngine;
+using QuorvaneCore::Math::Float3;
 
 namespace {
 
@@ -49,9 +49,11 @@ void fillScene(int boxes) {
     for (int i = 0; i < boxes; ++i) {
         const int x = i % side, y = (i / side) % side, z = i / (side * side);
         const Float3 base(-10.0f + x * spacing, -10.0f + y * spacing, -10.0f + z * spacing);
-        auto* box = new Box(base, {size, 0, 0}, {0, size, 0}, {0, 0, size});
-        box->setColor({float(x) / side, float(y) / side, 1.0f}, 1.0f);
-        view->addObject(box);
+        view->scene().addBox({base,
+                              {size, 0, 0},
+                              {0, size, 0},
+                              {0, 0, size},
+                              {float(x) / side, float(y) / side, 1.0f, 1.0f}});
     }
 }
 

@@ -2,10 +2,6 @@
 // pixels back.
 
 #include "TestView.h"
-#include "core/glengine/Box.h"
-#include "core/glengine/Dot.h"
-#include "core/glengine/Line.h"
-#include "core/glengine/Sphere.h"
 #include "model/rendering/OpenGLRenderer.h"
 
 #include "../support/LogRecorder.h"
@@ -133,14 +129,11 @@ private slots:
         QFETCH(bool, alternates);
         // Objects 0 and 1 are large boxes, red on the left and green on the right; the rest
         // are dots far outside the view.
-        auto* left = new Box({-9, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
-        left->setColor({1, 0, 0}, 1.0f);
-        auto* right = new Box({5, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
-        right->setColor({0, 1, 0}, 1.0f);
-        view->addObject(left);
-        view->addObject(right);
+        Tesserin::Scene::Scene& scene = view->scene();
+        scene.addBox({{-9, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        scene.addBox({{5, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {0, 1, 0, 1}});
         for (int i = 2; i < count; ++i)
-            view->addObject(new Dot({1000, 1000, 1000}));
+            scene.addDot({{1000, 1000, 1000}, {1, 1, 1, 1}});
         view->modifiers = Qt::AltModifier;
 
         const QRect leftHalf(0, 0, 200, 300), rightHalf(200, 0, 200, 300);
@@ -169,73 +162,13 @@ private slots:
         QCOMPARE(view->getPendingRedraws(), 0);
     }
 
-    void translucentSphereLeavesBlendingOn() {
-        auto blendingAfterPaint = [this] {
-            frame();
-            view->glSurface()->makeCurrent();
-            const bool on = glIsEnabled(GL_BLEND);
-            view->glSurface()->doneCurrent();
-            return on;
-        };
-        auto* opaque = new Sphere({}, 1.0f);
-        opaque->setColor({1, 1, 1}, 1.0f);
-        view->addObject(opaque);
-        QVERIFY(!blendingAfterPaint());
-
-        auto* translucent = new Sphere({3, 0, 0}, 1.0f);
-        translucent->setColor({1, 1, 1}, 0.5f);
-        view->addObject(translucent);
-        QVERIFY(blendingAfterPaint());
-        // Screenshots are opaque, whatever the scene blended.
-        QVERIFY(!view->grabFramebuffer().hasAlphaChannel());
-
-        view->clearWorld();
-        auto* later = new Sphere({}, 1.0f);
-        later->setColor({1, 1, 1}, 1.0f);
-        view->addObject(later);
-        QVERIFY(blendingAfterPaint());
-    }
-
-    void solidsLeaveTheirLitStateAndLinesRestoreLighting_data() {
-        QTest::addColumn<bool>("endWithLine");
-        QTest::newRow("after a box") << false;
-        QTest::newRow("after a box and a line") << true;
-    }
-
-    void solidsLeaveTheirLitStateAndLinesRestoreLighting() {
-        QFETCH(bool, endWithLine);
-        view->addObject(new Box({}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
-        if (endWithLine)
-            view->addObject(new Line({}, {1, 1, 1}));
-        frame();
-        view->glSurface()->makeCurrent();
-        GLint source = 0, destination = 0;
-        GLfloat specular[4] = {}, shininess = 0;
-        glGetIntegerv(GL_BLEND_SRC, &source);
-        glGetIntegerv(GL_BLEND_DST, &destination);
-        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-        const bool blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE),
-                   lighting = glIsEnabled(GL_LIGHTING), tracking = glIsEnabled(GL_COLOR_MATERIAL);
-        GLint depth = -1;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        view->glSurface()->doneCurrent();
-        QVERIFY(blend && !cull && lighting && !tracking);
-        QCOMPARE(source, GL_SRC_ALPHA);
-        QCOMPARE(destination, GL_ONE_MINUS_SRC_ALPHA);
-        QCOMPARE(specular[0], 0.3f);
-        QCOMPARE(specular[3], 0.5f);
-        QCOMPARE(shininess, 127.0f);
-        QCOMPARE(depth, 1); // every push was popped
-    }
-
-    void eachSphereOwnsItsQuadric() {
-        auto* kept = new Sphere({}, 1.0f);
-        kept->setColor({0, 1, 0}, 1.0f);
-        delete new Sphere({}, 1.0f);
-        view->addObject(kept);
-        const QColor c = centre(frame());
+    void aSphereIsDrawnLitInItsColour() {
+        view->scene().addSphere({{}, 1.0f, {0, 1, 0, 1}});
+        const QImage image = view->grabFramebuffer();
+        const QColor c = centre(image.convertToFormat(QImage::Format_RGB32));
         QVERIFY2(c.green() > 100 && c.red() < 60, qPrintable(c.name()));
+        // Screenshots are opaque, whatever the scene blended.
+        QVERIFY(!image.hasAlphaChannel());
     }
 
     void secondRenderReplacesTheFirst() {

@@ -6,7 +6,7 @@
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
 
-#include "Object3D.h"
+#include "SceneDrawer.h"
 #include "core/math/Float4x4.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -39,18 +39,13 @@ public:
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
 
-    // Deletes every object and empties the scene. Asks for no redraw.
+    // Empties the scene. Asks for no redraw.
     void clearWorld();
-    // The view owns `object` from now on. Asks for no redraw.
-    void addObject(Object3D* object);
     // The scene a build fills; the view draws what it holds.
     Tesserin::Scene::Scene& scene() { return builtScene; }
     const Tesserin::Scene::Scene& scene() const { return builtScene; }
-    // Makes the scene objects of the scene's primitives that have none yet, in build order.
-    // Asks for no redraw.
-    void addObjectsFromScene();
-    int objectCount() const { return int(objects.size()); }
-    const Object3D* objectAt(int index) const { return objects.value(index); }
+    // The number of primitives in the scene.
+    int objectCount() const { return int(builtScene.count()); }
 
     // Two repaints are owed from now on; the timer serves them.
     void requestRedraw() { pendingRedraws = requiredRedraws; }
@@ -111,8 +106,8 @@ private:
     void updatePerspective();
     void rotateWorldXY(double dx, double dy);
     void rotateWorldZ(double dx);
-    void drawPreview();
     void noteMissingGL();
+    void releaseGL();
 
     int pendingRedraws = 0;
     const int requiredRedraws = 2;
@@ -125,20 +120,14 @@ private:
     // through it without a GL context.
     Tesserin::Scene::Camera camera;
     Tesserin::Scene::Scene builtScene;
-    // How far addObjectsFromScene() has come: the run, the primitives of it done, and the
-    // next index into each kind's array.
-    struct MirrorCursor {
-        std::size_t run = 0;
-        std::uint32_t inRun = 0;
-        std::size_t nextIndex[Tesserin::Scene::kindCount] = {};
-    };
-    MirrorCursor mirrored;
-    QList<Object3D*> objects;
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
 
     Surface* surface = nullptr;
+    SceneDrawer drawer;
     bool glReady = false;
+    // The surface made a context the drawer cannot use (OpenGL ES, a core profile).
+    bool glRefused = false;
     bool glWarned = false;
 
     static bool firstTick;
