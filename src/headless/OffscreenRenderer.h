@@ -5,6 +5,7 @@
 
 #include "EglContext.h"
 
+#include "core/glengine/SceneDrawer.h"
 #include "core/math/Float3.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -18,7 +19,8 @@ namespace Tesserin::Headless {
 
 class OffscreenRenderer {
 public:
-    // Null, with `error` naming what is missing, when no offscreen OpenGL can be had.
+    // Null, with `error` naming what is missing, when no offscreen OpenGL can be had or it
+    // cannot draw the view's way.
     static std::unique_ptr<OffscreenRenderer> create(QString& error);
     ~OffscreenRenderer();
 
@@ -34,6 +36,7 @@ private:
     explicit OffscreenRenderer(std::unique_ptr<EglContext> context);
 
     std::unique_ptr<EglContext> context;
+    QuorvaneCore::GLEngine::SceneDrawer drawer;
 };
 
 } // namespace Tesserin::Headless
