@@ -82,6 +82,7 @@ private slots:
     void documentWasModified();
     void render();
     void resetView();
+    void fitView();
     void toggleFullScreen();
 
 private:
@@ -163,6 +164,8 @@ private:
     QAction* actionAbout = nullptr;
     QAction* actionRender = nullptr;
     QAction* actionResetView = nullptr;
+    QAction* actionFitView = nullptr;
+    QAction* actionFastDrawing = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;

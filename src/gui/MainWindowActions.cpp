@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 
+#include "core/glengine/EngineWidget.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QIcon>
@@ -62,6 +64,18 @@ void MainWindow::buildActions() {
         {&actionRender, "actionRender", tr("&Render"), ":/images/render.png", tr("F5"),
          tr("Render the current ruleset")},
         {&actionResetView, "actionResetView", tr("Reset View"), {}, {}, tr("Resets the viewport")},
+        {&actionFitView,
+         "actionFitView",
+         tr("&Fit View"),
+         {},
+         tr("Ctrl+0"),
+         tr("Frames the whole structure without turning it")},
+        {&actionFastDrawing,
+         "actionFastDrawing",
+         tr("Fast drawing while moving"),
+         {},
+         {},
+         tr("Draws wire boxes while a large structure is dragged")},
         {&actionAbout,
          "actionAbout",
          tr("&About"),
@@ -111,6 +125,11 @@ void MainWindow::buildActions() {
     connect(actionExit, &QAction::triggered, this, &QWidget::close);
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
+    connect(actionFitView, &QAction::triggered, this, &MainWindow::fitView);
+    actionFastDrawing->setCheckable(true);
+    actionFastDrawing->setChecked(true);
+    connect(actionFastDrawing, &QAction::toggled, this,
+            [this](bool on) { view->setFastDrawingWhileMoving(on); });
     connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
     connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
     connect(actionReference, &QAction::triggered, this, &MainWindow::launchReferenceHome);
@@ -123,6 +142,7 @@ void MainWindow::buildActions() {
     // new seed and leaving full screen must still work there.
     addAction(actionRender);
     addAction(actionFullScreen);
+    addAction(actionFitView);
 }
 
 void MainWindow::buildMenus() {
@@ -143,6 +163,9 @@ void MainWindow::buildMenus() {
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
     buildTemplateMenus();
+    menuRender->addSeparator();
+    menuRender->addAction(actionFitView);
+    menuRender->addAction(actionFastDrawing);
     menuRender->addSeparator();
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);
