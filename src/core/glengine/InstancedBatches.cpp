@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -96,29 +97,43 @@ void main() {
 }
 #elif defined(FACING)
 // An opaque box with volume shows at most three faces, one of each pair of opposite faces:
-// the one whose outer side the eye is on. Only those are drawn (twelve corners an instance,
-// four per pair); a pair seen edge-on or from between its planes draws nothing.
+// the one whose outer side the eye is on. Only those are drawn, as quads: twelve corners a
+// box, four per pair, each box's record read from the buffer by the corner's number, so a
+// million boxes are one draw call. A pair seen edge-on or from between its planes draws
+// nothing.
 uniform vec3 eyeWorld;
-const int corners[24] = int[](0, 2, 3, 1, 5, 7, 6, 4, 0, 4, 6, 2, 3, 7, 5, 1, 0, 1, 5, 4, 6, 7, 3, 2);
+uniform samplerBuffer boxes; // four texels a box: base, dir1, dir2, dir3, then the colour
+uniform int chunkStart;      // the number of the first box the buffer holds
 
 void main() {
-    vec3 c1 = cross(a2, a3), c2 = cross(a3, a1), c3 = cross(a1, a2);
-    // Where the eye is in the box's own frame: base + t1 dir1 + t2 dir2 + t3 dir3.
-    vec3 p = (eyeWorld - a0) / dot(a1, c1);
-    int pair = gl_VertexID / 4;
-    float t = pair == 0 ? dot(p, c3) : pair == 1 ? dot(p, c1) : dot(p, c2);
+    int box = gl_VertexID / 12;
+    int corner = gl_VertexID - box * 12;
+    int at = (box - chunkStart) * 4;
+    vec4 t0 = texelFetch(boxes, at), t1 = texelFetch(boxes, at + 1);
+    vec4 t2 = texelFetch(boxes, at + 2), t3 = texelFetch(boxes, at + 3);
+    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
+    // Pair p spans u and v, its far face lies w away: (dir1, dir2, dir3) turned p times.
+    int pair = corner / 4;
+    vec3 u = pair == 0 ? d1 : pair == 1 ? d2 : d3;
+    vec3 v = pair == 0 ? d2 : pair == 1 ? d3 : d1;
+    vec3 w = pair == 0 ? d3 : pair == 1 ? d1 : d2;
+    vec3 n = cross(u, v);
+    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
+    float t = dot(eyeWorld - base, n) / dot(w, n);
     if (t > 0.0 && t < 1.0) {
         colour = vec4(0.0);
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0); // outside the view: the triangles vanish
         return;
     }
-    bool high = t >= 1.0;
-    int mask = corners[(pair * 2 + (high ? 1 : 0)) * 4 + gl_VertexID - pair * 4];
-    vec3 local = float(mask & 1) * a1 + float((mask >> 1) & 1) * a2 + float((mask >> 2) & 1) * a3;
+    bool far = t >= 1.0;
+    // The face's corners in drawn order.
+    int j = corner - pair * 4;
+    float a = far ? float(j <= 1) : float(j >= 2);
+    float b = float(j == 1 || j == 2);
+    vec3 local = a * u + b * v + (far ? w : vec3(0.0));
     // The face's normal as the box lists it (inward for a mirrored box, lit as such).
-    vec3 side = pair == 0 ? c3 : pair == 1 ? c1 : c2;
-    vec4 eye = modelView * vec4(a0 + local, 1.0);
-    colour = lit(eye.xyz / eye.w, high ? side : -side, instanceColour);
+    vec4 eye = modelView * vec4(base + local, 1.0);
+    colour = lit(eye.xyz / eye.w, far ? n : -n, t3);
     gl_Position = projection * eye;
 }
 #elif defined(SPHERE)
@@ -266,6 +281,8 @@ bool InstancedBatches::create() {
         p.projection = glGetUniformLocation(p.name, "projection");
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
         p.eyeWorld = glGetUniformLocation(p.name, "eyeWorld");
+        p.boxes = glGetUniformLocation(p.name, "boxes");
+        p.chunkStart = glGetUniformLocation(p.name, "chunkStart");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -321,6 +338,7 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
+    releaseFacing();
     segments.clear();
 }
 
@@ -358,6 +376,53 @@ std::vector<BatchRun> InstancedBatches::batchRuns(const Scene& scene,
     return runs;
 }
 
+void InstancedBatches::uploadFacing(const std::vector<BoxRecord>& boxes) {
+    releaseFacing();
+    static_assert(sizeof(BoxRecord) == 16 * sizeof(float), "a box is four RGBA texels");
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    const std::size_t perChunk = std::max<std::size_t>(1, std::size_t(maxTexels) / 4);
+    for (std::size_t first = 0; first < boxes.size(); first += perChunk) {
+        FacingChunk chunk;
+        chunk.first = first;
+        chunk.count = std::min(perChunk, boxes.size() - first);
+        glGenBuffers(1, &chunk.buffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, chunk.buffer);
+        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(chunk.count * sizeof(BoxRecord)),
+                     boxes.data() + first, GL_STATIC_DRAW);
+        glGenTextures(1, &chunk.texture);
+        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, chunk.buffer);
+        facingChunks.push_back(chunk);
+    }
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+void InstancedBatches::releaseFacing() {
+    for (FacingChunk& chunk : facingChunks) {
+        glDeleteTextures(1, &chunk.texture);
+        glDeleteBuffers(1, &chunk.buffer);
+    }
+    facingChunks.clear();
+}
+
+void InstancedBatches::drawFacing(const Program& program, std::size_t first, std::size_t count) {
+    const std::size_t end = first + count;
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(program.boxes, 0);
+    for (const FacingChunk& chunk : facingChunks) {
+        const std::size_t from = std::max(first, chunk.first);
+        const std::size_t to = std::min(end, chunk.first + chunk.count);
+        if (from >= to)
+            continue;
+        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
+        glUniform1i(program.chunkStart, GLint(chunk.first));
+        glDrawArrays(GL_QUADS, GLint(from * 12), GLsizei((to - from) * 12));
+    }
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+}
+
 void InstancedBatches::upload(const Scene& scene) {
     std::vector<BoxRecord> facing, others;
     std::vector<bool> threeFaces(scene.boxes().size());
@@ -367,7 +432,7 @@ void InstancedBatches::upload(const Scene& scene) {
         threeFaces[i] = showsThreeFaces(box);
         (threeFaces[i] ? facing : others).push_back(box);
     }
-    fill(records[facingBoxes], facing);
+    uploadFacing(facing);
     facing = std::vector<BoxRecord>();
     fill(records[batchOf(Kind::Box)], others);
     fill(records[batchOf(Kind::Grid)], scene.grids());
@@ -471,12 +536,10 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 }
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
-    pointAttributes(segment.batch, segment.first);
     const GLsizei instances = GLsizei(segment.count);
-    if (segment.batch == facingBoxes) {
-        glDrawElementsInstanced(GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, nullptr, instances);
-        return resetAttributes();
-    }
+    if (segment.batch == facingBoxes)
+        return drawFacing(programs[facingBoxes], segment.first, segment.count);
+    pointAttributes(segment.batch, segment.first);
     switch (kindOf(segment.batch)) {
     case Kind::Box:
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, instances);
