@@ -105,6 +105,7 @@ private slots:
     void documentWasModified();
     void render();
     void resetView();
+    void fitView();
     void toggleFullScreen();
 
 private:
@@ -226,6 +227,8 @@ private:
     QAction* actionRender = nullptr;
     QAction* actionResetView = nullptr;
     QAction* actionVornicReference = nullptr;
+    QAction* actionFitView = nullptr;
+    QAction* actionFastDrawing = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;

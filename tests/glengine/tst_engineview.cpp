@@ -150,7 +150,7 @@ private slots:
                 QVERIFY(l && r);
             seenLeft |= l;
             seenRight |= r;
-            QCOMPARE(view->getPendingRedraws(), 2); // the preview keeps repainting
+            QCOMPARE(view->getPendingRedraws(), 1); // the preview keeps repainting
         }
         QVERIFY(seenLeft && seenRight);
 

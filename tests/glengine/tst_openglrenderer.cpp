@@ -113,7 +113,7 @@ private slots:
         view->fitView();
         QCOMPARE(view->getPivot(), Float3(12, 1, 1));
         QCOMPARE(view->getRotation(), turn);
-        QCOMPARE(view->getPendingRedraws(), 2);
+        QCOMPARE(view->getPendingRedraws(), 1);
 
         view->clearWorld();
         QVERIFY(view->scene().isEmpty());
@@ -127,7 +127,7 @@ private slots:
         renderer->drawDot({}, QString());
         renderer->end();
         QCOMPARE(log.lines, QStringList{"Rendering done. Wrote 2 objects."});
-        QCOMPARE(view->getPendingRedraws(), 2);
+        QCOMPARE(view->getPendingRedraws(), 1);
     }
 };
 

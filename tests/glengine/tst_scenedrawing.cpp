@@ -114,8 +114,9 @@ class TestSceneDrawing : public QObject {
         Camera camera;
         camera.setViewport(width, height);
         const auto& view = scene.viewSettings();
-        if (view.rotation)
-            camera.rotation = *view.rotation;
+        // Turned so that every box shows three faces, unless the script chose a turn.
+        camera.rotation = view.rotation.value_or(
+            QuorvaneCore::Math::Float4x4::rotation(Float3(1, 1, 0).normalized(), 0.6f));
         camera.fitToBounds(scene.bounds());
         return camera;
     }
@@ -144,15 +145,28 @@ private slots:
         QTest::newRow("every primitive") << "Examples/Basics/Primitives.vn";
         QTest::newRow("translucent colours") << "Examples/Basics/Colours.vn";
         QTest::newRow("mesh ribbons") << "Examples/Abstract/Ribbons.vn";
+        // Flat, mirrored, thin, sheared and collapsed boxes, and an opaque box drawn after
+        // a translucent one in front of it.
+        QTest::newRow("odd boxes") << "{ s 3 3 0 color #80c0ff } box\n"
+                                      "{ x 4 s -1 2 1 color #ffa040 } box\n"
+                                      "{ x -4 s 2 0.2 1 rx 30 color #a0ff80 } box\n"
+                                      "{ y -3 s 1 0 0 } box\n"
+                                      "{ y -5 matrix 1 0.5 0 0 1 0 0 0 1 color #ff80ff } box\n"
+                                      "{ x 2 y 2 z 3 s 2 color #ffffff a 0.5 } box\n"
+                                      "{ x 2.5 y 2.5 color #4060ff } box\n";
     }
 
     void matchesTheFormerDrawing() {
         QFETCH(QString, script);
-        QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/") + script);
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = script;
+        if (script.endsWith(".vn")) {
+            QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/") + script);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(file.readAll());
+        }
         Scene scene;
         Tesserin::Model::Rendering::SceneRenderer renderer(&scene);
-        buildScript(renderer, QString::fromUtf8(file.readAll()));
+        buildScript(renderer, text);
         QVERIFY(!scene.isEmpty());
         const Camera camera = cameraFor(scene);
         const Float3 bg = scene.viewSettings().background;

@@ -2,7 +2,7 @@
 
 #include "core/logging/Logging.h"
 
-#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,6 +13,8 @@
 #include <QSurfaceFormat>
 #include <QTimerEvent>
 #include <QWheelEvent>
+
+#include <GL/gl.h>
 
 #include <cmath>
 
@@ -154,6 +156,25 @@ void EngineWidget::setDefaultSurfaceFormat() {
 void EngineWidget::clearWorld() {
     builtScene.clear();
     drawer.invalidate();
+    ++sceneGeneration;
+}
+
+void EngineWidget::uploadScene() {
+    if (!glReady || !surface)
+        return;
+    surface->makeCurrent();
+    drawer.upload(builtScene);
+    surface->doneCurrent();
+}
+
+EngineWidget::FrameKey EngineWidget::currentFrame() const {
+    return {camera, backgroundColor.rgba(), sceneGeneration, builtScene.count()};
+}
+
+bool EngineWidget::previewWanted() const {
+    if (currentKeyboardModifiers() == Qt::AltModifier)
+        return true;
+    return fastWhileMoving && dragging && fullFrameMs > slowFrameMs;
 }
 
 void EngineWidget::fitView() {
@@ -187,8 +208,14 @@ void EngineWidget::timerEvent(QTimerEvent* e) {
         noteMissingGL();
         return;
     }
-    if (pendingRedraws != 0)
-        surface->update();
+    if (pendingRedraws == 0)
+        return;
+    // A request that would paint the picture already on screen is served without painting.
+    if (!previewWanted() && lastFullFrame && *lastFullFrame == currentFrame()) {
+        pendingRedraws = 0;
+        return;
+    }
+    surface->update();
 }
 
 void EngineWidget::noteMissingGL() {
@@ -226,21 +253,32 @@ void EngineWidget::paintGL() {
     const Tesserin::Scene::Rgba background = {
         float(backgroundColor.redF()), float(backgroundColor.greenF()),
         float(backgroundColor.blueF()), float(backgroundColor.alphaF())};
-    if (currentKeyboardModifiers() != Qt::AltModifier) {
+    if (!previewWanted()) {
+        QElapsedTimer clock;
+        clock.start();
         drawer.draw(builtScene, camera, background);
+        // Waiting for the GL here costs nothing extra (the frame is shown next anyway) and
+        // gives the time the frame really took.
+        glFinish();
+        fullFrameMs = double(clock.nsecsElapsed()) / 1e6;
+        lastFullFrame = currentFrame();
         return;
     }
+    lastFullFrame.reset();
     // At most about 5000 wire boxes per frame, a different subset on each frame.
     const int step = qMax(1, int(builtScene.count() / 5000));
     if (frameCounter >= step)
         frameCounter = 0;
     drawer.drawPreview(builtScene, camera, background, std::size_t(frameCounter),
                        std::size_t(step));
-    requestRedraw();
+    // While Alt is held the preview keeps going, a different subset each frame; a drag
+    // repaints as the mouse moves.
+    if (currentKeyboardModifiers() == Qt::AltModifier)
+        requestRedraw();
 }
 
 Qt::KeyboardModifiers EngineWidget::currentKeyboardModifiers() const {
-    return QApplication::keyboardModifiers();
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -260,6 +298,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
         camera.scale = qMax(camera.scale + 4.0 * dy, minimumScale);
         rotateWorldZ(dx);
+        dragging = true;
         requestRedraw();
         if (bothButtons)
             contextMenuSuppressed = true;
@@ -270,10 +309,16 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         contextMenuSuppressed = true;
         camera.translation.x += float(translationSpeed * mouseSpeed * dx);
         camera.translation.y -= float(translationSpeed * mouseSpeed * dy);
+        dragging = true;
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
             rotateWorldXY(dx, dy);
+            dragging = true;
+            requestRedraw();
+        } else if (b == Qt::NoButton && dragging) {
+            // The release went elsewhere: the drag is over all the same.
+            dragging = false;
             requestRedraw();
         }
         contextMenuSuppressed = false;
@@ -324,6 +369,11 @@ void EngineWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (dragging && e->buttons() == Qt::NoButton) {
+        // The drag is over: the full picture again.
+        dragging = false;
+        requestRedraw();
+    }
     if (e->button() == Qt::RightButton && !contextMenuSuppressed && contextMenu)
         openContextMenu(e->globalPosition().toPoint());
 }

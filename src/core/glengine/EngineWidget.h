@@ -1,7 +1,9 @@
 #pragma once
-// EngineWidget: the interactive 3D view. Owns the scene objects of the last build, draws them
-// under a camera (translation, uniform scale, rotation, pivot) that the mouse moves, repaints
-// only when asked (polled by a 10 ms timer) and shows unlit wire boxes while Alt is held.
+// EngineWidget: the interactive 3D view. Holds the scene of the last build, draws it through a
+// SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
+// moves, repaints only when asked and only when the picture would change (polled by a 10 ms
+// timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
+// large to redraw at once.
 // The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
@@ -18,6 +20,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 class QMenu;
 class QOpenGLWidget;
@@ -47,8 +51,11 @@ public:
     // The number of primitives in the scene.
     int objectCount() const { return int(builtScene.count()); }
 
-    // Two repaints are owed from now on; the timer serves them.
+    // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
+    // the one already on screen.
     void requestRedraw() { pendingRedraws = requiredRedraws; }
+    // Sends the scene to the GL now rather than at the next paint; a build calls it at its end.
+    void uploadScene();
     // Start camera again; field of view, clipping and background stay.
     void resetView();
     // Frames the whole scene without turning it, and asks for a redraw. Does nothing for an
@@ -57,8 +64,18 @@ public:
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
     QColor getBackgroundColor() const { return backgroundColor; }
+    // While on (the default), dragging a scene whose last full frame took longer than
+    // slowFrameMs draws the fast preview, and the full picture once the drag ends.
+    void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
+    bool fastDrawingWhileMoving() const { return fastWhileMoving; }
+    static constexpr double slowFrameMs = 100.0;
+    // How long the last full frame took to draw, in milliseconds.
+    double lastFullFrameMs() const { return fullFrameMs; }
+    // The drawing method the drawer chose; meaningful once hasGL().
+    SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
     void setContextMenu(QMenu* menu) { contextMenu = menu; }
+    QMenu* getContextMenu() const { return contextMenu; }
 
     // Camera. The setters only store; they ask for no redraw.
     const Tesserin::Scene::Camera& getCamera() const { return camera; }
@@ -97,7 +114,8 @@ protected:
 
     // Opens the context menu (QMenu::exec). Virtual so tests can see the request.
     virtual void openContextMenu(const QPoint& globalPos);
-    // The modifiers that choose the fast preview; the application's current ones.
+    // The modifiers that choose the fast preview: those held right now, asked of the window
+    // system (the application's last known ones lag behind a release).
     virtual Qt::KeyboardModifiers currentKeyboardModifiers() const;
 
 private:
@@ -108,9 +126,23 @@ private:
     void rotateWorldZ(double dx);
     void noteMissingGL();
     void releaseGL();
+    bool previewWanted() const;
+
+    // What a frame shows; a frame equal to the last one painted is not painted again.
+    struct FrameKey {
+        Tesserin::Scene::Camera camera;
+        QRgb background = 0;
+        std::uint64_t sceneGeneration = 0;
+        std::size_t primitives = 0;
+        bool operator==(const FrameKey& o) const {
+            return camera == o.camera && background == o.background &&
+                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
+        }
+    };
+    FrameKey currentFrame() const;
 
     int pendingRedraws = 0;
-    const int requiredRedraws = 2;
+    const int requiredRedraws = 1;
     double mouseSpeed = 1.0;
     double translationSpeed = 64.0;
     double minimumScale = 0.01;
@@ -122,6 +154,14 @@ private:
     Tesserin::Scene::Scene builtScene;
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
+    // A mouse drag is moving the camera.
+    bool dragging = false;
+    bool fastWhileMoving = true;
+    double fullFrameMs = 0.0;
+    // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
+    std::uint64_t sceneGeneration = 0;
+    // The last full picture painted, if any.
+    std::optional<FrameKey> lastFullFrame;
 
     Surface* surface = nullptr;
     SceneDrawer drawer;

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -93,6 +95,47 @@ void main() {
     colour = lit(eye.xyz / eye.w, n, instanceColour);
     gl_Position = projection * eye;
 }
+#elif defined(FACING)
+// An opaque box with volume shows at most three faces, one of each pair of opposite faces:
+// the one whose outer side the eye is on. Only those are drawn, as quads: twelve corners a
+// box, four per pair, each box's record read from the buffer by the corner's number, so a
+// million boxes are one draw call. A pair seen edge-on or from between its planes draws
+// nothing.
+uniform vec3 eyeWorld;
+uniform samplerBuffer boxes; // four texels a box: base, dir1, dir2, dir3, then the colour
+uniform int chunkStart;      // the number of the first box the buffer holds
+
+void main() {
+    int box = gl_VertexID / 12;
+    int corner = gl_VertexID - box * 12;
+    int at = (box - chunkStart) * 4;
+    vec4 t0 = texelFetch(boxes, at), t1 = texelFetch(boxes, at + 1);
+    vec4 t2 = texelFetch(boxes, at + 2), t3 = texelFetch(boxes, at + 3);
+    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
+    // Pair p spans u and v, its far face lies w away: (dir1, dir2, dir3) turned p times.
+    int pair = corner / 4;
+    vec3 u = pair == 0 ? d1 : pair == 1 ? d2 : d3;
+    vec3 v = pair == 0 ? d2 : pair == 1 ? d3 : d1;
+    vec3 w = pair == 0 ? d3 : pair == 1 ? d1 : d2;
+    vec3 n = cross(u, v);
+    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
+    float t = dot(eyeWorld - base, n) / dot(w, n);
+    if (t > 0.0 && t < 1.0) {
+        colour = vec4(0.0);
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0); // outside the view: the triangles vanish
+        return;
+    }
+    bool far = t >= 1.0;
+    // The face's corners in drawn order.
+    int j = corner - pair * 4;
+    float a = far ? float(j <= 1) : float(j >= 2);
+    float b = float(j == 1 || j == 2);
+    vec3 local = a * u + b * v + (far ? w : vec3(0.0));
+    // The face's normal as the box lists it (inward for a mirrored box, lit as such).
+    vec4 eye = modelView * vec4(base + local, 1.0);
+    colour = lit(eye.xyz / eye.w, far ? n : -n, t3);
+    gl_Position = projection * eye;
+}
 #elif defined(SPHERE)
 void main() {
     vec4 eye = modelView * vec4(a0 + sphereNormal * a1.x, 1.0);
@@ -128,8 +171,20 @@ void main() {
 }
 )";
 
-const char* kindDefine(Kind kind) {
-    switch (kind) {
+// Batch 0 holds the opaque boxes with volume, three faces each; batch k + 1 the primitives
+// of kind k (for boxes: the others). Where the order is given up, batch 0 comes first.
+constexpr int facingBoxes = 0;
+int batchOf(Kind kind) {
+    return int(kind) + 1;
+}
+Kind kindOf(int batch) {
+    return batch == facingBoxes ? Kind::Box : Kind(batch - 1);
+}
+
+const char* batchDefine(int batch) {
+    if (batch == facingBoxes)
+        return "#define FACING\n";
+    switch (kindOf(batch)) {
     case Kind::Box:
         return "#define SOLID\n#define BOX\n";
     case Kind::Mesh:
@@ -160,9 +215,9 @@ unsigned int compile(GLenum type, const std::string& source) {
     return shader;
 }
 
-unsigned int link(Kind kind) {
-    const unsigned int vertex = compile(GL_VERTEX_SHADER, std::string("#version 330\n") +
-                                                              kindDefine(kind) + vertexShaderBody);
+unsigned int link(int batch) {
+    const unsigned int vertex = compile(
+        GL_VERTEX_SHADER, std::string("#version 330\n") + batchDefine(batch) + vertexShaderBody);
     const unsigned int fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
     unsigned int program = 0;
     if (vertex && fragment) {
@@ -215,9 +270,9 @@ void setVector(int program, const char* name, const float* v) {
 
 bool InstancedBatches::create() {
     using L = ViewLighting;
-    for (int k = 0; k < kindCount; ++k) {
+    for (int k = 0; k < batchCount; ++k) {
         Program& p = programs[k];
-        p.name = link(Kind(k));
+        p.name = link(k);
         if (!p.name) {
             release();
             return false;
@@ -225,6 +280,9 @@ bool InstancedBatches::create() {
         p.modelView = glGetUniformLocation(p.name, "modelView");
         p.projection = glGetUniformLocation(p.name, "projection");
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
+        p.eyeWorld = glGetUniformLocation(p.name, "eyeWorld");
+        p.boxes = glGetUniformLocation(p.name, "boxes");
+        p.chunkStart = glGetUniformLocation(p.name, "chunkStart");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -235,7 +293,7 @@ bool InstancedBatches::create() {
         glUniform1f(glGetUniformLocation(p.name, "shininess"), float(L::shininess));
     }
     glUseProgram(0);
-    glGenBuffers(kindCount, records);
+    glGenBuffers(batchCount, records);
 
     // Each quad (corners 0..3 as drawn) as the triangles 0, 1, 2 and 0, 2, 3, the split
     // OpenGL makes of a quad: a mesh's faces need not be flat, so another split would light
@@ -272,7 +330,7 @@ void InstancedBatches::release() {
         p = Program();
     }
     if (records[0])
-        glDeleteBuffers(kindCount, records);
+        glDeleteBuffers(batchCount, records);
     for (unsigned int& r : records)
         r = 0;
     if (solidIndices)
@@ -280,19 +338,110 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
+    releaseFacing();
     segments.clear();
 }
 
+bool InstancedBatches::showsThreeFaces(const BoxRecord& box) {
+    if (!(box.color[3] >= 1.0f))
+        return false; // translucent: the faces behind show through
+    const Float3 c = Float3::cross(box.dir2, box.dir3);
+    const double volume =
+        double(box.dir1.x) * c.x + double(box.dir1.y) * c.y + double(box.dir1.z) * c.z;
+    const double edges =
+        double(box.dir1.length()) * double(box.dir2.length()) * double(box.dir3.length());
+    // Flat or collapsed boxes keep all six faces, drawn in their order.
+    return std::isfinite(volume) && std::abs(volume) > 1e-6 * edges;
+}
+
+std::vector<BatchRun> InstancedBatches::batchRuns(const Scene& scene,
+                                                  const std::vector<bool>& threeFaces) {
+    std::vector<BatchRun> runs;
+    runs.reserve(scene.runs().size());
+    std::size_t box = 0;
+    for (const Run& run : scene.runs()) {
+        if (run.kind != Kind::Box) {
+            runs.push_back({batchOf(run.kind), run.count});
+            continue;
+        }
+        // A run of boxes splits where they change between three faces and six.
+        for (std::uint32_t i = 0; i < run.count; ++i, ++box) {
+            const int batch = threeFaces[box] ? facingBoxes : batchOf(Kind::Box);
+            if (i > 0 && runs.back().batch == batch)
+                ++runs.back().count;
+            else
+                runs.push_back({batch, 1});
+        }
+    }
+    return runs;
+}
+
+void InstancedBatches::uploadFacing(const std::vector<BoxRecord>& boxes) {
+    releaseFacing();
+    static_assert(sizeof(BoxRecord) == 16 * sizeof(float), "a box is four RGBA texels");
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    const std::size_t perChunk = std::max<std::size_t>(1, std::size_t(maxTexels) / 4);
+    for (std::size_t first = 0; first < boxes.size(); first += perChunk) {
+        FacingChunk chunk;
+        chunk.first = first;
+        chunk.count = std::min(perChunk, boxes.size() - first);
+        glGenBuffers(1, &chunk.buffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, chunk.buffer);
+        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(chunk.count * sizeof(BoxRecord)),
+                     boxes.data() + first, GL_STATIC_DRAW);
+        glGenTextures(1, &chunk.texture);
+        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, chunk.buffer);
+        facingChunks.push_back(chunk);
+    }
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+void InstancedBatches::releaseFacing() {
+    for (FacingChunk& chunk : facingChunks) {
+        glDeleteTextures(1, &chunk.texture);
+        glDeleteBuffers(1, &chunk.buffer);
+    }
+    facingChunks.clear();
+}
+
+void InstancedBatches::drawFacing(const Program& program, std::size_t first, std::size_t count) {
+    const std::size_t end = first + count;
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(program.boxes, 0);
+    for (const FacingChunk& chunk : facingChunks) {
+        const std::size_t from = std::max(first, chunk.first);
+        const std::size_t to = std::min(end, chunk.first + chunk.count);
+        if (from >= to)
+            continue;
+        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
+        glUniform1i(program.chunkStart, GLint(chunk.first));
+        glDrawArrays(GL_QUADS, GLint(from * 12), GLsizei((to - from) * 12));
+    }
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+}
+
 void InstancedBatches::upload(const Scene& scene) {
-    fill(records[int(Kind::Box)], scene.boxes());
-    fill(records[int(Kind::Grid)], scene.grids());
-    fill(records[int(Kind::Sphere)], scene.spheres());
-    fill(records[int(Kind::Line)], scene.lines());
-    fill(records[int(Kind::Dot)], scene.dots());
-    fill(records[int(Kind::Mesh)], scene.meshes());
+    std::vector<BoxRecord> facing, others;
+    std::vector<bool> threeFaces(scene.boxes().size());
+    facing.reserve(scene.boxes().size());
+    for (std::size_t i = 0; i < scene.boxes().size(); ++i) {
+        const BoxRecord& box = scene.boxes()[i];
+        threeFaces[i] = showsThreeFaces(box);
+        (threeFaces[i] ? facing : others).push_back(box);
+    }
+    uploadFacing(facing);
+    facing = std::vector<BoxRecord>();
+    fill(records[batchOf(Kind::Box)], others);
+    fill(records[batchOf(Kind::Grid)], scene.grids());
+    fill(records[batchOf(Kind::Sphere)], scene.spheres());
+    fill(records[batchOf(Kind::Line)], scene.lines());
+    fill(records[batchOf(Kind::Dot)], scene.dots());
+    fill(records[batchOf(Kind::Mesh)], scene.meshes());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    segments = planSegments(
-        scene, kindCount, [](Kind kind) { return int(kind); }, [](Kind) { return std::size_t(1); });
+    segments = planSegments(batchRuns(scene, threeFaces), batchCount);
 }
 
 void InstancedBatches::setCamera(const Program& program, const Camera& camera) const {
@@ -320,12 +469,25 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             normalMatrix[c * 3 + r] = float(sign * cofactor[r][c]);
+    // The eye in world coordinates: -M^-1 t, with M^-1 the cofactor matrix transposed over
+    // the determinant and t the modelview's translation.
+    if (program.eyeWorld >= 0 && determinant != 0.0) {
+        float eye[3];
+        for (int i = 0; i < 3; ++i) {
+            double sum = 0.0;
+            for (int j = 0; j < 3; ++j)
+                sum += cofactor[j][i] / determinant * m(j, 3);
+            eye[i] = float(-sum);
+        }
+        glUniform3fv(program.eyeWorld, 1, eye);
+    }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection);
     glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, normalMatrix);
 }
 
-void InstancedBatches::pointAttributes(Kind kind, std::size_t first) const {
+void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
+    const Kind kind = kindOf(batch);
     const GLsizei stride = GLsizei(strideOf(kind));
     const char* start = reinterpret_cast<const char*>(first * strideOf(kind));
     auto vector = [&](int location, int size, std::size_t offset) {
@@ -333,7 +495,7 @@ void InstancedBatches::pointAttributes(Kind kind, std::size_t first) const {
         glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, start + offset);
         glVertexAttribDivisor(GLuint(location), kind == Kind::Dot ? 0 : 1);
     };
-    glBindBuffer(GL_ARRAY_BUFFER, records[int(kind)]);
+    glBindBuffer(GL_ARRAY_BUFFER, records[batch]);
     switch (kind) {
     case Kind::Box:
     case Kind::Grid:
@@ -374,10 +536,11 @@ void InstancedBatches::pointAttributes(Kind kind, std::size_t first) const {
 }
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
-    const Kind kind = Kind(segment.batch);
-    pointAttributes(kind, segment.first);
     const GLsizei instances = GLsizei(segment.count);
-    switch (kind) {
+    if (segment.batch == facingBoxes)
+        return drawFacing(programs[facingBoxes], segment.first, segment.count);
+    pointAttributes(segment.batch, segment.first);
+    switch (kindOf(segment.batch)) {
     case Kind::Box:
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, instances);
         break;
@@ -397,6 +560,10 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
         glDrawArrays(GL_POINTS, 0, instances);
         break;
     }
+    resetAttributes();
+}
+
+void InstancedBatches::resetAttributes() {
     for (int location = 0; location <= unitNormal; ++location) {
         glVertexAttribDivisor(GLuint(location), 0);
         glDisableVertexAttribArray(GLuint(location));
@@ -404,7 +571,7 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
 }
 
 void InstancedBatches::draw(const Camera& camera) {
-    bool cameraSet[kindCount] = {};
+    bool cameraSet[batchCount] = {};
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, solidIndices);
     for (const DrawSegment& s : segments) {
         const Program& program = programs[s.batch];

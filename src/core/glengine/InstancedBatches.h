@@ -1,8 +1,10 @@
 #pragma once
 // The scene as per-instance records for OpenGL 3.3: each kind's records go to the GL as they
-// are (the scene's own arrays, no copy per vertex), and a small vertex shader per kind turns
-// an instance into its corners, normals and lit colour, reproducing the fixed-function
-// light and material the view always drew with. One instanced draw call per run of a kind.
+// are (the scene's own record layout, no copy per vertex), and a small vertex shader per kind
+// turns an instance into its corners, normals and lit colour, reproducing the fixed-function
+// light and material the view always drew with. Opaque boxes with volume draw only the three
+// faces they can show, read by the shader from a buffer (no instancing: the software driver
+// pays per instance). One draw call per run of a kind, in build order.
 
 #include "SceneBatches.h"
 
@@ -21,19 +23,37 @@ public:
 private:
     struct Program {
         unsigned int name = 0;
-        int modelView = -1, projection = -1, normalMatrix = -1;
+        int modelView = -1, projection = -1, normalMatrix = -1, eyeWorld = -1;
+        int boxes = -1, chunkStart = -1;
     };
+    // The opaque boxes with volume, as texture buffers of at most the driver's size each.
+    struct FacingChunk {
+        unsigned int buffer = 0, texture = 0;
+        std::size_t first = 0, count = 0;
+    };
+    // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
+    // to the eye.
+    static constexpr int batchCount = Tesserin::Scene::kindCount + 1;
+    static bool showsThreeFaces(const Tesserin::Scene::BoxRecord& box);
+    // The scene's runs as runs of batches, boxes split by how many faces they draw.
+    static std::vector<BatchRun> batchRuns(const Tesserin::Scene::Scene& scene,
+                                           const std::vector<bool>& threeFaces);
 
     void setCamera(const Program& program, const Tesserin::Scene::Camera& camera) const;
-    // Points the instance attributes of `kind` at its records from instance `first` on.
-    void pointAttributes(Tesserin::Scene::Kind kind, std::size_t first) const;
+    // Points the instance attributes of `batch` at its records from instance `first` on.
+    void pointAttributes(int batch, std::size_t first) const;
     void drawSegment(const DrawSegment& segment);
+    static void resetAttributes();
+    void uploadFacing(const std::vector<Tesserin::Scene::BoxRecord>& boxes);
+    void releaseFacing();
+    void drawFacing(const Program& program, std::size_t first, std::size_t count);
 
-    Program programs[Tesserin::Scene::kindCount];
-    unsigned int records[Tesserin::Scene::kindCount] = {};
+    Program programs[batchCount];
+    unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
     unsigned int sphereNormals = 0;
     int sphereVertices = 0;
+    std::vector<FacingChunk> facingChunks;
     std::vector<DrawSegment> segments;
 };
 

@@ -63,6 +63,23 @@ template <typename Vertex> void fill(unsigned int& name, const std::vector<Verte
                  vertices.empty() ? nullptr : vertices.data(), GL_STATIC_DRAW);
 }
 
+// The batch of each kind, as PlainBatches::Batch numbers them.
+int batchOf(Kind kind) {
+    switch (kind) {
+    case Kind::Box:
+    case Kind::Mesh:
+        return 0;
+    case Kind::Sphere:
+        return 1;
+    case Kind::Grid:
+    case Kind::Line:
+        return 2;
+    case Kind::Dot:
+        return 3;
+    }
+    return 3;
+}
+
 } // namespace
 
 void PlainBatches::upload(const Scene& scene) {
@@ -129,24 +146,11 @@ void PlainBatches::upload(const Scene& scene) {
     buffers[Lines].vertices = lines.size();
     buffers[Points].vertices = points.size();
 
-    segments = planSegments(
-        scene, batchCount,
-        [](Kind kind) {
-            switch (kind) {
-            case Kind::Box:
-            case Kind::Mesh:
-                return int(Quads);
-            case Kind::Sphere:
-                return int(Triangles);
-            case Kind::Grid:
-            case Kind::Line:
-                return int(Lines);
-            case Kind::Dot:
-                return int(Points);
-            }
-            return int(Points);
-        },
-        verticesOf);
+    std::vector<BatchRun> runs;
+    runs.reserve(scene.runs().size());
+    for (const Run& run : scene.runs())
+        runs.push_back({batchOf(run.kind), run.count * verticesOf(run.kind)});
+    segments = planSegments(runs, batchCount);
 }
 
 void PlainBatches::draw(const Camera&) {

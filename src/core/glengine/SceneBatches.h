@@ -46,31 +46,39 @@ struct DrawSegment {
     std::size_t count;
 };
 
-// The draw calls that keep the build order across batches: each run of the scene goes to
-// the batch `batchOf(kind)` and takes `elementsOf(kind)` elements per primitive there;
-// neighbouring runs of one batch merge. With more than `maxSegments` segments the order is
-// given up for one segment per batch (in batch order), so a scene that alternates kinds
-// does not cost a draw call per primitive.
-template <typename BatchOf, typename ElementsOf>
-std::vector<DrawSegment> planSegments(const Tesserin::Scene::Scene& scene, int batchCount,
-                                      BatchOf batchOf, ElementsOf elementsOf,
-                                      std::size_t maxSegments = 1024) {
+// `count` elements that follow each other in build order, all in batch `batch`.
+struct BatchRun {
+    int batch;
+    std::size_t count;
+};
+
+// The draw calls that keep the build order across batches: neighbouring runs of one batch
+// merge, and each run's elements follow the previous ones of its batch. With more than
+// `maxSegments` segments the order is given up for one segment per batch (in batch order),
+// so a scene that alternates kinds does not cost a draw call per primitive.
+inline std::vector<DrawSegment> planSegments(const std::vector<BatchRun>& runs, int batchCount,
+                                             std::size_t maxSegments = 1024) {
     std::vector<DrawSegment> segments;
     std::vector<std::size_t> filled(std::size_t(batchCount), 0);
-    for (const Tesserin::Scene::Run& run : scene.runs()) {
-        const int batch = batchOf(run.kind);
-        const std::size_t count = std::size_t(run.count) * elementsOf(run.kind);
-        if (!segments.empty() && segments.back().batch == batch)
-            segments.back().count += count;
+    for (const BatchRun& run : runs) {
+        if (run.count == 0)
+            continue;
+        if (!segments.empty() && segments.back().batch == run.batch)
+            segments.back().count += run.count;
         else
-            segments.push_back({batch, filled[std::size_t(batch)], count});
-        filled[std::size_t(batch)] += count;
+            segments.push_back({run.batch, filled[std::size_t(run.batch)], run.count});
+        filled[std::size_t(run.batch)] += run.count;
+        if (segments.size() > maxSegments)
+            break;
     }
     if (segments.size() > maxSegments) {
         segments.clear();
+        std::vector<std::size_t> total(std::size_t(batchCount), 0);
+        for (const BatchRun& run : runs)
+            total[std::size_t(run.batch)] += run.count;
         for (int batch = 0; batch < batchCount; ++batch)
-            if (filled[std::size_t(batch)] > 0)
-                segments.push_back({batch, 0, filled[std::size_t(batch)]});
+            if (total[std::size_t(batch)] > 0)
+                segments.push_back({batch, 0, total[std::size_t(batch)]});
     }
     return segments;
 }

@@ -18,6 +18,7 @@ void OpenGLRenderer::begin() {
 void OpenGLRenderer::end() {
     QuorvaneCore::Logging::logInfo(
         QStringLiteral("Rendering done. Wrote %1 objects.").arg(view->objectCount()));
+    view->uploadScene();
     view->requestRedraw();
 }
 
