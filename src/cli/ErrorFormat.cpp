@@ -1,5 +1,7 @@
 #include "cli/ErrorFormat.h"
 
+#include <cstdio>
+
 namespace Tesserin::Cli {
 
 TextLocation locate(const QString& text, int position) {
@@ -58,6 +60,12 @@ QString warningLine(const QString& file, const QString& message) {
 
 QString errorLine(const QString& file, const QString& message) {
     return QStringLiteral("%1: error: %2").arg(file, singleLine(message));
+}
+
+void printErrorLine(const QString& line) {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace Tesserin::Cli

@@ -27,4 +27,7 @@ QString errorLine(const QString& file, qint64 line, qint64 column, const QString
 // "FILE: warning: MESSAGE", for what went wrong without failing the command.
 QString warningLine(const QString& file, const QString& message);
 
+// Writes `line` and a line break to standard error, flushed at once.
+void printErrorLine(const QString& line);
+
 } // namespace Tesserin::Cli

@@ -18,7 +18,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace Tesserin::Cli {
@@ -27,12 +26,6 @@ using QuorvaneCore::Logging::logInfo;
 using QuorvaneCore::Math::Float4x4;
 
 namespace {
-
-void printError(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
 
 // The camera of frame `turn` (0 up to 1 for a turntable) as the options ask: the window's
 // start camera with the script's settings, or framing the structure.
@@ -99,8 +92,8 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
         QImage image =
             renderer.render(scene, camera, scene.viewSettings().background, options.samples, error);
         if (image.isNull()) {
-            printError(errorLine(job.output, QStringLiteral("cannot render the picture: ") + error +
-                                                 QLatin1Char('.')));
+            printErrorLine(errorLine(job.output, QStringLiteral("cannot render the picture: ") +
+                                                     error + QLatin1Char('.')));
             return UsageError;
         }
         const QString name =
@@ -108,7 +101,7 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
         if (frame == 0)
             logInfo(QStringLiteral("Writing to file: ") + QFileInfo(name).absoluteFilePath());
         if (!writePicture(image, name, job, error)) {
-            printError(errorLine(name, QStringLiteral("cannot write the output: ") + error));
+            printErrorLine(errorLine(name, QStringLiteral("cannot write the output: ") + error));
             return UsageError;
         }
         progress.advance();
@@ -124,8 +117,8 @@ int renderPictures(const PictureJob& job) {
     std::unique_ptr<Headless::OffscreenRenderer> renderer =
         Headless::OffscreenRenderer::create(error);
     if (!renderer) {
-        printError(errorLine(job.output, QStringLiteral("cannot render pictures: ") + error +
-                                             QLatin1Char('.')));
+        printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: ") + error +
+                                                 QLatin1Char('.')));
         return UsageError;
     }
     Scene::Scene scene;

@@ -4,17 +4,13 @@
 #include "ErrorFormat.h"
 #include "PictureRender.h"
 
-#include <cstdio>
-
 namespace Tesserin::Cli {
 
 int renderPictures(const PictureJob& job) {
-    const QByteArray line =
-        (errorLine(job.output, QStringLiteral("cannot render pictures: this tesserin-cli was "
-                                              "built without EGL (Debian: libegl-dev).")) +
-         QLatin1Char('\n'))
-            .toUtf8();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    printErrorLine(
+        errorLine(job.output, QStringLiteral("cannot render pictures: this tesserin-cli was built "
+                                             "without headless rendering (TESSERIN_HEADLESS, "
+                                             "which needs EGL; Debian: libegl-dev).")));
     return UsageError;
 }
 

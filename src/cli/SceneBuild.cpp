@@ -14,23 +14,12 @@
 #include "parser/ScriptParser.h"
 #include "parser/Tokenizer.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
 namespace Tesserin::Cli {
 
 using QuorvaneCore::Logging::logInfo;
-
-namespace {
-
-void printError(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
-} // namespace
 
 int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
                Scene::Scene& scene) {
@@ -56,14 +45,15 @@ int buildScene(const QString& scriptName, const QString& text, int seed, bool ch
             logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
         logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
     } catch (const Parser::ParseError& e) {
-        printError(errorLine(scriptName, text, e.position(), e.message()));
+        printErrorLine(errorLine(scriptName, text, e.position(), e.message()));
         return BuildFailed;
     } catch (const QuorvaneCore::Exceptions::Exception& e) {
-        printError(errorLine(scriptName, e.message()));
+        printErrorLine(errorLine(scriptName, e.message()));
         return BuildFailed;
     } catch (const std::bad_alloc&) {
-        printError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' to "
-                                                        "build fewer objects.")));
+        printErrorLine(
+            errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' to "
+                                                 "build fewer objects.")));
         return BuildFailed;
     }
     return Success;
