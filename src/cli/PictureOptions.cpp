@@ -15,6 +15,8 @@ namespace {
 constexpr int largestSide = 16384;
 constexpr int mostSamples = 64;
 constexpr int mostPictures = 100000;
+// Colour and depth of every sample, and the picture read back: about 1 GiB at the most.
+constexpr qint64 mostSamplesDrawn = qint64(1) << 27;
 
 QString option(const char* name) {
     return QString::fromLatin1(name);
@@ -136,6 +138,16 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         return QStringLiteral("the samples must be 0 to %1, not '%2'.")
             .arg(mostSamples)
             .arg(parser.value(option("samples")));
+    // Drivers round small counts up: Mesa's software renderer draws 1 to 4 samples as 4.
+    const int samplesDrawn = options.samples == 0 ? 1 : qMax(options.samples, 4);
+    if (qint64(width) * height * samplesDrawn > mostSamplesDrawn)
+        return QStringLiteral("a %1x%2 picture with %3 samples needs more memory than a "
+                              "picture may take (%4 million samples); choose fewer samples or "
+                              "a smaller size.")
+            .arg(width)
+            .arg(height)
+            .arg(options.samples)
+            .arg(mostSamplesDrawn / 1000000);
 
     const QString camera = parser.value(option("camera"));
     if (camera == QLatin1String("script"))

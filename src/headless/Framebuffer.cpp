@@ -95,14 +95,23 @@ QImage Framebuffer::read() {
     QImage pixels(width, height, QImage::Format_RGBA8888);
     if (pixels.isNull())
         return QImage();
+    // Row by row, bottom first, so that the picture is the right way up without a copy.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
+    for (int row = 0; row < height; ++row)
+        glReadPixels(0, height - 1 - row, width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.scanLine(row));
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     if (glGetError() != GL_NO_ERROR)
         return QImage();
-    // GL rows run bottom to top; the alpha channel is what blending left, not transparency.
-    return pixels.mirrored().convertToFormat(QImage::Format_RGB32);
+    // The alpha channel holds what blending left, not transparency: the picture is opaque.
+    for (int row = 0; row < height; ++row) {
+        uchar* line = pixels.scanLine(row);
+        for (int x = 0; x < width; ++x)
+            line[4 * x + 3] = 0xff;
+    }
+    pixels.reinterpretAsFormat(QImage::Format_RGBX8888);
+    return pixels;
 }
 
 } // namespace Tesserin::Headless

@@ -297,6 +297,9 @@ private slots:
             << QStringList{"--size", "10x0"} << "x.png" << QByteArray("WIDTHxHEIGHT");
         QTest::newRow("too wide") << QStringList{"--size", "20000x10"} << "x.png"
                                   << QByteArray("WIDTHxHEIGHT");
+        QTest::newRow("too many samples for the size")
+            << QStringList{"--size", "8192x8192", "--samples", "4"} << "x.png"
+            << QByteArray("needs more memory");
         QTest::newRow("negative samples")
             << QStringList{"--samples", "-1"} << "x.png" << QByteArray("samples");
         QTest::newRow("camera mode")
