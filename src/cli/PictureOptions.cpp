@@ -15,7 +15,8 @@ namespace {
 constexpr int largestSide = 16384;
 constexpr int mostSamples = 64;
 constexpr int mostPictures = 100000;
-// Colour and depth of every sample, and the picture read back: about 1 GiB at the most.
+// Colour and depth of every sample and the picture read back: at most about 1.5 GiB
+// resident on the software renderer.
 constexpr qint64 mostSamplesDrawn = qint64(1) << 27;
 
 QString option(const char* name) {
