@@ -1,20 +1,20 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ErrorFormat.h"
+#include "cli/MeshOutput.h"
 #include "cli/PictureMetadata.h"
 #include "cli/PictureOptions.h"
 #include "cli/PictureRender.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
+#include "meshexport/MeshFormat.h"
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
+#include "model/SetCommandCheck.h"
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,6 +46,7 @@ struct Options {
     QString templateFile;
     QString output;
     int seed = 1;
+    int sphereDetail = 7;
     bool check = false;
     bool quiet = false;
     PictureOptions picture;
@@ -98,12 +99,20 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Write there instead of standard output (only after a successful build)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption checkOption({QStringLiteral("c"), QStringLiteral("check")},
-                                         QStringLiteral("Parse and resolve only."));
+    const QCommandLineOption checkOption(
+        {QStringLiteral("c"), QStringLiteral("check")},
+        QStringLiteral("Check the script without building it: its syntax, that every rule it "
+                       "calls exists, and the names and values of its set commands."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
-    parser.addOptions({templateOption, seedOption, outputOption, checkOption, quietOption});
+    const QCommandLineOption sphereDetailOption(
+        QStringLiteral("sphere-detail"),
+        QStringLiteral("Slices and stacks of each sphere in a mesh output (.glb, .gltf, .ply, "
+                       ".obj, .stl): 3 to 240, default 7 as in the view."),
+        QStringLiteral("N"), QStringLiteral("7"));
+    parser.addOptions(
+        {templateOption, seedOption, outputOption, sphereDetailOption, checkOption, quietOption});
     addPictureOptions(parser);
     const QCommandLineOption scriptFromOption(
         QStringLiteral("script-from"),
@@ -142,6 +151,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!seedOk)
         return usage(
             QStringLiteral("the seed must be an integer, not '%1'.").arg(parser.value(seedOption)));
+    options.sphereDetail = parser.value(sphereDetailOption).toInt(&seedOk);
+    if (!seedOk || options.sphereDetail < 3 || options.sphereDetail > 240)
+        return usage(QStringLiteral("the sphere detail must be an integer from 3 to 240, not '%1'.")
+                         .arg(parser.value(sphereDetailOption)));
     options.script = positional.first();
     options.templateFile = parser.value(templateOption);
     options.output = parser.value(outputOption);
@@ -232,6 +245,10 @@ int run(const Options& options) {
     if (options.picture.isPicture() && !options.check)
         return renderPictures({options.script, scriptName, text, options.output, options.seed,
                                options.quiet, options.picture});
+    if (!options.check && options.templateFile.isEmpty() &&
+        MeshExport::meshFormatForPath(options.output))
+        return exportMesh(
+            {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {
@@ -301,15 +318,15 @@ int run(const Options& options) {
     try {
         if (!options.check)
             renderer->begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
-        Parser::ScriptParser parser(tokenizer);
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
-        if (options.check)
+        if (options.check) {
+            Model::checkSetCommands(*rules);
             return Success;
+        }
 
         logInfo(QStringLiteral("Building...."));
         Model::Builder builder(renderer, rules.get());
@@ -331,11 +348,10 @@ int run(const Options& options) {
         reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
                               QStringLiteral("cannot write the output: ") + e.message()));
         return UsageError;
-    } catch (const Parser::ParseError& e) {
-        reportError(errorLine(scriptName, text, e.position(), e.message()));
-        return BuildFailed;
     } catch (const Exception& e) {
-        reportError(errorLine(scriptName, e.message()));
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            reportError(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {
         reportError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
