@@ -8,12 +8,69 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTest>
+
+#include <dlfcn.h>
 
 #include <GL/gl.h>
 
 using namespace QuorvaneCore::GLEngine;
+
+namespace {
+
+// The X server's keyboard, pressed through the XTEST extension, loaded at run time so that
+// the test needs no X development files.
+class XKeyboard {
+public:
+    XKeyboard() {
+        x11 = dlopen("libX11.so.6", RTLD_NOW);
+        xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11 || !xtst || QGuiApplication::platformName() != "xcb")
+            return;
+        openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+        keycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
+        sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+        fakeKey = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+        if (openDisplay && closeDisplay && keycode && sync && fakeKey)
+            display = openDisplay(nullptr);
+    }
+    ~XKeyboard() {
+        if (display) {
+            alt(false);
+            closeDisplay(display);
+        }
+        if (xtst)
+            dlclose(xtst);
+        if (x11)
+            dlclose(x11);
+    }
+    bool usable() const { return display != nullptr; }
+    void alt(bool down) {
+        const unsigned long altL = 0xffe9; // XK_Alt_L
+        fakeKey(display, keycode(display, altL), down ? 1 : 0, 0);
+        sync(display, 0);
+    }
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+    using Sync = int (*)(void*, int);
+    using FakeKey = int (*)(void*, unsigned int, int, unsigned long);
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    KeysymToKeycode keycode = nullptr;
+    Sync sync = nullptr;
+    FakeKey fakeKey = nullptr;
+};
+
+} // namespace
 using QuorvaneCore::Math::Float3;
 using QuorvaneCore::Math::Float4x4;
 using Tesserin::Model::Rendering::OpenGLRenderer;
@@ -160,6 +217,80 @@ private slots:
         QVERIFY(countPrimary(image, QRect(95, 145, 10, 10), 0) > 50); // the solid face
         frame();
         QCOMPARE(view->getPendingRedraws(), 0);
+    }
+
+    // The view paints a request once, and not at all when nothing on screen would change.
+    void aRequestPaintsOnceAndOnlyForAChange() {
+        view->scene().addBox(
+            {{-0.5f, -0.5f, -0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0, 1}});
+        view->requestRedraw();
+        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTest::qWait(50);
+        const int painted = view->paints;
+        QVERIFY(painted > 0);
+
+        view->requestRedraw(); // nothing changed
+        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTest::qWait(50);
+        QCOMPARE(view->paints, painted);
+
+        view->setScale(0.5);
+        view->requestRedraw();
+        QTRY_COMPARE(view->paints, painted + 1);
+        QTest::qWait(50);
+        QCOMPARE(view->paints, painted + 1);
+        QCOMPARE(view->getPendingRedraws(), 0);
+    }
+
+    // Dragging a scene that draws slowly shows the wire preview, and the full picture once
+    // the button is released; switched off, the drag draws the full picture throughout.
+    void dragOnASlowSceneDrawsThePreview_data() {
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("fast drawing on") << true;
+        QTest::newRow("fast drawing off") << false;
+    }
+    void dragOnASlowSceneDrawsThePreview() {
+        QFETCH(bool, fast);
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        view->setSlowFrameMs(0.0); // every frame counts as slow
+        view->setFastDrawingWhileMoving(fast);
+        frame();
+        auto move = [this](QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent e(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(view.get(), &e);
+        };
+        move({200, 150}, Qt::LeftButton);
+        move({202, 150}, Qt::LeftButton);
+        const bool solid = countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100;
+        QCOMPARE(solid, !fast);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(202, 150),
+                            view->mapToGlobal(QPointF(202, 150)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &release);
+        QVERIFY(view->getPendingRedraws() > 0);
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
+    }
+
+    // Alt read from the X server itself: released, the preview ends at the next paint (the
+    // application's own modifier state lags behind a release by a long while).
+    void releasingAltEndsThePreviewAtOnce() {
+        XKeyboard keyboard;
+        if (!keyboard.usable())
+            QSKIP("needs an X display with the XTEST extension");
+        view->realModifiers = true;
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        keyboard.alt(true);
+        QTRY_COMPARE(view->modifiersSeen(), Qt::AltModifier);
+        QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0); // wire boxes only
+        QCOMPARE(view->getPendingRedraws(), 1);                         // and it keeps going
+        keyboard.alt(false);
+        QCOMPARE(view->modifiersSeen(), Qt::NoModifier);
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
+        QCOMPARE(view->getPendingRedraws(), 0);
+        const int painted = view->paints;
+        QTest::qWait(100);
+        QCOMPARE(view->paints, painted); // no repainting once released
     }
 
     void aSphereIsDrawnLitInItsColour() {

@@ -128,9 +128,11 @@ private slots:
             "scroll wheel.",
             "Translate using right mouse button.",
         };
-        QCOMPARE(logList()->count(), welcome.size());
+        // Then, once the view's OpenGL is up, how it draws.
+        QTRY_COMPARE(logList()->count(), welcome.size() + 1);
         for (int i = 0; i < welcome.size(); ++i)
             QCOMPARE(logList()->item(i)->text(), welcome[i]);
+        QVERIFY(logList()->item(welcome.size())->text().startsWith("3D view: drawing with "));
         const QString loading =
             "Loading file: " + QDir(path("Examples")).absoluteFilePath("Default.vn");
         QVERIFY(log.contains(loading));

@@ -233,8 +233,16 @@ void EngineWidget::initializeGL() {
     // beyond the check: the view stays empty, as without OpenGL.
     glReady = drawer.initialize();
     glRefused = !glReady;
-    if (glReady)
-        requestRedraw();
+    if (!glReady)
+        return;
+    requestRedraw();
+    if (!methodLogged) {
+        methodLogged = true;
+        Logging::logDebug(drawer.method() == SceneDrawer::Method::Instanced
+                              ? QStringLiteral("3D view: drawing with OpenGL 3.3 shaders.")
+                              : QStringLiteral("3D view: drawing with plain vertex buffers "
+                                               "(no OpenGL 3.3)."));
+    }
 }
 
 void EngineWidget::resizeGL(int w, int h) {

@@ -68,7 +68,7 @@ public:
     // slowFrameMs draws the fast preview, and the full picture once the drag ends.
     void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
     bool fastDrawingWhileMoving() const { return fastWhileMoving; }
-    static constexpr double slowFrameMs = 100.0;
+    void setSlowFrameMs(double ms) { slowFrameMs = ms; }
     // How long the last full frame took to draw, in milliseconds.
     double lastFullFrameMs() const { return fullFrameMs; }
     // The drawing method the drawer chose; meaningful once hasGL().
@@ -158,6 +158,7 @@ private:
     bool dragging = false;
     bool fastWhileMoving = true;
     double fullFrameMs = 0.0;
+    double slowFrameMs = 100.0;
     // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
     std::uint64_t sceneGeneration = 0;
     // The last full picture painted, if any.
@@ -169,6 +170,8 @@ private:
     // The surface made a context the drawer cannot use (OpenGL ES, a core profile).
     bool glRefused = false;
     bool glWarned = false;
+    // The drawing method is logged once, when the context first comes up.
+    bool methodLogged = false;
 
     static bool firstTick;
     static int frameCounter;

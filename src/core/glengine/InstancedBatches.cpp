@@ -21,24 +21,14 @@ namespace {
 // of a sphere's vertex.
 enum Location { v0, v1, v2, v3, v4, v5, colour = 6, unitNormal = 7 };
 
-const char* const vertexShaderBody = R"(
+// The uniforms and the light every program shares.
+const char* const lightingSource = R"(
 uniform mat4 modelView;
 uniform mat4 projection;
 uniform mat3 normalMatrix;
 uniform vec4 sceneAmbient, lightAmbient, lightDiffuse, lightSpecular, lightPosition;
 uniform vec4 materialSpecular;
 uniform float shininess;
-
-layout(location = 0) in vec3 a0;
-layout(location = 1) in vec3 a1;
-layout(location = 2) in vec3 a2;
-layout(location = 3) in vec3 a3;
-layout(location = 4) in vec3 a4;
-layout(location = 5) in vec3 a5;
-layout(location = 6) in vec4 instanceColour;
-layout(location = 7) in vec3 sphereNormal;
-
-out vec4 colour;
 
 // The fixed-function light: one positional light, a viewer at infinity, ambient and diffuse
 // from the colour, one specular material, evaluated per vertex.
@@ -53,6 +43,20 @@ vec4 lit(vec3 eye, vec3 n, vec4 c) {
                spec * lightSpecular.rgb * materialSpecular.rgb;
     return vec4(clamp(rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
 }
+)";
+
+const char* const vertexShaderBody = R"(
+layout(location = 0) in vec3 a0;
+layout(location = 1) in vec3 a1;
+layout(location = 2) in vec3 a2;
+layout(location = 3) in vec3 a3;
+layout(location = 4) in vec3 a4;
+layout(location = 5) in vec3 a5;
+layout(location = 6) in vec4 instanceColour;
+layout(location = 7) in vec3 sphereNormal;
+
+out vec4 colour;
+
 
 // The corner of a box or mesh that sums the edge vectors whose bits are set in `mask`.
 vec3 corner(int mask, vec3 e[5]) {
@@ -96,45 +100,19 @@ void main() {
     gl_Position = projection * eye;
 }
 #elif defined(FACING)
-// An opaque box with volume shows at most three faces, one of each pair of opposite faces:
-// the one whose outer side the eye is on. Only those are drawn, as quads: twelve corners a
-// box, four per pair, each box's record read from the buffer by the corner's number, so a
-// million boxes are one draw call. A pair seen edge-on or from between its planes draws
-// nothing.
-uniform vec3 eyeWorld;
-uniform samplerBuffer boxes; // four texels a box: base, dir1, dir2, dir3, then the colour
-uniform int chunkStart;      // the number of the first box the buffer holds
-
+// Hands the box to the geometry shader.
+out BoxData {
+    vec3 base, d1, d2, d3;
+    vec4 colour;
+} box;
 void main() {
-    int box = gl_VertexID / 12;
-    int corner = gl_VertexID - box * 12;
-    int at = (box - chunkStart) * 4;
-    vec4 t0 = texelFetch(boxes, at), t1 = texelFetch(boxes, at + 1);
-    vec4 t2 = texelFetch(boxes, at + 2), t3 = texelFetch(boxes, at + 3);
-    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
-    // Pair p spans u and v, its far face lies w away: (dir1, dir2, dir3) turned p times.
-    int pair = corner / 4;
-    vec3 u = pair == 0 ? d1 : pair == 1 ? d2 : d3;
-    vec3 v = pair == 0 ? d2 : pair == 1 ? d3 : d1;
-    vec3 w = pair == 0 ? d3 : pair == 1 ? d1 : d2;
-    vec3 n = cross(u, v);
-    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
-    float t = dot(eyeWorld - base, n) / dot(w, n);
-    if (t > 0.0 && t < 1.0) {
-        colour = vec4(0.0);
-        gl_Position = vec4(2.0, 2.0, 2.0, 1.0); // outside the view: the triangles vanish
-        return;
-    }
-    bool far = t >= 1.0;
-    // The face's corners in drawn order.
-    int j = corner - pair * 4;
-    float a = far ? float(j <= 1) : float(j >= 2);
-    float b = float(j == 1 || j == 2);
-    vec3 local = a * u + b * v + (far ? w : vec3(0.0));
-    // The face's normal as the box lists it (inward for a mirrored box, lit as such).
-    vec4 eye = modelView * vec4(base + local, 1.0);
-    colour = lit(eye.xyz / eye.w, far ? n : -n, t3);
-    gl_Position = projection * eye;
+    box.base = a0;
+    box.d1 = a1;
+    box.d2 = a2;
+    box.d3 = a3;
+    box.colour = instanceColour;
+    colour = instanceColour;
+    gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
 }
 #elif defined(SPHERE)
 void main() {
@@ -161,6 +139,57 @@ void main() {
     gl_Position = projection * (modelView * vec4(a0, 1.0));
 }
 #endif
+)";
+
+// An opaque box with volume shows at most three faces, one of each pair of opposite faces:
+// the one whose outer side the eye is on. Only those are drawn: each box is one point, which
+// this shader turns into up to three faces, so a million boxes are one draw call of a million
+// vertices. A pair seen edge-on or from between its planes draws nothing.
+const char* const facingGeometrySource = R"(
+layout(points) in;
+layout(triangle_strip, max_vertices = 12) out;
+in BoxData {
+    vec3 base, d1, d2, d3;
+    vec4 colour;
+} box[];
+out vec4 colour;
+uniform vec3 eyeWorld;
+
+void corner(vec3 p, vec3 n, vec4 c) {
+    vec4 eye = modelView * vec4(p, 1.0);
+    colour = lit(eye.xyz / eye.w, n, c);
+    gl_Position = projection * eye;
+    EmitVertex();
+}
+
+// The pair of faces spanned by u and v, the far one w away.
+void face(vec3 base, vec3 u, vec3 v, vec3 w, vec4 c) {
+    vec3 n = cross(u, v);
+    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
+    float t = dot(eyeWorld - base, n) / dot(w, n);
+    if (t > 0.0 && t < 1.0)
+        return;
+    bool far = t >= 1.0;
+    // The corners in drawn order as the box lists them, and its normal (inward for a
+    // mirrored box, lit as such).
+    vec3 o = far ? base + w : base;
+    vec3 p0 = far ? o + u : o, p1 = far ? o + u + v : o + v;
+    vec3 p2 = far ? o + v : o + u + v, p3 = far ? o : o + u;
+    vec3 normal = far ? n : -n;
+    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad.
+    corner(p1, normal, c);
+    corner(p2, normal, c);
+    corner(p0, normal, c);
+    corner(p3, normal, c);
+    EndPrimitive();
+}
+
+void main() {
+    vec3 b = box[0].base;
+    face(b, box[0].d1, box[0].d2, box[0].d3, box[0].colour);
+    face(b, box[0].d2, box[0].d3, box[0].d1, box[0].colour);
+    face(b, box[0].d3, box[0].d1, box[0].d2, box[0].colour);
+}
 )";
 
 const char* const fragmentShader = R"(#version 330
@@ -216,13 +245,20 @@ unsigned int compile(GLenum type, const std::string& source) {
 }
 
 unsigned int link(int batch) {
-    const unsigned int vertex = compile(
-        GL_VERTEX_SHADER, std::string("#version 330\n") + batchDefine(batch) + vertexShaderBody);
+    const std::string version = "#version 330\n";
+    const unsigned int vertex =
+        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lightingSource + vertexShaderBody);
+    const unsigned int geometry =
+        batch == facingBoxes
+            ? compile(GL_GEOMETRY_SHADER, version + lightingSource + facingGeometrySource)
+            : 0;
     const unsigned int fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
     unsigned int program = 0;
-    if (vertex && fragment) {
+    if (vertex && fragment && (geometry || batch != facingBoxes)) {
         program = glCreateProgram();
         glAttachShader(program, vertex);
+        if (geometry)
+            glAttachShader(program, geometry);
         glAttachShader(program, fragment);
         glLinkProgram(program);
         GLint ok = GL_FALSE;
@@ -234,6 +270,8 @@ unsigned int link(int batch) {
     }
     if (vertex)
         glDeleteShader(vertex);
+    if (geometry)
+        glDeleteShader(geometry);
     if (fragment)
         glDeleteShader(fragment);
     return program;
@@ -281,8 +319,6 @@ bool InstancedBatches::create() {
         p.projection = glGetUniformLocation(p.name, "projection");
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
         p.eyeWorld = glGetUniformLocation(p.name, "eyeWorld");
-        p.boxes = glGetUniformLocation(p.name, "boxes");
-        p.chunkStart = glGetUniformLocation(p.name, "chunkStart");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -338,7 +374,6 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
-    releaseFacing();
     segments.clear();
 }
 
@@ -376,53 +411,6 @@ std::vector<BatchRun> InstancedBatches::batchRuns(const Scene& scene,
     return runs;
 }
 
-void InstancedBatches::uploadFacing(const std::vector<BoxRecord>& boxes) {
-    releaseFacing();
-    static_assert(sizeof(BoxRecord) == 16 * sizeof(float), "a box is four RGBA texels");
-    GLint maxTexels = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
-    const std::size_t perChunk = std::max<std::size_t>(1, std::size_t(maxTexels) / 4);
-    for (std::size_t first = 0; first < boxes.size(); first += perChunk) {
-        FacingChunk chunk;
-        chunk.first = first;
-        chunk.count = std::min(perChunk, boxes.size() - first);
-        glGenBuffers(1, &chunk.buffer);
-        glBindBuffer(GL_TEXTURE_BUFFER, chunk.buffer);
-        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(chunk.count * sizeof(BoxRecord)),
-                     boxes.data() + first, GL_STATIC_DRAW);
-        glGenTextures(1, &chunk.texture);
-        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, chunk.buffer);
-        facingChunks.push_back(chunk);
-    }
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
-}
-
-void InstancedBatches::releaseFacing() {
-    for (FacingChunk& chunk : facingChunks) {
-        glDeleteTextures(1, &chunk.texture);
-        glDeleteBuffers(1, &chunk.buffer);
-    }
-    facingChunks.clear();
-}
-
-void InstancedBatches::drawFacing(const Program& program, std::size_t first, std::size_t count) {
-    const std::size_t end = first + count;
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1i(program.boxes, 0);
-    for (const FacingChunk& chunk : facingChunks) {
-        const std::size_t from = std::max(first, chunk.first);
-        const std::size_t to = std::min(end, chunk.first + chunk.count);
-        if (from >= to)
-            continue;
-        glBindTexture(GL_TEXTURE_BUFFER, chunk.texture);
-        glUniform1i(program.chunkStart, GLint(chunk.first));
-        glDrawArrays(GL_QUADS, GLint(from * 12), GLsizei((to - from) * 12));
-    }
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
-}
-
 void InstancedBatches::upload(const Scene& scene) {
     std::vector<BoxRecord> facing, others;
     std::vector<bool> threeFaces(scene.boxes().size());
@@ -432,7 +420,7 @@ void InstancedBatches::upload(const Scene& scene) {
         threeFaces[i] = showsThreeFaces(box);
         (threeFaces[i] ? facing : others).push_back(box);
     }
-    uploadFacing(facing);
+    fill(records[facingBoxes], facing);
     facing = std::vector<BoxRecord>();
     fill(records[batchOf(Kind::Box)], others);
     fill(records[batchOf(Kind::Grid)], scene.grids());
@@ -493,7 +481,9 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
     auto vector = [&](int location, int size, std::size_t offset) {
         glEnableVertexAttribArray(GLuint(location));
         glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, start + offset);
-        glVertexAttribDivisor(GLuint(location), kind == Kind::Dot ? 0 : 1);
+        // Dots and the boxes the geometry shader draws are one vertex each.
+        const bool perVertex = kind == Kind::Dot || batch == facingBoxes;
+        glVertexAttribDivisor(GLuint(location), perVertex ? 0 : 1);
     };
     glBindBuffer(GL_ARRAY_BUFFER, records[batch]);
     switch (kind) {
@@ -537,9 +527,11 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
     const GLsizei instances = GLsizei(segment.count);
-    if (segment.batch == facingBoxes)
-        return drawFacing(programs[facingBoxes], segment.first, segment.count);
     pointAttributes(segment.batch, segment.first);
+    if (segment.batch == facingBoxes) {
+        glDrawArrays(GL_POINTS, 0, instances);
+        return resetAttributes();
+    }
     switch (kindOf(segment.batch)) {
     case Kind::Box:
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, instances);

@@ -3,8 +3,9 @@
 // are (the scene's own record layout, no copy per vertex), and a small vertex shader per kind
 // turns an instance into its corners, normals and lit colour, reproducing the fixed-function
 // light and material the view always drew with. Opaque boxes with volume draw only the three
-// faces they can show, read by the shader from a buffer (no instancing: the software driver
-// pays per instance). One draw call per run of a kind, in build order.
+// faces they can show, one point each that a geometry shader turns into its faces (no
+// instancing: the software driver pays per instance). One draw call per run of a kind, in
+// build order.
 
 #include "SceneBatches.h"
 
@@ -24,12 +25,6 @@ private:
     struct Program {
         unsigned int name = 0;
         int modelView = -1, projection = -1, normalMatrix = -1, eyeWorld = -1;
-        int boxes = -1, chunkStart = -1;
-    };
-    // The opaque boxes with volume, as texture buffers of at most the driver's size each.
-    struct FacingChunk {
-        unsigned int buffer = 0, texture = 0;
-        std::size_t first = 0, count = 0;
     };
     // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
     // to the eye.
@@ -44,16 +39,12 @@ private:
     void pointAttributes(int batch, std::size_t first) const;
     void drawSegment(const DrawSegment& segment);
     static void resetAttributes();
-    void uploadFacing(const std::vector<Tesserin::Scene::BoxRecord>& boxes);
-    void releaseFacing();
-    void drawFacing(const Program& program, std::size_t first, std::size_t count);
 
     Program programs[batchCount];
     unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
     unsigned int sphereNormals = 0;
     int sphereVertices = 0;
-    std::vector<FacingChunk> facingChunks;
     std::vector<DrawSegment> segments;
 };
 
