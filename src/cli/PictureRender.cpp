@@ -133,6 +133,7 @@ int renderPictures(const PictureJob& job) {
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
         return status;
+    logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
 
     if (const int status = renderFrames(job, scene, *renderer))
         return status;

@@ -8,11 +8,9 @@
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
+#include "model/SetCommandCheck.h"
 #include "model/rendering/SceneRenderer.h"
-#include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <memory>
 #include <new>
@@ -28,32 +26,29 @@ int buildScene(const QString& scriptName, const QString& text, int seed, bool ch
     Model::Rendering::SceneRenderer renderer(&scene);
     try {
         renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
-        Parser::ScriptParser parser(tokenizer);
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
-        if (checkOnly)
+        if (checkOnly) {
+            Model::checkSetCommands(*rules);
             return Success;
+        }
         logInfo(QStringLiteral("Building...."));
         Model::Builder builder(&renderer, rules.get());
         builder.build();
         renderer.end();
         if (builder.seedChanged())
             logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
-        logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
-    } catch (const Parser::ParseError& e) {
-        printErrorLine(errorLine(scriptName, text, e.position(), e.message()));
-        return BuildFailed;
     } catch (const QuorvaneCore::Exceptions::Exception& e) {
-        printErrorLine(errorLine(scriptName, e.message()));
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            printErrorLine(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {
-        printErrorLine(
-            errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' to "
-                                                 "build fewer objects.")));
+        printErrorLine(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
+                                                            "to build fewer objects.")));
         return BuildFailed;
     }
     return Success;
