@@ -86,9 +86,9 @@ int printScriptFrom(const QString& picture) {
 // Either fills `options` or returns the exit status the command ends with at once.
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Builds a Vornic script and writes it through a render template or as a picture, or "
-        "counts its objects."));
+    parser.setApplicationDescription(
+        QStringLiteral("Builds a Vornic script and writes it through a render template, as a "
+                       "picture or as a mesh file, or counts its objects."));
     const QCommandLineOption templateOption(
         {QStringLiteral("t"), QStringLiteral("template")},
         QStringLiteral("Fill this .rendertemplate and write the text."), QStringLiteral("FILE"));
