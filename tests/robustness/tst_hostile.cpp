@@ -24,13 +24,55 @@ using QuorvaneCore::Exceptions::Exception;
 namespace {
 
 constexpr qint64 timeBoundMs = 60'000;
-constexpr long memoryBoundKb = 3L * 1024 * 1024; // peak resident set, 3 GiB
+constexpr long memoryBoundKb = 3L * 1024 * 1024; // growth of the resident set, 3 GiB
 
-long peakResidentKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+long statusFieldKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
 }
+
+// How far the resident set grows while one case runs: the kernel's peak mark is reset when
+// the probe starts, so a case is not charged for what earlier cases left behind. Where the
+// mark cannot be reset, the growth is measured from the process's lifetime peak, which can
+// only overstate it.
+class PeakMemoryProbe {
+public:
+    PeakMemoryProbe() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        startKb = statusFieldKb("VmRSS:");
+    }
+    long growthKb() const { return peakKb() - startKb; }
+
+private:
+    static long peakKb() {
+        const long hwm = statusFieldKb("VmHWM:");
+        if (hwm >= 0)
+            return hwm;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+    long startKb = 0;
+};
 
 struct Outcome {
     QString error; // empty when the build ran to its end
@@ -145,15 +187,48 @@ private slots:
         LogRecorder log;
         Model::Rendering::CountingRenderer renderer;
         QElapsedTimer timer;
+        const PeakMemoryProbe memory;
         timer.start();
         const Outcome outcome = run(text, renderer);
         QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY2(peakResidentKb() < memoryBoundKb, qPrintable(QString::number(peakResidentKb())));
+        QVERIFY2(memory.growthKb() < memoryBoundKb, qPrintable(QString::number(memory.growthKb())));
         if (message.isEmpty()) // any clear ending will do
             QVERIFY(!outcome.error.isEmpty() || log.contains("Done building..."));
         else
             QVERIFY2(outcome.error == message || log.contains(message),
                      qPrintable(outcome.error + " | " + log.lines.join(" | ").right(600)));
+    }
+
+    // Reading a script (preprocessing, tokens, rules) needs memory in proportion to its size;
+    // `factor` bounds the growth per byte of script, on top of a small fixed allowance.
+    void readingAScriptNeedsMemoryInProportion_data() {
+        QTest::addColumn<ScriptMaker>("script");
+        QTest::addColumn<int>("factor");
+        QTest::newRow("10 MB of one comment")
+            << ScriptMaker([] { return "/*" + repeated("comment ", 1'300'000) + "*/ box"; }) << 8;
+    }
+    void readingAScriptNeedsMemoryInProportion() {
+        QFETCH(ScriptMaker, script);
+        QFETCH(int, factor);
+        const QString text = script();
+        const long scriptKb = long(text.toUtf8().size() / 1024);
+        constexpr long allowanceKb = 16 * 1024;
+        LogRecorder log;
+        QElapsedTimer timer;
+        const PeakMemoryProbe memory;
+        timer.start();
+        try {
+            (void)parseScript(text);
+        } catch (const Exception&) {
+        }
+        QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
+        const long growthKb = memory.growthKb();
+        qInfo("script %ld KiB, growth %ld KiB", scriptKb, growthKb);
+        // The sanitizer's shadow memory and quarantine of freed blocks are no part of it.
+        if (!underAddressSanitizer)
+            QVERIFY2(growthKb <= factor * scriptKb + allowanceKb,
+                     qPrintable(
+                         QStringLiteral("%1 KiB for a %2 KiB script").arg(growthKb).arg(scriptKb)));
     }
 
     void templateWithAnEntityBombIsRefused() {
