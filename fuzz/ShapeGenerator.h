@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 class ShapeGenerator {
@@ -35,6 +36,15 @@ protected:
     void repeat(const std::string& piece, int times) {
         for (int i = 0; i < times && !full(); ++i)
             out += piece;
+    }
+
+    // Joins pieces in the order written. The choices inside a braced list are made from left
+    // to right (unlike those in a chain of +), so an input grows the same text everywhere.
+    static std::string join(std::initializer_list<std::string> pieces) {
+        std::string text;
+        for (const std::string& piece : pieces)
+            text += piece;
+        return text;
     }
 
     template <size_t N> const char* pick(const char* const (&values)[N]) {

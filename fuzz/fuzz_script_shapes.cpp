@@ -47,7 +47,7 @@ public:
                 out += in.ConsumeRandomLengthString(32);
                 break;
             default:
-                out += transformations() + ' ' + name() + '\n';
+                out += join({transformations(), " ", name(), "\n"});
                 break;
             }
         }
@@ -128,12 +128,12 @@ private:
         const int loops = repeats(30000);
         const bool sameCount = in.ConsumeBool();
         const bool sameList = in.ConsumeBool();
-        std::string loop = count() + " * " + transformations() + ' ';
+        const std::string firstCount = count();
+        const std::string firstList = transformations();
         for (int i = 0; i < loops && !full(); ++i) {
-            if (i > 0 && (!sameCount || !sameList))
-                loop = (sameCount ? loop.substr(0, loop.find(" * ")) : count()) + " * " +
-                       transformations() + ' ';
-            out += loop;
+            const std::string loopCount = i == 0 || sameCount ? firstCount : count();
+            const std::string list = i == 0 || sameList ? firstList : transformations();
+            out += join({loopCount, " * ", list, " "});
         }
         out += name() + '\n';
     }
@@ -146,7 +146,7 @@ private:
                 text += " md " + count();
                 break;
             case 1:
-                text += " md " + count() + " > " + name();
+                text += join({" md ", count(), " > ", name()});
                 break;
             default:
                 text += " w " + std::string(in.ConsumeBool() ? "0.5" : count());
@@ -169,7 +169,7 @@ private:
                 setCommand();
                 break;
             default:
-                out += transformations() + ' ' + name() + '\n';
+                out += join({transformations(), " ", name(), "\n"});
                 break;
             }
         }
@@ -185,8 +185,8 @@ private:
         out += prefix + "0\n";
         for (int i = 0; i < rules && !full(); ++i) {
             const std::string next = prefix + std::to_string(i + 1);
-            out += "rule " + prefix + std::to_string(i) + " md " + (sameDepth ? depth : count()) +
-                   " > " + next + " { " + transformations() + ' ' + next + " }\n";
+            out += join({"rule ", prefix, std::to_string(i), " md ", sameDepth ? depth : count(),
+                         " > ", next, " { ", transformations(), " ", next, " }\n"});
         }
         out += "rule " + prefix + std::to_string(rules) + " md 1 > " +
                (in.ConsumeBool() ? prefix + "0" : std::string("box")) + " { sphere }\n";
@@ -220,8 +220,7 @@ private:
         static const char* const values[] = {
             "#fff",          "[0 0 -20]",           "[1 2", "randomhue", "randomrgb", "greyscale",
             "list:red,#00f", "[1 0 0 0 1 0 0 0 1]", "2",    "#END#"};
-        out += std::string("set ") + pick(keys) + ' ' +
-               (in.ConsumeBool() ? count() : std::string(pick(values))) + '\n';
+        out += join({"set ", pick(keys), " ", in.ConsumeBool() ? count() : pick(values), "\n"});
     }
 
     // Many names, each defined twice: the second definition of each is merged into the first.
@@ -240,8 +239,8 @@ private:
         const std::string self = "r" + std::to_string(k);
         defined[size_t(k)] = true;
         called[size_t(k)] = true;
-        out += self + "\nrule " + self + modifiers() + " { " + count() + " * " + transformations() +
-               ' ' + self + ' ' + transformations() + ' ' + name() + " }\n";
+        out += join({self, "\nrule ", self, modifiers(), " { ", count(), " * ", transformations(),
+                     " ", self, " ", transformations(), " ", name(), " }\n"});
     }
 
     std::bitset<callableRules> called;

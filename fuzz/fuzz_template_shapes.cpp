@@ -109,10 +109,9 @@ private:
         const std::string tag = elementName("substitution");
         out += '<' + tag;
         if (in.ConsumeBool())
-            out += ' ' + std::string(pick(prefixes)) + "name=\"" + pick(names) + '"';
+            out += join({" ", pick(prefixes), "name=\"", pick(names), "\""});
         if (in.ConsumeBool())
-            out +=
-                ' ' + std::string(pick(prefixes)) + "type=\"" + (in.ConsumeBool() ? "a" : "") + '"';
+            out += join({" ", pick(prefixes), "type=\"", in.ConsumeBool() ? "a" : "", "\""});
         out += namespaceDeclarations() + '>';
         for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n)
             out += in.ConsumeBool() ? pick(bodies) : pick(asides);
