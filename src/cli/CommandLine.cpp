@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,53 +57,6 @@ void printLine(FILE* stream, const QString& line) {
 void reportError(const QString& line) {
     printLine(stderr, line);
 }
-
-// An error of the template renderer, told apart from the script's own errors so that it can
-// name the template file.
-class TemplateError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class ReportingTemplateRenderer : public Model::Rendering::TemplateRenderer {
-public:
-    using TemplateRenderer::TemplateRenderer;
-
-    void begin() override {
-        guarded([&] { TemplateRenderer::begin(); });
-    }
-    void end() override {
-        guarded([&] { TemplateRenderer::end(); });
-    }
-    void drawBox(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
-                 const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawBox(base, d1, d2, d3, cls); });
-    }
-    void drawGrid(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
-                  const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawGrid(base, d1, d2, d3, cls); });
-    }
-    void drawLine(const Float3& from, const Float3& to, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawLine(from, to, cls); });
-    }
-    void drawDot(const Float3& position, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawDot(position, cls); });
-    }
-    void drawSphere(const Float3& center, float radius, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawSphere(center, radius, cls); });
-    }
-
-private:
-    template <typename F> static void guarded(F&& f) {
-        try {
-            f();
-        } catch (const TemplateError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw TemplateError(e.message());
-        }
-    }
-};
 
 // Either fills `options` or returns the exit status the command ends with at once.
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
@@ -231,6 +185,22 @@ bool writeText(QIODevice& device, const QString& text) {
     return true;
 }
 
+// Copies the whole of `from`, read from its start, into `to`.
+bool copyDevice(QIODevice& from, QIODevice& to) {
+    if (!from.seek(0))
+        return false;
+    QByteArray slice(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = from.read(slice.data(), slice.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (to.write(slice.constData(), got) != got)
+            return false;
+    }
+}
+
 int run(const Options& options) {
     const bool fromStdin = options.script == QLatin1String("-");
     const QString scriptName = fromStdin ? QStringLiteral("<stdin>") : options.script;
@@ -268,6 +238,19 @@ int run(const Options& options) {
             return UsageError;
         }
     }
+    // A template export to standard output is spooled into a temporary file, so that a
+    // failed build writes nothing there either, and no export is ever held in memory.
+    std::unique_ptr<QTemporaryFile> spool;
+    if (useTemplate && !outputFile) {
+        spool = std::make_unique<QTemporaryFile>();
+        if (!spool->open()) {
+            reportError(
+                errorLine(QStringLiteral("<stdout>"),
+                          QStringLiteral("cannot spool the output: ") + spool->errorString()));
+            return UsageError;
+        }
+    }
+    QIODevice* exportDevice = outputFile ? static_cast<QIODevice*>(outputFile.get()) : spool.get();
 
     // The same log lines as the window's template export.
     if (useTemplate)
@@ -275,11 +258,18 @@ int run(const Options& options) {
     Model::Random::seed(options.seed);
     logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
 
-    std::unique_ptr<ReportingTemplateRenderer> templateRenderer;
+    std::unique_ptr<Model::Rendering::TemplateRenderer> templateRenderer;
     std::unique_ptr<Model::Rendering::CountingRenderer> countingRenderer;
     Model::Rendering::Renderer* renderer = nullptr;
     if (useTemplate) {
-        templateRenderer = std::make_unique<ReportingTemplateRenderer>(options.templateFile);
+        templateRenderer =
+            std::make_unique<Model::Rendering::TemplateRenderer>(options.templateFile);
+        if (const auto& problem = templateRenderer->readProblem()) {
+            reportError(
+                errorLine(options.templateFile, problem->line, problem->column, problem->message));
+            return BuildFailed;
+        }
+        templateRenderer->setOutputDevice(exportDevice);
         renderer = templateRenderer.get();
     } else {
         countingRenderer = std::make_unique<Model::Rendering::CountingRenderer>();
@@ -306,11 +296,20 @@ int run(const Options& options) {
         renderer->end();
         if (builder.seedChanged())
             logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
-        result = useTemplate ? templateRenderer->getOutput()
-                             : QStringLiteral("%1 objects\n").arg(countingRenderer->count());
-    } catch (const TemplateError& e) {
+        if (useTemplate && options.quiet) {
+            // Left-out primitives are worth a word even when the log is not shown.
+            for (const QString& warning : templateRenderer->omissions())
+                reportError(warningLine(options.templateFile, warning));
+        }
+        if (!useTemplate)
+            result = QStringLiteral("%1 objects\n").arg(countingRenderer->count());
+    } catch (const Model::Rendering::TemplateError& e) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
+    } catch (const Model::Rendering::OutputError& e) {
+        reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
+                              QStringLiteral("cannot write the output: ") + e.message()));
+        return UsageError;
     } catch (const Parser::ParseError& e) {
         reportError(errorLine(scriptName, text, e.position(), e.message()));
         return BuildFailed;
@@ -325,7 +324,7 @@ int run(const Options& options) {
 
     if (outputFile) {
         logInfo(QStringLiteral("Writing to file: ") + QFileInfo(options.output).absoluteFilePath());
-        if (!writeText(*outputFile, result) || !outputFile->commit()) {
+        if ((!useTemplate && !writeText(*outputFile, result)) || !outputFile->commit()) {
             reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
                                                       outputFile->errorString()));
             return UsageError;
@@ -335,8 +334,11 @@ int run(const Options& options) {
         return Success;
     }
     QFile standardOutput;
-    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, result) ||
-        !standardOutput.flush()) {
+    bool written = standardOutput.open(stdout, QIODevice::WriteOnly);
+    if (written)
+        written =
+            useTemplate ? copyDevice(*spool, standardOutput) : writeText(standardOutput, result);
+    if (!written || !standardOutput.flush()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));

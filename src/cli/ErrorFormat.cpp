@@ -42,8 +42,18 @@ QString errorLine(const QString& file, const QString& text, int position, const 
     if (position < 0)
         return errorLine(file, message);
     const TextLocation at = locate(text, position);
+    return errorLine(file, at.line, at.column, message);
+}
+
+QString errorLine(const QString& file, qint64 line, qint64 column, const QString& message) {
+    if (line <= 0)
+        return errorLine(file, message);
     return QStringLiteral("%1:%2:%3: error: %4")
-        .arg(file, QString::number(at.line), QString::number(at.column), singleLine(message));
+        .arg(file, QString::number(line), QString::number(column), singleLine(message));
+}
+
+QString warningLine(const QString& file, const QString& message) {
+    return QStringLiteral("%1: warning: %2").arg(file, singleLine(message));
 }
 
 QString errorLine(const QString& file, const QString& message) {

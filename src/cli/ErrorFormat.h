@@ -22,5 +22,9 @@ QString singleLine(const QString& message);
 // The error line for `file`; `position` -1 (or less) means the error has no position.
 QString errorLine(const QString& file, const QString& text, int position, const QString& message);
 QString errorLine(const QString& file, const QString& message);
+// The error line for a known line and column; line 0 means the error has no position.
+QString errorLine(const QString& file, qint64 line, qint64 column, const QString& message);
+// "FILE: warning: MESSAGE", for what went wrong without failing the command.
+QString warningLine(const QString& file, const QString& message);
 
 } // namespace Tesserin::Cli

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -62,6 +63,8 @@ void MainWindow::buildActions() {
         {&actionRender, "actionRender", tr("&Render"), ":/images/render.png", tr("F5"),
          tr("Render the current ruleset")},
         {&actionResetView, "actionResetView", tr("Reset View"), {}, {}, tr("Resets the viewport")},
+        {&actionVornicReference, "actionVornicReference", tr("Vornic &Reference"),
+         ":/images/documentinfo.png", tr("F1"), tr("Show the description of the Vornic language")},
         {&actionAbout,
          "actionAbout",
          tr("&About"),
@@ -112,6 +115,7 @@ void MainWindow::buildActions() {
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
     connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(actionVornicReference, &QAction::triggered, this, &MainWindow::showReference);
     connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
     connect(actionReference, &QAction::triggered, this, &MainWindow::launchReferenceHome);
     connect(actionGallery, &QAction::triggered, this, &MainWindow::launchGallery);
@@ -119,16 +123,20 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
-    // Full screen hides the menus and toolbars, and with them their shortcuts; rendering a
-    // new seed and leaving full screen must still work there.
-    addAction(actionRender);
-    addAction(actionFullScreen);
+    // Full screen hides the menus and toolbars, and with them their shortcuts: the window
+    // holds every action that has one, so that each keeps working there.
+    for (QAction* action :
+         {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
+          actionPaste, actionRender, actionFullScreen, actionVornicReference})
+        addAction(action);
 }
 
 void MainWindow::buildMenus() {
     menuFile = menuBar()->addMenu(tr("&File"));
     menuFile->addAction(actionNew);
     menuFile->addAction(actionOpen);
+    buildRecentFilesMenu();
+    menuFile->addMenu(menuRecentFiles);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
     menuFile->addSeparator();
@@ -151,6 +159,7 @@ void MainWindow::buildMenus() {
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
 
     menuHelp = menuBar()->addMenu(tr("&Help"));
+    menuHelp->addAction(actionVornicReference);
     menuHelp->addAction(actionAbout);
     menuHelp->addSeparator();
     menuHelp->addAction(actionHomePage);
@@ -179,6 +188,9 @@ void MainWindow::buildToolBars() {
     seedBox->setRange(1, 32768);
     seedBox->setValue(1);
     barRandom->addWidget(seedBox);
+    seedBox->installEventFilter(this);
+    if (auto* seedText = seedBox->findChild<QLineEdit*>())
+        seedText->installEventFilter(this);
     autoIncrementBox = new QCheckBox(tr("Auto Increment"), barRandom);
     autoIncrementBox->setObjectName("autoIncrementBox");
     autoIncrementBox->setChecked(true);

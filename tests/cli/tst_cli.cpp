@@ -214,15 +214,57 @@ private slots:
                  templ.toUtf8() +
                      ": error: Template error: the primitive 'box::shiny' is not defined.");
         QVERIFY(!QFile::exists(output));
+    }
 
-        // The template's begin text is needed before the script is even parsed, so its
-        // error comes first.
-        const QString refused = write("dtd.rendertemplate", "<!DOCTYPE t><t/>");
-        const Run dtd = run({"-t", refused, "-"}, "rule {\n");
-        QCOMPARE(dtd.exitCode, 1);
-        QVERIFY(dtd.err.contains("Unable to parsefile: " + refused.toUtf8()));
-        QVERIFY(dtd.err.contains(refused.toUtf8() +
-                                 ": error: Template error: the primitive 'begin' is not defined."));
+    // A template that cannot be read is reported where the reader found the fault, before
+    // the script is even parsed, also under --quiet.
+    void unreadableTemplateNamesThePosition_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("document type declaration")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE t><t/>")
+            << QByteArray(":2:13: error: Render templates may not contain a document type "
+                          "declaration.");
+        QTest::newRow("malformed") << QByteArray("<t>\n  <substitution name=\"begin\">\n</t>\n")
+                                   << QByteArray(":3:5: error: Opening and ending tag mismatch.");
+        QTest::newRow("too large, no position")
+            << QByteArray(1024 * 1024 + 1, ' ')
+            << QByteArray(": error: Render templates may not be larger than 1048576 bytes.");
+    }
+
+    void unreadableTemplateNamesThePosition() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, error);
+        const QString templ = write("unreadable.rendertemplate", content);
+        const Run r = run({"-q", "-t", templ, "-"}, "rule {\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, templ.toUtf8() + error + '\n');
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void leftOutMeshesAreReported() {
+        const QString templ = write("nomesh.rendertemplate",
+                                    "<t><substitution name=\"begin\"/><substitution name=\"end\"/>"
+                                    "<substitution name=\"box\">b</substitution></t>");
+        const QByteArray script = "box\n{ x 1 } r\nrule r md 3 { { x 1 } mesh { x 1 } r }\n";
+        const QByteArray warning =
+            templ.toUtf8() + ": warning: 3 meshes were not exported: the template has no 'mesh' "
+                             "entry.\n";
+        const Run quiet = run({"-q", "-t", templ, "-"}, script);
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.out, QByteArray("b"));
+        QCOMPARE(quiet.err, warning);
+        // Without --quiet the log says it, once.
+        const Run verbose = run({"-t", templ, "-"}, script);
+        QCOMPARE(verbose.err.count("meshes were not exported"), 1);
+    }
+
+    // Standard output gets the text only after a successful build, as a file does.
+    void failedBuildWritesNothingToStdout() {
+        const Run r =
+            run({"-q", "-t", dataTemplate, "-"}, "box\nbox::shiny\n{ x 1 } sphere::odd\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray());
     }
 
     void unreadableAndUnwritableFiles_data() {

@@ -105,6 +105,30 @@ private slots:
         QCOMPARE(view->getBackgroundColor(), QColor(0, 0, 0));
     }
 
+    void theBuildStaysInTheViewsScene() {
+        renderer->begin();
+        renderer->setAlpha(0.5);
+        renderer->drawBox({10, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, QString());
+        renderer->drawDot({14, 2, 2}, QString());
+        renderer->setTranslation({0, 0, -40});
+        const Tesserin::Scene::Scene& scene = view->scene();
+        QCOMPARE(scene.count(), std::size_t(view->objectCount()));
+        QCOMPARE(scene.boxes()[0].color, (std::array<float, 4>{1, 0, 0, 0.5f}));
+        QCOMPARE(scene.viewSettings().translation.value_or(Float3()), Float3(0, 0, -40));
+
+        // Fit View centres the structure and keeps the turn.
+        const Float4x4 turn = Float4x4::rotation({0, 1, 0}, 0.3f);
+        view->setRotation(turn);
+        view->fitView();
+        QCOMPARE(view->getPivot(), Float3(12, 1, 1));
+        QCOMPARE(view->getRotation(), turn);
+        QCOMPARE(view->getPendingRedraws(), 2);
+
+        view->clearWorld();
+        QVERIFY(view->scene().isEmpty());
+        QCOMPARE(view->objectCount(), 0);
+    }
+
     void endLogsTheCountAndAsksForARedraw() {
         LogRecorder log;
         renderer->begin();

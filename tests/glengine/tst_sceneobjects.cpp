@@ -7,6 +7,8 @@
 #include "core/glengine/Mesh.h"
 #include "core/glengine/Sphere.h"
 
+#include "../support/Float3Text.h"
+
 #include <QTest>
 
 #include <memory>
@@ -15,12 +17,6 @@ using namespace QuorvaneCore::GLEngine;
 
 Q_DECLARE_METATYPE(Float3)
 Q_DECLARE_METATYPE(std::shared_ptr<Object3D>)
-
-namespace QTest {
-template <> char* toString(const Float3& v) {
-    return qstrdup(qPrintable(QString("(%1 %2 %3)").arg(v.x).arg(v.y).arg(v.z)));
-}
-} // namespace QTest
 
 class TestSceneObjects : public QObject {
     Q_OBJECT
@@ -79,17 +75,22 @@ private slots:
         const Float3 e(0, 0, 2);
         QCOMPARE(q[0].vertices,
                  (std::array<Float3, 4>{{{}, {1, 0, 0}, e + Float3(0.5f, 0, 0), e}}));
+        // The faces on the s2 side and the far s1 side send their corners reversed, so that
+        // every normal points out of the band.
         QCOMPARE(q[1].vertices,
-                 (std::array<Float3, 4>{{{}, {0, 1, 0}, e + Float3(0, 0.5f, 0), e}}));
+                 (std::array<Float3, 4>{{e, e + Float3(0, 0.5f, 0), {0, 1, 0}, {}}}));
         QCOMPARE(q[2].vertices,
                  (std::array<Float3, 4>{
                      {{1, 0, 0}, {1, 1, 0}, e + Float3(0.5f, 0.5f, 0), e + Float3(0.5f, 0, 0)}}));
         QCOMPARE(q[3].vertices,
                  (std::array<Float3, 4>{
-                     {{0, 1, 0}, {1, 1, 0}, e + Float3(0.5f, 0.5f, 0), e + Float3(0, 0.5f, 0)}}));
-        // Normals come from the first two edges only: (B - A) x (D - A).
+                     {e + Float3(0, 0.5f, 0), e + Float3(0.5f, 0.5f, 0), {1, 1, 0}, {0, 1, 0}}}));
+        // Normals come from the first two edges only.
         QCOMPARE(q[0].normal, Float3(0, -1, 0));
-        QCOMPARE(q[1].normal, Float3(1, 0, 0));
+        QCOMPARE(q[1].normal, Float3(-1, 0, 0));
+        // The band narrows, so its far sides lean toward +z.
+        QVERIFY(near(q[2].normal, Float3(2, 0, 0.5f).normalized()));
+        QVERIFY(near(q[3].normal, Float3(0, 2, 0.5f).normalized()));
     }
 
     void boundCorners_data() {
@@ -152,13 +153,14 @@ private slots:
         QFETCH(Float3, c);
         QFETCH(Float3, d);
         QFETCH(Float3, expected);
-        for (const Quad& q : {Object3D::quad(a, b, c, d), Object3D::reversedQuad(a, b, c, d)}) {
+        for (const Quad& q :
+             {Tesserin::Scene::quad(a, b, c, d), Tesserin::Scene::reversedQuad(a, b, c, d)}) {
             QVERIFY(q.normal.isFinite());
             QVERIFY(std::abs(q.normal.length() - 1.0f) < 1e-5f);
         }
         if (expected != Float3()) {
-            QVERIFY(near(Object3D::quad(a, b, c, d).normal, expected));
-            QVERIFY(near(Object3D::reversedQuad(a, b, c, d).normal, -expected));
+            QVERIFY(near(Tesserin::Scene::quad(a, b, c, d).normal, expected));
+            QVERIFY(near(Tesserin::Scene::reversedQuad(a, b, c, d).normal, -expected));
         }
     }
 

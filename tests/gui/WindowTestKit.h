@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The questions the window asked and the answers it gets, in order. Owned by the test, so
 // that it outlives a window that deleted itself.
@@ -113,6 +114,31 @@ public:
 private:
     rlimit previous{};
     void (*previousHandler)(int) = nullptr;
+};
+
+// For as long as it lives, file permissions apply to this process: run as root, it takes
+// the unprivileged user "nobody" as its real and effective ids (root stays the saved id, so
+// the destructor can return to it).
+class PermissionsApply {
+public:
+    PermissionsApply() {
+        if (geteuid() != 0)
+            return;
+        switched = setresgid(nobody, nobody, 0) == 0 && setresuid(nobody, nobody, 0) == 0;
+    }
+    ~PermissionsApply() {
+        if (switched) {
+            setresuid(0, 0, 0);
+            setresgid(0, 0, 0);
+        }
+    }
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+    bool isValid() const { return geteuid() != 0; }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    bool switched = false;
 };
 
 // The file's text, or "<unreadable>".

@@ -94,6 +94,8 @@ private slots:
         row("actionRender", "&Render", "F5", "Render the current ruleset", true);
         row("actionResetView", "Reset View", "", "Resets the viewport", false);
         row("actionAbout", "&About", "", "Show the About box", true);
+        row("actionVornicReference", "Vornic &Reference", "F1",
+            "Show the description of the Vornic language", true);
         row("actionHomePage", "&Project Homepage (web link)", "",
             "Open the SourceForge project page in a browser.", true);
         row("actionReference", "&Tesserin Reference (web link)", "",
@@ -127,8 +129,8 @@ private slots:
             bar << (entry->isSeparator() ? "-" : entry->text());
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
-                 (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Close Tab",
-                              "E&xit Application"}));
+                 (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...", "-",
+                              "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Render")),
@@ -136,7 +138,7 @@ private slots:
                          "-", "F&ullscreen", "&Save as bitmap..."}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
-            (QStringList{"&About", "-", "&Project Homepage (web link)",
+            (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
                          "&Tesserin Reference (web link)", "&Flickr Tesserin Group (web link)"}));
 
         QStringList bars;

@@ -152,6 +152,19 @@ private slots:
         QTest::newRow("nested loops of 10^15 combinations")
             << text("100000 * { x 1 } 100000 * { y 1 } 100000 * { z 1 } box")
             << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("20000 loops in one action")
+            << ScriptMaker([] { return repeated("1 * { x 0 } ", 20'000) + "box"; })
+            << "Done building...";
+        QTest::newRow("20000 loops in a rule body") << ScriptMaker([] {
+            return "rule r { " + repeated("1 * { x 0 } ", 20'000) + "box } r";
+        }) << "Done building...";
+        QTest::newRow("loop products past 2^63")
+            << text("2000000000 * { x 1 } 2000000000 * { y 1 } 2000000000 * { z 1 } "
+                    "2 * { x 1 } box")
+            << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("six loops of 10000, then 2")
+            << ScriptMaker([] { return repeated("10000 * { x 1 } ", 6) + "2 * { y 1 } box"; })
+            << "Terminated because maximum number of pending rules reached (2000000).";
         QTest::newRow("endless recursion stops at the generation limit")
             << text("r\nrule r { { x 1 } r }")
             << "Terminated because maximum number of generations reached (1000).";

@@ -9,11 +9,7 @@ Box::Box(const Float3& base, const Float3& dir1, const Float3& dir2, const Float
 }
 
 std::array<Quad, 6> Box::quads() const {
-    const Float3 o;
-    const Float3 &d1 = dir1, &d2 = dir2, &d3 = dir3;
-    return {quad(o, d2, d1 + d2, d1), reversedQuad(d3, d2 + d3, d1 + d2 + d3, d1 + d3),
-            quad(o, d3, d2 + d3, d2), reversedQuad(d1, d1 + d3, d1 + d2 + d3, d1 + d2),
-            quad(o, d1, d1 + d3, d3), reversedQuad(d2, d1 + d2, d1 + d2 + d3, d2 + d3)};
+    return Tesserin::Scene::boxQuads(Float3(), dir1, dir2, dir3);
 }
 
 void Box::draw() const {

@@ -1,5 +1,7 @@
 #include "EngineWidget.h"
 
+#include "SceneObjects.h"
+
 #include "core/logging/Logging.h"
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QWheelEvent>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
@@ -27,25 +28,6 @@ bool EngineWidget::firstTick = true;
 int EngineWidget::frameCounter = 0;
 
 namespace {
-
-using Matrix = std::array<double, 16>;
-
-// Column-major product a * b, as OpenGL composes matrices.
-Matrix multiply(const Matrix& a, const Matrix& b) {
-    Matrix r{};
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[4 * k + row] * b[4 * c + k];
-            r[4 * c + row] = sum;
-        }
-    return r;
-}
-
-Matrix translationMatrix(const Float3& t) {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1};
-}
 
 bool usable(const Float3& v) {
     return v.isFinite() && v != Float3();
@@ -186,6 +168,28 @@ void EngineWidget::clearWorld() {
     for (Object3D* o : std::as_const(objects))
         delete o;
     objects.clear();
+    builtScene.clear();
+    mirrored = MirrorCursor();
+}
+
+void EngineWidget::addObjectsFromScene() {
+    // Resumes where the last call stopped, so calling it after every primitive stays cheap.
+    const std::vector<Tesserin::Scene::Run>& runs = builtScene.runs();
+    for (; mirrored.run < runs.size(); ++mirrored.run, mirrored.inRun = 0) {
+        const Tesserin::Scene::Run& run = runs[mirrored.run];
+        std::size_t& next = mirrored.nextIndex[int(run.kind)];
+        for (; mirrored.inRun < run.count; ++mirrored.inRun)
+            objects.append(makeObject(builtScene, run.kind, next++));
+        if (mirrored.run + 1 == runs.size())
+            break; // the last run may still grow
+    }
+}
+
+void EngineWidget::fitView() {
+    if (builtScene.isEmpty())
+        return;
+    camera.fitToBounds(builtScene.bounds());
+    requestRedraw();
 }
 
 void EngineWidget::addObject(Object3D* object) {
@@ -193,10 +197,7 @@ void EngineWidget::addObject(Object3D* object) {
 }
 
 void EngineWidget::resetView() {
-    translation = Float3(0.0f, 0.0f, -20.0f);
-    scale = 0.4;
-    rotation = Float4x4::identity();
-    pivot = Float3(0.0f, 0.0f, 0.0f);
+    camera.resetView();
     requestRedraw();
 }
 
@@ -205,56 +206,7 @@ void EngineWidget::setBackgroundColor(double r, double g, double b) {
 }
 
 void EngineWidget::updatePerspective() {
-    const int w = width();
-    const int h = height();
-    if (h == 0)
-        return;
-    // gluPerspective, with every argument in single precision as the GL call would take it.
-    const double fovy = float(fieldOfView);
-    const double aspect = float(double(w) / double(h));
-    const double zNear = float(nearClipping);
-    const double zFar = float(farClipping);
-    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
-    projection = {f / aspect,
-                  0,
-                  0,
-                  0,
-                  0,
-                  f,
-                  0,
-                  0,
-                  0,
-                  0,
-                  (zFar + zNear) / (zNear - zFar),
-                  -1,
-                  0,
-                  0,
-                  2.0 * zFar * zNear / (zNear - zFar),
-                  0};
-    const qreal ratio = devicePixelRatioF();
-    viewport = {0, 0, int(std::lround(w * ratio)), int(std::lround(h * ratio))};
-}
-
-EngineWidget::Matrix EngineWidget::cameraMatrix() const {
-    const float s = float(scale);
-    const Matrix scaling{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
-    Matrix turn;
-    for (int i = 0; i < 16; ++i)
-        turn[i] = rotation[i];
-    return multiply(multiply(multiply(translationMatrix(translation), scaling), turn),
-                    translationMatrix(-pivot));
-}
-
-bool EngineWidget::unproject(double x, double y, double depth, Float3& out) const {
-    const qreal ratio = devicePixelRatioF();
-    GLdouble ox = 0, oy = 0, oz = 0;
-    const Matrix modelview = cameraMatrix();
-    // gluUnProject is plain arithmetic: it needs no GL context.
-    if (gluUnProject(x * ratio, viewport[3] - y * ratio, depth, modelview.data(), projection.data(),
-                     viewport.data(), &ox, &oy, &oz) != GL_TRUE)
-        return false;
-    out = Float3(float(ox), float(oy), float(oz));
-    return out.isFinite();
+    camera.setViewport(width(), height(), devicePixelRatioF());
 }
 
 void EngineWidget::timerEvent(QTimerEvent* e) {
@@ -324,12 +276,12 @@ void EngineWidget::paintGL() {
         --pendingRedraws;
     glClearColor(GLfloat(backgroundColor.redF()), GLfloat(backgroundColor.greenF()),
                  GLfloat(backgroundColor.blueF()), GLfloat(backgroundColor.alphaF()));
+    const std::array<int, 4> viewport = camera.deviceViewport();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(projection.data());
+    glLoadMatrixd(camera.projection().data());
     glMatrixMode(GL_MODELVIEW);
-    const Matrix modelview = cameraMatrix();
-    glLoadMatrixd(modelview.data());
+    glLoadMatrixd(camera.modelView().data());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (currentKeyboardModifiers() != Qt::AltModifier) {
@@ -385,7 +337,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool bothButtons = b == (Qt::LeftButton | Qt::RightButton);
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
-        scale = qMax(scale + 4.0 * dy, minimumScale);
+        camera.scale = qMax(camera.scale + 4.0 * dy, minimumScale);
         rotateWorldZ(dx);
         requestRedraw();
         if (bothButtons)
@@ -395,8 +347,8 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         if (dx == 0.0 && dy == 0.0)
             return;
         contextMenuSuppressed = true;
-        translation.x += float(translationSpeed * mouseSpeed * dx);
-        translation.y -= float(translationSpeed * mouseSpeed * dy);
+        camera.translation.x += float(translationSpeed * mouseSpeed * dx);
+        camera.translation.y -= float(translationSpeed * mouseSpeed * dy);
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
@@ -410,42 +362,42 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
 void EngineWidget::rotateWorldXY(double dx, double dy) {
     // The screen's right and down directions, in world coordinates, at the pointer.
     Float3 p0, px, py;
-    if (!unproject(oldPos.x(), oldPos.y(), 1.0, p0) ||
-        !unproject(oldPos.x() + 10, oldPos.y(), 1.0, px) ||
-        !unproject(oldPos.x(), oldPos.y() + 10, 1.0, py))
+    if (!camera.unproject(oldPos.x(), oldPos.y(), 1.0, p0) ||
+        !camera.unproject(oldPos.x() + 10, oldPos.y(), 1.0, px) ||
+        !camera.unproject(oldPos.x(), oldPos.y() + 10, 1.0, py))
         return;
     const Float3 xDir = (px - p0).normalized();
     const Float3 yDir = (py - p0).normalized();
     // A degenerate camera (scale 0) gives no directions; a zero axis would shrink the world.
     if (!usable(xDir) || !usable(yDir))
         return;
-    rotation = rotation * Float4x4::rotation(yDir, float(-5.0 * dx)) *
-               Float4x4::rotation(xDir, float(5.0 * dy));
+    camera.rotation = camera.rotation * Float4x4::rotation(yDir, float(-5.0 * dx)) *
+                      Float4x4::rotation(xDir, float(5.0 * dy));
     requestRedraw();
 }
 
 void EngineWidget::rotateWorldZ(double dx) {
     // The line of sight through the pointer, towards the viewer.
     Float3 nearPoint, farPoint;
-    if (!unproject(oldPos.x(), oldPos.y(), 0.0, nearPoint) ||
-        !unproject(oldPos.x(), oldPos.y(), 1.0, farPoint))
+    if (!camera.unproject(oldPos.x(), oldPos.y(), 0.0, nearPoint) ||
+        !camera.unproject(oldPos.x(), oldPos.y(), 1.0, farPoint))
         return;
     const Float3 axis = nearPoint - farPoint;
     if (!usable(axis))
         return;
-    rotation = rotation * Float4x4::rotation(axis, float(5.0 * dx));
+    camera.rotation = camera.rotation * Float4x4::rotation(axis, float(5.0 * dx));
     requestRedraw();
 }
 
 void EngineWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    if (!(minimumScale < scale))
+    if (!(minimumScale < camera.scale))
         return;
     // Qt turns the wheel into a horizontal one while Alt is held; either counts.
     int delta = e->angleDelta().y();
     if (delta == 0)
         delta = e->angleDelta().x();
-    scale -= (delta / 8000.0) * mouseSpeed;
+    camera.scale -= (delta / 8000.0) * mouseSpeed;
     // Without this the zoom would stay invisible until some other change repainted.
     requestRedraw();
 }

@@ -8,6 +8,8 @@
 
 #include "Object3D.h"
 #include "core/math/Float4x4.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
 
 #include <QColor>
 #include <QImage>
@@ -37,10 +39,16 @@ public:
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
 
-    // Deletes every object. Asks for no redraw.
+    // Deletes every object and empties the scene. Asks for no redraw.
     void clearWorld();
     // The view owns `object` from now on. Asks for no redraw.
     void addObject(Object3D* object);
+    // The scene a build fills; the view draws what it holds.
+    Tesserin::Scene::Scene& scene() { return builtScene; }
+    const Tesserin::Scene::Scene& scene() const { return builtScene; }
+    // Makes the scene objects of the scene's primitives that have none yet, in build order.
+    // Asks for no redraw.
+    void addObjectsFromScene();
     int objectCount() const { return int(objects.size()); }
     const Object3D* objectAt(int index) const { return objects.value(index); }
 
@@ -48,6 +56,9 @@ public:
     void requestRedraw() { pendingRedraws = requiredRedraws; }
     // Start camera again; field of view, clipping and background stay.
     void resetView();
+    // Frames the whole scene without turning it, and asks for a redraw. Does nothing for an
+    // empty scene.
+    void fitView();
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
     QColor getBackgroundColor() const { return backgroundColor; }
@@ -55,14 +66,16 @@ public:
     void setContextMenu(QMenu* menu) { contextMenu = menu; }
 
     // Camera. The setters only store; they ask for no redraw.
-    Math::Float3 getTranslation() const { return translation; }
-    void setTranslation(const Math::Float3& t) { translation = t; }
-    double getScale() const { return scale; }
-    void setScale(double s) { scale = s; }
-    Float4x4 getRotation() const { return rotation; }
-    void setRotation(const Float4x4& r) { rotation = r; }
-    Math::Float3 getPivot() const { return pivot; }
-    void setPivot(const Math::Float3& p) { pivot = p; }
+    const Tesserin::Scene::Camera& getCamera() const { return camera; }
+    void setCamera(const Tesserin::Scene::Camera& c) { camera = c; }
+    Math::Float3 getTranslation() const { return camera.translation; }
+    void setTranslation(const Math::Float3& t) { camera.translation = t; }
+    double getScale() const { return camera.scale; }
+    void setScale(double s) { camera.scale = s; }
+    Float4x4 getRotation() const { return camera.rotation; }
+    void setRotation(const Float4x4& r) { camera.rotation = r; }
+    Math::Float3 getPivot() const { return camera.pivot; }
+    void setPivot(const Math::Float3& p) { camera.pivot = p; }
 
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
@@ -94,13 +107,8 @@ protected:
 
 private:
     class Surface;
-    using Matrix = std::array<double, 16>;
 
     void updatePerspective();
-    Matrix cameraMatrix() const;
-    // The world point under widget pixel (x, y) at depth 0 (near) .. 1 (far), through the
-    // current camera and projection. False where they are singular (a scale of 0).
-    bool unproject(double x, double y, double depth, Math::Float3& out) const;
     void rotateWorldXY(double dx, double dy);
     void rotateWorldZ(double dx);
     void drawPreview();
@@ -108,26 +116,27 @@ private:
 
     int pendingRedraws = 0;
     const int requiredRedraws = 2;
-    double fieldOfView = 22.0;
-    double nearClipping = 5.0;
-    double farClipping = 60.0;
-    double scale = 0.4;
     double mouseSpeed = 1.0;
     double translationSpeed = 64.0;
     double minimumScale = 0.01;
     QPoint oldPos{0, 0};
     QColor backgroundColor;
-    Math::Float3 translation{0.0f, 0.0f, -20.0f};
-    Math::Float3 pivot{0.0f, 0.0f, 0.0f};
-    Float4x4 rotation;
+    // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
+    // through it without a GL context.
+    Tesserin::Scene::Camera camera;
+    Tesserin::Scene::Scene builtScene;
+    // How far addObjectsFromScene() has come: the run, the primitives of it done, and the
+    // next index into each kind's array.
+    struct MirrorCursor {
+        std::size_t run = 0;
+        std::uint32_t inRun = 0;
+        std::size_t nextIndex[Tesserin::Scene::kindCount] = {};
+    };
+    MirrorCursor mirrored;
     QList<Object3D*> objects;
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
 
-    // The projection and viewport set by updatePerspective(), kept so the mouse handlers can
-    // unproject without a GL context.
-    Matrix projection{};
-    std::array<int, 4> viewport{0, 0, 1, 1};
     Surface* surface = nullptr;
     bool glReady = false;
     bool glWarned = false;

@@ -11,11 +11,7 @@ Grid::Grid(const Float3& base, const Float3& dir1, const Float3& dir2, const Flo
 }
 
 Grid::Lines Grid::lines() const {
-    const Float3 o;
-    const Float3 &d1 = dir1, &d2 = dir2, &d3 = dir3;
-    return {{o, d2, d1 + d2, d1},
-            {d3, d3 + d2, d3 + d1 + d2, d3 + d1},
-            {d3, o, d2, d3 + d2, d1 + d2, d3 + d1 + d2, d1, d1 + d3}};
+    return Tesserin::Scene::gridLines(Float3(), dir1, dir2, dir3);
 }
 
 void Grid::draw() const {

@@ -10,11 +10,7 @@ class Grid : public Object3D {
 public:
     // The vertices a grid emits, relative to `base`: two line loops of four and four
     // separate segments (eight vertices, taken in pairs).
-    struct Lines {
-        std::array<Float3, 4> bottomLoop;
-        std::array<Float3, 4> topLoop;
-        std::array<Float3, 8> edges;
-    };
+    using Lines = Tesserin::Scene::GridLines;
 
     Grid(const Float3& base, const Float3& dir1, const Float3& dir2, const Float3& dir3);
 

@@ -12,11 +12,8 @@ Mesh::Mesh(const Float3& startBase, const Float3& startDir1, const Float3& start
 }
 
 std::array<Quad, 4> Mesh::quads() const {
-    const Float3 o;
-    const Float3 e = endBase - startBase;
-    const Float3 &s1 = startDir1, &s2 = startDir2, &e1 = endDir1, &e2 = endDir2;
-    return {quad(o, s1, e + e1, e), quad(o, s2, e + e2, e), quad(s1, s1 + s2, e + e1 + e2, e + e1),
-            quad(s2, s1 + s2, e + e1 + e2, e + e2)};
+    return Tesserin::Scene::meshQuads(Float3(), startDir1, startDir2, endBase - startBase, endDir1,
+                                      endDir2);
 }
 
 void Mesh::draw() const {

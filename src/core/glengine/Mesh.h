@@ -12,7 +12,7 @@ public:
          const Float3& endBase, const Float3& endDir1, const Float3& endDir2);
 
     void draw() const override;
-    // The four side faces relative to startBase.
+    // The four side faces relative to startBase, normals pointing out of the band.
     std::array<Quad, 4> quads() const;
 
     const Float3 startBase, startDir1, startDir2, endBase, endDir1, endDir2;

@@ -1,9 +1,10 @@
 #pragma once
 // Object3D: one drawable primitive of the 3D view, in world coordinates. Each kind can report
-// the geometry it emits (quads, lines, points) as plain data, and draw() only feeds that
-// data to immediate-mode OpenGL, so the geometry is testable without a GL context.
+// the geometry it emits (quads, lines, points) as plain data (from the scene's geometry), and
+// draw() only feeds that data to immediate-mode OpenGL.
 
 #include "core/math/Float3.h"
+#include "scene/Geometry.h"
 
 #include <array>
 
@@ -11,11 +12,7 @@ namespace QuorvaneCore::GLEngine {
 
 using Math::Float3;
 
-// One lit quadrilateral: its normal and its corners in the order they reach OpenGL.
-struct Quad {
-    Float3 normal;
-    std::array<Float3, 4> vertices;
-};
+using Tesserin::Scene::Quad;
 
 class Object3D {
 public:
@@ -33,16 +30,8 @@ public:
     // The two corners the view's fast preview draws a wire box between.
     void getBounds(Float3& from, Float3& to) const;
 
-    // The quad A, B, C, D with the normal (B - A) x (D - A). C never enters the normal.
-    static Quad quad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
-    // The opposite normal, (A - B) x (D - A), with the corners sent as D, C, B, A.
-    static Quad reversedQuad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
-
 protected:
-    // Both between glBegin(GL_QUADS) and glEnd().
-    static void drawQuad(const Float3& a, const Float3& b, const Float3& c, const Float3& d);
-    static void drawReversedQuad(const Float3& a, const Float3& b, const Float3& c,
-                                 const Float3& d);
+    // Between glBegin(GL_QUADS) and glEnd().
     static void emitQuad(const Quad& q);
 
     // The state shared by boxes and meshes: matrix pushed and moved to `origin`, lit, unculled,

@@ -1,8 +1,10 @@
 #pragma once
-// OpenGLRenderer: fills the 3D view during a build. Every primitive becomes one scene object
-// owned by the view; the script's camera and background settings go straight to the view.
+// OpenGLRenderer: fills the 3D view during a build. Every primitive goes into the view's
+// retained scene (and becomes the scene object that draws it); the script's camera and
+// background settings go straight to the view, and into the scene's view settings.
 
 #include "Renderer.h"
+#include "SceneRenderer.h"
 
 namespace QuorvaneCore::GLEngine {
 class EngineWidget;
@@ -31,9 +33,9 @@ public:
     void drawDot(const Float3& position, const QString& primitiveClass) override;
     void drawSphere(const Float3& center, float radius, const QString& primitiveClass) override;
 
-    void setColor(const Float3& rgb) override { color = rgb; }
+    void setColor(const Float3& rgb) override { sceneFill.setColor(rgb); }
     void setBackgroundColor(const Float3& rgb) override;
-    void setAlpha(double a) override { alpha = a; }
+    void setAlpha(double a) override { sceneFill.setAlpha(a); }
 
     // These overwrite the view's camera and ask for no redraw: end() does.
     void setTranslation(const Float3& v) override;
@@ -42,11 +44,8 @@ public:
     void setPivot(const Float3& v) override;
 
 private:
-    template <typename T> void add(T* object);
-
     QuorvaneCore::GLEngine::EngineWidget* view;
-    Float3 color{0.0f, 0.0f, 0.0f};
-    double alpha = 1.0;
+    SceneRenderer sceneFill;
 };
 
 } // namespace Tesserin::Model::Rendering

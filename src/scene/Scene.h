@@ -1,0 +1,93 @@
+#pragma once
+// Scene: the geometry of one build, kept once. Per primitive kind a contiguous array of
+// compact records in build order, the runs that give the build order across kinds (blending
+// of translucent primitives depends on it), the bounds of everything, and the script's view
+// settings. The OpenGL view, the headless renderer and the file writers all read it.
+
+#include "Bounds.h"
+#include "Records.h"
+
+#include "core/math/Float4x4.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace Tesserin::Scene {
+
+using QuorvaneCore::Math::Float4x4;
+
+// What the script's `set` commands asked of the view. The camera values are set only when
+// the script set them; the background is black unless the script chose another.
+struct ViewSettings {
+    Float3 background{0.0f, 0.0f, 0.0f};
+    std::optional<Float3> translation;
+    std::optional<double> scale;
+    std::optional<Float4x4> rotation;
+    std::optional<Float3> pivot;
+};
+
+class Scene {
+public:
+    // Empties every array, the runs, the bounds and the view settings.
+    void clear();
+    // Room for `count` more primitives of `kind`, so a large build does not reallocate.
+    void reserve(Kind kind, std::size_t count);
+
+    void addBox(const BoxRecord& box);
+    void addGrid(const GridRecord& grid);
+    void addSphere(const SphereRecord& sphere);
+    void addLine(const LineRecord& line);
+    void addDot(const DotRecord& dot);
+    void addMesh(const MeshRecord& mesh);
+
+    const std::vector<BoxRecord>& boxes() const { return boxRecords; }
+    const std::vector<GridRecord>& grids() const { return gridRecords; }
+    const std::vector<SphereRecord>& spheres() const { return sphereRecords; }
+    const std::vector<LineRecord>& lines() const { return lineRecords; }
+    const std::vector<DotRecord>& dots() const { return dotRecords; }
+    const std::vector<MeshRecord>& meshes() const { return meshRecords; }
+
+    // All primitives, and those of one kind.
+    std::size_t count() const { return total; }
+    std::size_t count(Kind kind) const;
+    bool isEmpty() const { return total == 0; }
+
+    // Build order across kinds: consecutive primitives of one kind form one run; within a
+    // kind the records are already in build order.
+    const std::vector<Run>& runs() const { return orderRuns; }
+    // Calls visit(kind, index) for every primitive in build order, `index` into its kind's
+    // array.
+    template <typename Visit> void forEachInBuildOrder(Visit&& visit) const;
+
+    // Encloses every corner, end point and sphere of the scene; empty for an empty scene.
+    const Bounds& bounds() const { return allBounds; }
+
+    ViewSettings& viewSettings() { return settings; }
+    const ViewSettings& viewSettings() const { return settings; }
+
+private:
+    void noteAdded(Kind kind);
+
+    std::vector<BoxRecord> boxRecords;
+    std::vector<GridRecord> gridRecords;
+    std::vector<SphereRecord> sphereRecords;
+    std::vector<LineRecord> lineRecords;
+    std::vector<DotRecord> dotRecords;
+    std::vector<MeshRecord> meshRecords;
+    std::vector<Run> orderRuns;
+    std::size_t total = 0;
+    Bounds allBounds;
+    ViewSettings settings;
+};
+
+template <typename Visit> void Scene::forEachInBuildOrder(Visit&& visit) const {
+    std::size_t next[kindCount] = {};
+    for (const Run& run : orderRuns) {
+        std::size_t& index = next[int(run.kind)];
+        for (std::uint32_t i = 0; i < run.count; ++i)
+            visit(run.kind, index++);
+    }
+}
+
+} // namespace Tesserin::Scene
