@@ -43,6 +43,8 @@ inline const char* const templateXml = R"(<template>
 </substitution>
 <substitution name="sphere">sphere {cx} {cy} {cz} {rad} {r} {g} {b} {uid}
 </substitution>
+<substitution name="mesh">mesh {x0} {y0} {z0} {x3} {y3} {z3} {x4} {y4} {z4} {x7} {y7} {z7} {uid}
+</substitution>
 </template>
 )";
 
