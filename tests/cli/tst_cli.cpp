@@ -2,6 +2,7 @@
 // error lines with positions, and exit statuses.
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,7 +52,8 @@ class TestCli : public QObject {
 
     // Feeds standard input in pieces, waiting between them as a slow writer (a pipe from
     // another program) would.
-    static Run runFedSlowly(const QStringList& arguments, const QList<QByteArray>& pieces) {
+    static Run runFedSlowly(const QStringList& arguments, const QList<QByteArray>& pieces,
+                            int pauseMs = 300) {
         QProcess process;
         process.start(QStringLiteral(TESSERIN_CLI), arguments);
         if (!process.waitForStarted())
@@ -60,7 +62,7 @@ class TestCli : public QObject {
             process.write(piece);
             while (process.bytesToWrite() > 0 && process.waitForBytesWritten(runawayMs)) {
             }
-            QThread::msleep(300);
+            QThread::msleep(pauseMs);
         }
         process.closeWriteChannel();
         if (!process.waitForFinished(runawayMs))
@@ -138,6 +140,24 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QTEST(r.out, "out");
         QTEST(r.err, "err");
+    }
+
+    void scriptCutAtRandomExportsAsFromItsFile() {
+        // Cut at seeded random points, also inside a multi-byte character of the comment.
+        const QByteArray script = "// Grüße ✓ ünïcödé\nset maxdepth 40\nr\n"
+                                  "rule r { { x 1 rz 12 hue 9 } r { s 0.5 } sphere }\n";
+        const Run fromFile = run({"-q", "-t", dataTemplate, write("cut.vn", script)});
+        QCOMPARE(fromFile.exitCode, 0);
+        QRandomGenerator random(7);
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < script.size();) {
+            const int length = 1 + int(random.bounded(5));
+            pieces << script.mid(at, length);
+            at += length;
+        }
+        const Run piped = runFedSlowly({"-q", "-t", dataTemplate, "-"}, pieces, 20);
+        QCOMPARE(piped.exitCode, 0);
+        QCOMPARE(piped.out, fromFile.out);
     }
 
     void logMessagesUnlessQuiet() {
