@@ -35,19 +35,7 @@ class TestCli : public QObject {
     }
 
     static Run run(const QStringList& arguments, const QByteArray& input = QByteArray()) {
-        QProcess process;
-        process.start(QStringLiteral(TESSERIN_CLI), arguments);
-        if (!process.waitForStarted())
-            qFatal("tesserin-cli did not start");
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(runawayMs))
-            process.kill();
-        Run r;
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
-        return r;
+        return runFedSlowly(arguments, {input}, 0);
     }
 
     // Feeds standard input in pieces, waiting between them as a slow writer (a pipe from
