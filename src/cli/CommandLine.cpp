@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ErrorFormat.h"
+#include "cli/MeshOutput.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
+#include "meshexport/MeshFormat.h"
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
@@ -44,6 +46,7 @@ struct Options {
     QString templateFile;
     QString output;
     int seed = 1;
+    int sphereDetail = 7;
     bool check = false;
     bool quiet = false;
 };
@@ -78,7 +81,13 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
-    parser.addOptions({templateOption, seedOption, outputOption, checkOption, quietOption});
+    const QCommandLineOption sphereDetailOption(
+        QStringLiteral("sphere-detail"),
+        QStringLiteral("Slices and stacks of each sphere in a mesh output (.glb, .gltf, .ply, "
+                       ".obj, .stl): 3 to 240, default 7 as in the view."),
+        QStringLiteral("N"), QStringLiteral("7"));
+    parser.addOptions(
+        {templateOption, seedOption, outputOption, sphereDetailOption, checkOption, quietOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SCRIPT"),
@@ -109,6 +118,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!seedOk)
         return usage(
             QStringLiteral("the seed must be an integer, not '%1'.").arg(parser.value(seedOption)));
+    options.sphereDetail = parser.value(sphereDetailOption).toInt(&seedOk);
+    if (!seedOk || options.sphereDetail < 3 || options.sphereDetail > 240)
+        return usage(QStringLiteral("the sphere detail must be an integer from 3 to 240, not '%1'.")
+                         .arg(parser.value(sphereDetailOption)));
     options.script = positional.first();
     options.templateFile = parser.value(templateOption);
     options.output = parser.value(outputOption);
@@ -211,6 +224,11 @@ int run(const Options& options) {
         reportError(errorLine(scriptName, error));
         return UsageError;
     }
+
+    if (!options.check && options.templateFile.isEmpty() &&
+        MeshExport::meshFormatForPath(options.output))
+        return exportMesh(
+            {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {

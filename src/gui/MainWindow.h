@@ -94,6 +94,8 @@ private slots:
     // The export pipeline; an empty name means the clipboard. Takes the template from the
     // menu entry that is the signal sender.
     void templateRender(QString fileName);
+    // Builds the current script and writes it as a mesh file chosen in a file dialog.
+    void exportMesh();
     void openFile();
     void newFile();
     void open();

@@ -139,6 +139,8 @@ void MainWindow::buildMenus() {
     menuFile->addMenu(menuRecentFiles);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
+    menuFile->addAction(tr("Export mesh..."), this, &MainWindow::exportMesh)
+        ->setObjectName("actionExportMesh");
     menuFile->addSeparator();
     menuFile->addAction(actionCloseTab);
     menuFile->addAction(actionExit);

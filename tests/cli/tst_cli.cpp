@@ -345,6 +345,79 @@ private slots:
         QVERIFY(bad.err.startsWith("<stdin>:2:7: error: "));
     }
 
+    void meshOutputChosenByExtension() {
+        const QString script = write("ten.vn", "10 * { x 2 } box\n");
+        const QString stl = path("ten.STL");
+        const Run mesh = run({"-q", "-o", stl, script});
+        QCOMPARE(mesh.exitCode, 0);
+        QCOMPARE(mesh.out, QByteArray());
+        QCOMPARE(QFileInfo(stl).size(), 84 + 120 * 50);
+        // A template decides the output whatever the name.
+        const QString obj = path("ten.obj");
+        QCOMPARE(run({"-q", "-t", dataTemplate, "-o", obj, script}).exitCode, 0);
+        QFile file(obj);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("# Tesserin build data"));
+        QVERIFY(!QFileInfo::exists(path("ten.mtl")));
+        // Checking writes nothing.
+        const QString glb = path("checked.glb");
+        QCOMPARE(run({"-q", "-c", "-o", glb, script}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(glb));
+    }
+
+    void meshExportWarnsAndTakesSphereDetail() {
+        const Run stl = run({"-o", path("kinds.stl"), "-"}, "box\nline\n{ x 2 } dot\n");
+        QCOMPARE(stl.exitCode, 0);
+        QCOMPARE(stl.err.count("not exported"), 1);
+        QVERIFY(stl.err.contains("2 lines, grids and dots were not exported: an STL file holds "
+                                 "triangles only."));
+        QVERIFY(stl.err.contains("Exported 12 triangles, 0 line segments and 0 points."));
+        const QString quietStl = path("quiet.stl");
+        const Run quiet = run({"-q", "-o", quietStl, "-"}, "box\nline\n");
+        QCOMPARE(quiet.err, (quietStl + ": warning: 1 line, grid or dot was not exported: an STL "
+                                        "file holds triangles only.\n")
+                                .toUtf8());
+        QCOMPARE(
+            run({"-q", "--sphere-detail", "16", "-o", path("fine.stl"), "-"}, "sphere\n").exitCode,
+            0);
+        QCOMPARE(QFileInfo(path("fine.stl")).size(), 84 + 50 * (2 * 16 + 2 * 16 * 14));
+    }
+
+    void meshExportFailures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("script error") << QStringList{"-o", "kept.glb"} << QByteArray("rule {") << 1
+                                      << QByteArray("<stdin>:1:");
+        QTest::newRow("unwritable")
+            << QStringList{"-o", "missing/out.ply"} << QByteArray("box") << 2
+            << QByteArray("missing/out.ply: error: cannot write the output: ");
+        QTest::newRow("detail too small")
+            << QStringList{"--sphere-detail", "2", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("the sphere detail must be an integer from 3 to 240, not '2'.");
+        QTest::newRow("detail not a number")
+            << QStringList{"--sphere-detail", "fine", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("not 'fine'.");
+    }
+    void meshExportFailures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, error);
+        const QString kept = write("kept.glb", "old");
+        for (QString& argument : arguments)
+            if (argument.contains('.'))
+                argument = path(argument);
+        const Run r = run(QStringList{"-q"} + arguments + QStringList{"-"}, script);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(error), r.err.constData());
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(path("missing")));
+    }
+
     void seedDecidesAmbiguousChoices() {
         const QByteArray script = "30 * { x 1 } r\nrule r { box }\nrule r { sphere }\n";
         auto exportWith = [&](const QString& seed) {

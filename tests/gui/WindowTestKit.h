@@ -7,6 +7,7 @@
 #include "gui/MainWindow.h"
 #include "gui/WindowDialogs.h"
 
+#include "../support/FileSizeLimit.h"
 #include "../support/LogRecorder.h"
 
 #include <QAction>
@@ -92,28 +93,6 @@ private:
     }
 
     DialogScript& script;
-};
-
-// Lowers the largest file this process may write, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
 };
 
 // For as long as it lives, file permissions apply to this process: run as root, it takes

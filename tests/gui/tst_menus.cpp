@@ -129,8 +129,8 @@ private slots:
             bar << (entry->isSeparator() ? "-" : entry->text());
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
-                 (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...", "-",
-                              "&Close Tab", "E&xit Application"}));
+                 (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
+                              "Export mesh...", "-", "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Render")),
