@@ -11,6 +11,7 @@
 #include "model/rendering/CountingRenderer.h"
 
 #include "../tests/support/Pipeline.h"
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,23 +171,8 @@ void BM_DepthLimitedTree(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthLimitedTree)->Unit(benchmark::kMillisecond);
 
-long long statusKiB(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident set to the current one (Linux: clear_refs 5).
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
+using PeakMemory::resetPeak;
+using PeakMemory::statusKiB;
 
 // Peak growth of one build, per pending rule it leaves: of the heap (operator new, exact)
 // and of the resident set (after handing freed memory back, so earlier runs do not hide it).

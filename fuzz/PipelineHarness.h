@@ -12,9 +12,7 @@
 #include "model/Random.h"
 #include "model/RuleCollection.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QTemporaryFile>
 
@@ -84,9 +82,7 @@ inline void exportScript(const QString& script) {
     Model::Rendering::TemplateRenderer renderer(templatePath());
     try {
         renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
-        Parser::ScriptParser parser(tokenizer);
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(script);
         rules->resolveReferences();
         Model::Builder builder(&renderer, rules.get());
         BuildBudget budget(builder);

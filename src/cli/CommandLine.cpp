@@ -8,12 +8,10 @@
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
+#include "model/SetCommandCheck.h"
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,8 +74,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Write there instead of standard output (only after a successful build)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption checkOption({QStringLiteral("c"), QStringLiteral("check")},
-                                         QStringLiteral("Parse and resolve only."));
+    const QCommandLineOption checkOption(
+        {QStringLiteral("c"), QStringLiteral("check")},
+        QStringLiteral("Check the script without building it: its syntax, that every rule it "
+                       "calls exists, and the names and values of its set commands."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
@@ -298,15 +298,15 @@ int run(const Options& options) {
     try {
         if (!options.check)
             renderer->begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
-        Parser::ScriptParser parser(tokenizer);
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
-        if (options.check)
+        if (options.check) {
+            Model::checkSetCommands(*rules);
             return Success;
+        }
 
         logInfo(QStringLiteral("Building...."));
         Model::Builder builder(renderer, rules.get());
@@ -328,11 +328,10 @@ int run(const Options& options) {
         reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
                               QStringLiteral("cannot write the output: ") + e.message()));
         return UsageError;
-    } catch (const Parser::ParseError& e) {
-        reportError(errorLine(scriptName, text, e.position(), e.message()));
-        return BuildFailed;
     } catch (const Exception& e) {
-        reportError(errorLine(scriptName, e.message()));
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            reportError(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {
         reportError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "

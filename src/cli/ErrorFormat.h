@@ -1,8 +1,10 @@
 #pragma once
 // How tesserin-cli reports an error: one line in the form editors and compilers use,
-// "FILE:LINE:COLUMN: error: MESSAGE", or "FILE: error: MESSAGE" without a position.
+// "FILE:LINE:COLUMN: error: MESSAGE", or "FILE: error: MESSAGE" without a position; a hint
+// on how to fix it follows as "FILE:LINE:COLUMN: note: HINT".
 
 #include <QString>
+#include <QStringList>
 
 namespace Tesserin::Cli {
 
@@ -26,5 +28,9 @@ QString errorLine(const QString& file, const QString& message);
 QString errorLine(const QString& file, qint64 line, qint64 column, const QString& message);
 // "FILE: warning: MESSAGE", for what went wrong without failing the command.
 QString warningLine(const QString& file, const QString& message);
+
+// The lines for a script error: the error line, then the note line when `hint` is not empty.
+QStringList errorLines(const QString& file, const QString& text, int position,
+                       const QString& message, const QString& hint);
 
 } // namespace Tesserin::Cli

@@ -15,9 +15,7 @@
 #include "model/RuleCollection.h"
 #include "model/rendering/OpenGLRenderer.h"
 #include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -144,10 +142,8 @@ void MainWindow::showLoggedError(QListWidgetItem* item) {
 std::optional<int> MainWindow::buildScript(Model::Rendering::Renderer& renderer,
                                            const QString& script) {
     renderer.begin();
-    Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
-    Parser::ScriptParser parser(tokenizer);
     logInfo(tr("Parsing..."));
-    std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+    std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(script);
     logInfo(tr("Resolving named references..."));
     rules->resolveReferences();
     rules->logSummary();

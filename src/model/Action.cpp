@@ -4,8 +4,8 @@
 
 namespace Tesserin::Model {
 
-Action::Action(const QString& key, const QString& value)
-    : command(std::make_shared<SetCommand>(SetCommand{key, value})) {}
+Action::Action(const QString& key, const QString& value, int position)
+    : command(std::make_shared<SetCommand>(SetCommand{key, value, position})) {}
 
 Action::Action(const QString& ruleName) : reference(std::make_shared<RuleReference>(ruleName)) {}
 
@@ -21,7 +21,7 @@ void Action::setRuleReference(const QString& name) {
 
 void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const {
     if (command) {
-        builder.runSetCommand(command->key, command->value);
+        atSetCommand(*command, [&] { builder.runSetCommand(command->key, command->value); });
         return;
     }
     if (loopList.isEmpty())

@@ -20,7 +20,7 @@ class Rule;
 class Action {
 public:
     Action() = default;
-    Action(const QString& key, const QString& value);
+    Action(const QString& key, const QString& value, int position = -1);
     explicit Action(const QString& ruleName);
     Action(const Transformation& t, const QString& ruleName);
 

@@ -160,44 +160,74 @@ private slots:
 
     void scriptErrors_data() {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<QByteArray>("error"); // after "FILE"
+        QTest::addColumn<QByteArrayList>("lines"); // each after "FILE"
 
-        QTest::newRow("line feeds") << QByteArray("box\n\nrule r {\n  { v 1 } box\n}\n")
-                                    << QByteArray(":4:7: error: Unknown transformation type: v");
+        QTest::newRow("line feeds")
+            << QByteArray("box\n\nrule r {\n  { v 1 } box\n}\n")
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
         QTest::newRow("carriage return and line feed")
             << QByteArray("box\r\n\r\nrule r {\r\n  { v 1 } box\r\n}\r\n")
-            << QByteArray(":4:7: error: Unknown transformation type: v");
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
         QTest::newRow("lone carriage returns")
             << QByteArray("box\r\rrule r {\r  { v 1 } box\r}\r")
-            << QByteArray(":4:7: error: Unknown transformation type: v");
-        QTest::newRow("first character") << QByteArray("}")
-                                         << QByteArray(":1:1: error: Unexpected symbol found. At "
-                                                       "this scope only RULE and SET statements "
-                                                       "are allowed. Found: }");
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
+        QTest::newRow("first character")
+            << QByteArray("}")
+            << QByteArrayList{":1:1: error: Unexpected symbol found. At this scope only RULE and "
+                              "SET statements are allowed. Found: }"};
         QTest::newRow("end of input, no position")
             << QByteArray("rule r {\n box\n")
-            << QByteArray(": error: A rule definition must end with a right bracket. Found: "
-                          "#END#");
-        QTest::newRow("error of the build, no position")
-            << QByteArray("set foo 1\nbox\n") << QByteArray(": error: Unknown command: foo");
+            << QByteArrayList{": error: A rule definition must end with a right bracket. Found: "
+                              "#END#"};
+        QTest::newRow("unknown set command, found by the build")
+            << QByteArray("box\n  set foo 1\n")
+            << QByteArrayList{":2:7: error: Unknown command: foo"};
+        QTest::newRow("bad set value inside a rule")
+            << QByteArray("r\nrule r {\n  set maxdepth x\n}\n")
+            << QByteArrayList{":3:7: error: Command 'maxdepth' expected integer parameter. "
+                              "Found: x"};
+        QTest::newRow("unresolved rule close to a defined one")
+            << QByteArray("rule tree { box }\n{ x 1 } tre\n")
+            << QByteArrayList{":2:9: error: Unable to resolve rule: tre",
+                              ":2:9: note: did you mean 'tree'?"};
+        QTest::newRow("unresolved retirement rule")
+            << QByteArray("rule r md 2 > zzz { box }\nr\n")
+            << QByteArrayList{":1:15: error: Unable to resolve rule: zzz"};
+        QTest::newRow("short form of a transformation as a rule name")
+            << QByteArray("rule a { box }\n")
+            << QByteArrayList{":1:6: error: After rule identifier a rule name is expected. Found: "
+                              "alpha",
+                              ":1:6: note: 'a' is short for the transformation 'alpha'; rule "
+                              "names cannot be transformation names"};
+        QTest::newRow("glued asterisk")
+            << QByteArray("box\n3*{ x 1 } box\n")
+            << QByteArrayList{":2:1: error: Invalid symbol found: 3*",
+                              ":2:1: note: write '*' apart from its neighbours, as in '3 * { x 1 } "
+                              "box'"};
     }
 
     void scriptErrors() {
         QFETCH(QByteArray, script);
-        QFETCH(QByteArray, error);
+        QFETCH(QByteArrayList, lines);
         const QString file = write("error.vn", script);
         const QString output = path("error.txt");
         QFile::remove(output);
+        auto expected = [&](const QByteArray& name) {
+            QByteArray text;
+            for (const QByteArray& line : lines)
+                text += name + line + '\n';
+            return text;
+        };
 
         const Run r = run({"-q", "-t", dataTemplate, "-o", output, file});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err, file.toUtf8() + error + '\n');
+        QCOMPARE(r.err, expected(file.toUtf8()));
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(!QFile::exists(output), "a failed build must not leave an output file");
 
         const Run fromStdin = run({"-q", "-"}, script);
         QCOMPARE(fromStdin.exitCode, 1);
-        QCOMPARE(fromStdin.err, "<stdin>" + error + '\n');
+        QCOMPARE(fromStdin.err, expected("<stdin>"));
     }
 
     void failedBuildKeepsExistingOutput() {
@@ -338,11 +368,25 @@ private slots:
         QCOMPARE(ok.out, QByteArray());
         QVERIFY(!QFile::exists(output));
 
-        // A build error (the set command) is not found by a check; a parse error is.
-        QCOMPARE(run({"-q", "--check", "-"}, "set foo 1\n").exitCode, 0);
         const Run bad = run({"-q", "--check", "-"}, "rule r {\n  { x } box\n}\n");
         QCOMPARE(bad.exitCode, 1);
         QVERIFY(bad.err.startsWith("<stdin>:2:7: error: "));
+
+        // Set commands are checked too, everywhere in the script and in script order,
+        // without a build.
+        const QByteArray settings = "set maxdepth 10\nset background #fff\nset seed 3\n"
+                                    "set translation [0 0 -20]\nset template x\nbox\n";
+        QCOMPARE(run({"-q", "--check", "-"}, settings).exitCode, 0);
+        const Run badSettings =
+            run({"-q", "--check", "-"},
+                "rule never { set maxobjects many }\nset scale big\nset foo 1\nbox\n");
+        QCOMPARE(badSettings.exitCode, 1);
+        QCOMPARE(badSettings.err,
+                 QByteArray("<stdin>:1:18: error: Command 'maxobjects' expected integer "
+                            "parameter. Found: many\n"));
+        QCOMPARE(run({"-q", "--check", "-"}, "box\nset foo 1\n").err,
+                 QByteArray("<stdin>:2:5: error: Unknown command: foo\n"));
+        QVERIFY(run({"--help"}).out.simplified().contains("names and values of its set commands"));
     }
 
     void meshOutputChosenByExtension() {

@@ -700,14 +700,28 @@ private slots:
         invoke("render");
         QCOMPARE(view()->objectCount(), 1);
         LogRecorder log;
-        renderScript("box\nset foo 1\n");
-        QVERIFY(log.contains("Unknown command: foo"));
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(), QString("Unknown command: foo"));
+        const QString message =
+            "A primitive rule already exists with the name: 'box'. New definitions can not merged.";
+        renderScript("rule box { sphere }\nbox\n");
+        QVERIFY(log.contains(message));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), message);
         QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
                  QColor(255, 243, 73));
         QVERIFY(!log.contains("Done..."));
         QCOMPARE(view()->objectCount(), 0);
         QCOMPARE(int(markedBlocks(editor())), 0);
+    }
+
+    // A set command that fails while the script builds points at its line.
+    void setCommandErrorMarksItsLine() {
+        startWindow();
+        LogRecorder log;
+        renderScript("box\n  set foo 1\n");
+        QVERIFY(log.contains("Unknown command: foo"));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), QString("At line 2, column 7."));
+        QCOMPARE(view()->objectCount(), 0);
+        QVERIFY(markedBlock(editor(), 1));
+        QCOMPARE(int(markedBlocks(editor())), 1);
     }
 
     void cursorPositionInStatusBar() {

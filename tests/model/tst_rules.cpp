@@ -115,7 +115,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("PrimitiveRule constructor: unknown PrimitiveType")));
         QCOMPARE(odd->name(), QString());
         RuleCollection rules;
-        rules.addRule(odd);
+        rules.addRule(std::unique_ptr<Rule>(odd));
         rules.topLevelRule()->addAction(Action(QString()));
         rules.resolveReferences();
         RecordingRenderer renderer;

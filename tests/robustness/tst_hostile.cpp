@@ -116,6 +116,20 @@ QString binaryGarbage() {
     return QString::fromLatin1(bytes);
 }
 
+// About 10 MB of rules that use every kind of statement, each calling the next.
+QString typicalScript() {
+    constexpr int rules = 64'000;
+    QString s = QStringLiteral("set maxdepth 20\nset background #fff\nr0\n");
+    for (int i = 0; i < rules; ++i)
+        s += QStringLiteral("rule r%1 md 10 > r%2 w 1/2 {\n"
+                            "  { x 1 ry 30 s 0.95 hue 10 sat 0.9 } r%2\n"
+                            "  3 * { z 1.5 rx -45 } 2 * { s 1 2 3 color #f80 } box::shiny // note\n"
+                            "  set seed %1\n}\n")
+                 .arg(i)
+                 .arg((i + 1) % rules);
+    return s;
+}
+
 using ScriptMaker = std::function<QString()>;
 
 } // namespace
@@ -219,6 +233,19 @@ private slots:
         QTest::addColumn<int>("factor");
         QTest::newRow("10 MB of one comment")
             << ScriptMaker([] { return "/*" + repeated("comment ", 1'300'000) + "*/ box"; }) << 8;
+        QTest::newRow("10 MB of '{}'")
+            << ScriptMaker([] { return repeated("{}", 5'000'000); }) << 8;
+        QTest::newRow("a typical 10 MB script") << ScriptMaker(typicalScript) << 8;
+        // Merging each second definition must not scan the rules: a quadratic merge takes
+        // minutes here. The rules themselves take about 18 bytes per byte of script.
+        QTest::newRow("every name of 20 MB defined twice") << ScriptMaker([] {
+            QString s;
+            for (int i = 0; s.size() < 20'000'000; ++i)
+                s += QStringLiteral("rule name%1 { box { x 1 } dot }\n"
+                                    "rule name%1 { sphere }\n")
+                         .arg(i);
+            return s;
+        }) << 24;
     }
     void readingAScriptNeedsMemoryInProportion() {
         QFETCH(ScriptMaker, script);
