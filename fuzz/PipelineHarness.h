@@ -14,6 +14,7 @@
 #include "model/rendering/TemplateRenderer.h"
 #include "parser/ParseScript.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 
 #include <cstdlib>
@@ -57,21 +58,28 @@ inline QString templatePath() {
     return file->fileName();
 }
 
-// Cancels the build once it passes the harness's generation or object limit, whatever
-// 'set maxdepth' and 'set maxobjects' made of the builder's own.
+// Cancels the build once it passes the harness's generation, object or time limit, whatever
+// 'set maxdepth' and 'set maxobjects' made of the builder's own. The time limit keeps a
+// correct but slow build (one action walking thousands of loops per state) from counting
+// as a hang.
 class BuildBudget : public Tesserin::Model::BuildProgress {
 public:
-    explicit BuildBudget(const Tesserin::Model::Builder& builder) : builder(builder) {}
+    explicit BuildBudget(const Tesserin::Model::Builder& builder) : builder(builder) {
+        clock.start();
+    }
     void show() override {}
     void update(int, const QString&) override {}
     bool wasCanceled() const override {
-        return ++generations > maxGenerations || builder.objectCount() >= maxObjects;
+        return ++generations > maxGenerations || builder.objectCount() >= maxObjects ||
+               clock.elapsed() > maxMilliseconds;
     }
+    static constexpr qint64 maxMilliseconds = 1000;
     void finish() override {}
 
 private:
     const Tesserin::Model::Builder& builder;
     mutable int generations = 0;
+    QElapsedTimer clock;
 };
 
 // Runs `script` through the pipeline; aborts when the export holds non-finite numbers,
