@@ -1,7 +1,8 @@
 // Builder throughput and memory: objects built per second for a wide and two deep scripts
 // with a renderer that only counts, heap allocations per object (a counting global
-// operator new), and the memory a pending rule costs: its size, and the peak heap and
-// resident growth of builds that end holding a million, or the default bound of, rules.
+// operator new), the million-box build against Context Free's cfdg drawing a million
+// squares in the same run, and the memory a pending rule costs: its size, and the peak heap
+// and resident growth of builds that end holding a million, or the default bound of, rules.
 
 #include "core/logging/Logging.h"
 #include "model/Builder.h"
@@ -10,11 +11,17 @@
 #include "model/rendering/CountingRenderer.h"
 
 #include "../tests/support/Pipeline.h"
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
@@ -91,11 +98,64 @@ void runBuild(benchmark::State& state, const char* script) {
     state.counters["allocs_per_object"] = double(allocated) / double(objects);
 }
 
+const char* const millionBoxes = "set maxobjects 2000000 1000 * { x 1 } 1000 * { y 1 } box";
+
 // One million boxes from two nested loops: one action fills the generation.
 void BM_WideLoops(benchmark::State& state) {
-    runBuild(state, "set maxobjects 2000000 1000 * { x 1 } 1000 * { y 1 } box");
+    runBuild(state, millionBoxes);
 }
 BENCHMARK(BM_WideLoops)->Unit(benchmark::kMillisecond);
+
+// The same million boxes against cfdg expanding a million squares into a 100 x 100 PNG,
+// both timed here (wall-clock, best of three, cfdg including its start-up), and the ratio
+// of the two. Skipped when cfdg is not installed (Debian package contextfree).
+void BM_WideLoopsAgainstCfdg(benchmark::State& state) {
+    silenceLog();
+    const QString cfdg = QStandardPaths::findExecutable(QStringLiteral("cfdg"));
+    if (cfdg.isEmpty()) {
+        state.SkipWithError("cfdg not found: install the contextfree package to compare");
+        return;
+    }
+    QTemporaryDir dir;
+    QFile grammar(dir.filePath(QStringLiteral("squares.cfdg")));
+    if (!dir.isValid() || !grammar.open(QIODevice::WriteOnly) ||
+        grammar.write("startshape Grid\n"
+                      "shape Grid { loop 1000 [x 1] Row [] }\n"
+                      "shape Row { loop 1000 [y 1] SQUARE [] }\n") < 0) {
+        state.SkipWithError("cannot write the cfdg grammar");
+        return;
+    }
+    grammar.close();
+    const QByteArray command =
+        "'" + QFile::encodeName(cfdg) + "' -q -s 100 '" + QFile::encodeName(grammar.fileName()) +
+        "' '" + QFile::encodeName(dir.filePath(QStringLiteral("out.png"))) + "' >/dev/null 2>&1";
+    auto rules = parseScript(QString::fromLatin1(millionBoxes));
+    double cfdgSeconds = 1e9, ownSeconds = 1e9;
+    qint64 objects = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            if (std::system(command.constData()) != 0) {
+                state.SkipWithError("cfdg failed");
+                return;
+            }
+            cfdgSeconds = std::min(cfdgSeconds, timer.nsecsElapsed() / 1e9);
+
+            Rendering::CountingRenderer renderer;
+            Builder builder(&renderer, rules.get());
+            timer.start();
+            builder.build();
+            ownSeconds = std::min(ownSeconds, timer.nsecsElapsed() / 1e9);
+            objects = builder.objectCount();
+        }
+    }
+    state.counters["objects"] = double(objects);
+    state.counters["cfdg_s"] = cfdgSeconds;
+    state.counters["tesserin_s"] = ownSeconds;
+    state.counters["ratio"] = ownSeconds / cfdgSeconds;
+}
+BENCHMARK(BM_WideLoopsAgainstCfdg)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A chain 100000 generations deep under a depth limit: every application rewrites the
 // rule's depth counter, and every generation holds two rules.
@@ -111,23 +171,8 @@ void BM_DepthLimitedTree(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthLimitedTree)->Unit(benchmark::kMillisecond);
 
-long long statusKiB(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident set to the current one (Linux: clear_refs 5).
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
+using PeakMemory::resetPeak;
+using PeakMemory::statusKiB;
 
 // Peak growth of one build, per pending rule it leaves: of the heap (operator new, exact)
 // and of the resident set (after handing freed memory back, so earlier runs do not hide it).
@@ -149,11 +194,11 @@ void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
         peakBytes.store(heapBase);
         builder.build();
         const long long rssPeak = statusKiB("VmHWM");
-        left = double(builder.pendingRules().size());
+        left = double(builder.pendingRuleCount());
         heapMiB = double(peakBytes.load() - heapBase) / (1024.0 * 1024.0);
         rssMiB = double(rssPeak - rssBase) / 1024.0;
-        heapPerRule = double(peakBytes.load() - heapBase) / left;
-        rssPerRule = double(rssPeak - rssBase) * 1024.0 / left;
+        heapPerRule = left > 0 ? double(peakBytes.load() - heapBase) / left : 0;
+        rssPerRule = left > 0 ? double(rssPeak - rssBase) * 1024.0 / left : 0;
     }
     state.counters["sizeof_PendingRule"] = double(sizeof(PendingRule));
     state.counters["pending_left"] = left;
@@ -162,6 +207,12 @@ void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
     state.counters["heap_bytes_per_left"] = heapPerRule;
     state.counters["rss_bytes_per_left"] = rssPerRule;
 }
+
+// The million-box build itself: what it holds beyond the process at its widest.
+void BM_MemoryWideLoops(benchmark::State& state) {
+    runMemory(state, millionBoxes, -1);
+}
+BENCHMARK(BM_MemoryWideLoops)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One action schedules a million states and the build stops: one list of a million.
 void BM_MemoryOneList(benchmark::State& state) {

@@ -4,14 +4,17 @@
 // the rule collection's merging by name; "longBodies" spreads the same amount of text over
 // 100 rules and so measures the tokenizer and the parser alone.
 
+#include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "model/RuleCollection.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
+#include "parser/ParseScript.h"
 #include "parser/Tokenizer.h"
+
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Tesserin::Parser;
@@ -55,8 +58,8 @@ QString scriptFor(const benchmark::State& state, bool longBodies) {
 void tokenize(benchmark::State& state) {
     const QString script = scriptFor(state, false);
     for (auto _ : state) {
-        Tokenizer tokenizer(Preprocessor::process(script));
-        benchmark::DoNotOptimize(tokenizer.nextSymbol());
+        Tokenizer tokenizer(script);
+        tokenizer.checkRest();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
 }
@@ -65,15 +68,70 @@ void tokenizeAndParse(benchmark::State& state, bool longBodies) {
     silenceLogging();
     const QString script = scriptFor(state, longBodies);
     for (auto _ : state) {
-        Tokenizer tokenizer(Preprocessor::process(script));
-        ScriptParser parser(tokenizer);
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Tesserin::Model::RuleCollection> rules = parseScript(script);
         benchmark::DoNotOptimize(rules.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
 }
 
+// A script of about `megabytes` MB of one kind, for the speed and memory of whole runs.
+QString largeScript(const QString& kind, int megabytes) {
+    const qsizetype size = qsizetype(megabytes) * 1000 * 1000;
+    QString script;
+    script.reserve(size + 1000);
+    if (kind == QLatin1String("typical")) {
+        // The mixed script above, in rules of a few bodies each.
+        return generateScript(megabytes * 1300, 4);
+    }
+    if (kind == QLatin1String("definedTwice")) {
+        // Every name defined twice, so that each second definition merges.
+        for (int i = 0; script.size() < size; ++i) {
+            const QString n = QString::number(i);
+            script += QStringLiteral("rule name") + n + QStringLiteral(" { box { x 1 } dot }\n");
+            script += QStringLiteral("rule name") + n + QStringLiteral(" { sphere }\n");
+        }
+        return script;
+    }
+    // "braces": nothing but "{}", which fails at the third symbol; the rest is still read
+    // for a bad token.
+    while (script.size() < size)
+        script += QStringLiteral("{}");
+    return script;
+}
+
+// Seconds and MB/s of the whole front end on a large script, and the peak growth of the
+// resident set over the script text itself, as a multiple of the script's size.
+void frontEnd(benchmark::State& state, const char* kind) {
+    silenceLogging();
+    const QString script = largeScript(QLatin1String(kind), int(state.range(0)));
+    const double bytes = double(script.toUtf8().size());
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long long base = PeakMemory::startMeasure();
+        state.ResumeTiming();
+        std::unique_ptr<Tesserin::Model::RuleCollection> rules;
+        try {
+            rules = parseScript(script);
+        } catch (const QuorvaneCore::Exceptions::Exception&) {
+        }
+        // Releasing the rules is the build's business, not the front end's.
+        state.PauseTiming();
+        if (base >= 0)
+            peak = std::max(peak, PeakMemory::peakGrowth(base));
+        rules.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(double(state.iterations()) * bytes));
+    state.counters["script_MB"] = bytes / 1e6;
+    state.counters["peak_x_script"] = peak / bytes;
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(frontEnd, typical, "typical")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frontEnd, definedTwice, "definedTwice")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frontEnd, braces, "braces")->Arg(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(tokenize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndParse, manyRules, false)

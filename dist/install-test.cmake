@@ -13,6 +13,7 @@ foreach(file
         "${PREFIX}/${BINDIR}/tesserin-cli"
         "${data}/tesserin/Examples/Default.vn"
         "${data}/tesserin/Misc/about.html"
+        "${data}/tesserin/Misc/reference.html"
         "${data}/tesserin/Misc/povray.rendertemplate"
         "${data}/applications/${APP_ID}.desktop"
         "${data}/metainfo/${APP_ID}.metainfo.xml"

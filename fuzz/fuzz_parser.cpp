@@ -6,19 +6,15 @@
 #include "core/exceptions/Exception.h"
 
 #include "model/RuleCollection.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     silenceLogging();
     try {
-        Tesserin::Parser::Tokenizer tokenizer(
-            Tesserin::Parser::Preprocessor::process(fuzzText(data, size)));
-        Tesserin::Parser::ScriptParser parser(tokenizer);
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Tesserin::Model::RuleCollection> rules =
+            Tesserin::Parser::parseScript(fuzzText(data, size));
         rules->resolveReferences();
     } catch (const QuorvaneCore::Exceptions::Exception&) {
     }

@@ -9,9 +9,7 @@
 #include "model/Random.h"
 #include "model/RuleCollection.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QTemporaryFile>
 
@@ -59,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model::Rendering::TemplateRenderer renderer(templatePath());
     try {
         renderer.begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(fuzzText(data, size)));
-        Parser::ScriptParser parser(tokenizer);
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(fuzzText(data, size));
         rules->resolveReferences();
         Model::Builder builder(&renderer, rules.get());
         builder.setMaxGenerations(60);

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attempt([&] { renderer.drawLine(o, x, cls); });
         attempt([&] { renderer.drawDot(o, cls); });
         attempt([&] { renderer.drawSphere(o, 0.5f, cls); });
+        attempt([&] { renderer.drawMesh(o, x, y, z, x, y, cls); });
         attempt([&] { renderer.end(); });
     }
     (void)renderer.getOutput();

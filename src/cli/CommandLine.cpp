@@ -1,17 +1,17 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ErrorFormat.h"
+#include "cli/MeshOutput.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
+#include "meshexport/MeshFormat.h"
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
+#include "model/SetCommandCheck.h"
 #include "model/rendering/CountingRenderer.h"
 #include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,7 @@ struct Options {
     QString templateFile;
     QString output;
     int seed = 1;
+    int sphereDetail = 7;
     bool check = false;
     bool quiet = false;
 };
@@ -55,53 +57,6 @@ void printLine(FILE* stream, const QString& line) {
 void reportError(const QString& line) {
     printLine(stderr, line);
 }
-
-// An error of the template renderer, told apart from the script's own errors so that it can
-// name the template file.
-class TemplateError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class ReportingTemplateRenderer : public Model::Rendering::TemplateRenderer {
-public:
-    using TemplateRenderer::TemplateRenderer;
-
-    void begin() override {
-        guarded([&] { TemplateRenderer::begin(); });
-    }
-    void end() override {
-        guarded([&] { TemplateRenderer::end(); });
-    }
-    void drawBox(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
-                 const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawBox(base, d1, d2, d3, cls); });
-    }
-    void drawGrid(const Float3& base, const Float3& d1, const Float3& d2, const Float3& d3,
-                  const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawGrid(base, d1, d2, d3, cls); });
-    }
-    void drawLine(const Float3& from, const Float3& to, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawLine(from, to, cls); });
-    }
-    void drawDot(const Float3& position, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawDot(position, cls); });
-    }
-    void drawSphere(const Float3& center, float radius, const QString& cls) override {
-        guarded([&] { TemplateRenderer::drawSphere(center, radius, cls); });
-    }
-
-private:
-    template <typename F> static void guarded(F&& f) {
-        try {
-            f();
-        } catch (const TemplateError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw TemplateError(e.message());
-        }
-    }
-};
 
 // Either fills `options` or returns the exit status the command ends with at once.
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
@@ -118,12 +73,20 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Write there instead of standard output (only after a successful build)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption checkOption({QStringLiteral("c"), QStringLiteral("check")},
-                                         QStringLiteral("Parse and resolve only."));
+    const QCommandLineOption checkOption(
+        {QStringLiteral("c"), QStringLiteral("check")},
+        QStringLiteral("Check the script without building it: its syntax, that every rule it "
+                       "calls exists, and the names and values of its set commands."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Do not echo log messages to standard "
                                                         "error."));
-    parser.addOptions({templateOption, seedOption, outputOption, checkOption, quietOption});
+    const QCommandLineOption sphereDetailOption(
+        QStringLiteral("sphere-detail"),
+        QStringLiteral("Slices and stacks of each sphere in a mesh output (.glb, .gltf, .ply, "
+                       ".obj, .stl): 3 to 240, default 7 as in the view."),
+        QStringLiteral("N"), QStringLiteral("7"));
+    parser.addOptions(
+        {templateOption, seedOption, outputOption, sphereDetailOption, checkOption, quietOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SCRIPT"),
@@ -154,6 +117,10 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!seedOk)
         return usage(
             QStringLiteral("the seed must be an integer, not '%1'.").arg(parser.value(seedOption)));
+    options.sphereDetail = parser.value(sphereDetailOption).toInt(&seedOk);
+    if (!seedOk || options.sphereDetail < 3 || options.sphereDetail > 240)
+        return usage(QStringLiteral("the sphere detail must be an integer from 3 to 240, not '%1'.")
+                         .arg(parser.value(sphereDetailOption)));
     options.script = positional.first();
     options.templateFile = parser.value(templateOption);
     options.output = parser.value(outputOption);
@@ -210,6 +177,22 @@ bool writeText(QIODevice& device, const QString& text) {
     return true;
 }
 
+// Copies the whole of `from`, read from its start, into `to`.
+bool copyDevice(QIODevice& from, QIODevice& to) {
+    if (!from.seek(0))
+        return false;
+    QByteArray slice(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = from.read(slice.data(), slice.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (to.write(slice.constData(), got) != got)
+            return false;
+    }
+}
+
 int run(const Options& options) {
     const bool fromStdin = options.script == QLatin1String("-");
     const QString scriptName = fromStdin ? QStringLiteral("<stdin>") : options.script;
@@ -220,6 +203,11 @@ int run(const Options& options) {
         reportError(errorLine(scriptName, error));
         return UsageError;
     }
+
+    if (!options.check && options.templateFile.isEmpty() &&
+        MeshExport::meshFormatForPath(options.output))
+        return exportMesh(
+            {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {
@@ -247,6 +235,19 @@ int run(const Options& options) {
             return UsageError;
         }
     }
+    // A template export to standard output is spooled into a temporary file, so that a
+    // failed build writes nothing there either, and no export is ever held in memory.
+    std::unique_ptr<QTemporaryFile> spool;
+    if (useTemplate && !outputFile) {
+        spool = std::make_unique<QTemporaryFile>();
+        if (!spool->open()) {
+            reportError(
+                errorLine(QStringLiteral("<stdout>"),
+                          QStringLiteral("cannot spool the output: ") + spool->errorString()));
+            return UsageError;
+        }
+    }
+    QIODevice* exportDevice = outputFile ? static_cast<QIODevice*>(outputFile.get()) : spool.get();
 
     // The same log lines as the window's template export.
     if (useTemplate)
@@ -254,11 +255,18 @@ int run(const Options& options) {
     Model::Random::seed(options.seed);
     logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
 
-    std::unique_ptr<ReportingTemplateRenderer> templateRenderer;
+    std::unique_ptr<Model::Rendering::TemplateRenderer> templateRenderer;
     std::unique_ptr<Model::Rendering::CountingRenderer> countingRenderer;
     Model::Rendering::Renderer* renderer = nullptr;
     if (useTemplate) {
-        templateRenderer = std::make_unique<ReportingTemplateRenderer>(options.templateFile);
+        templateRenderer =
+            std::make_unique<Model::Rendering::TemplateRenderer>(options.templateFile);
+        if (const auto& problem = templateRenderer->readProblem()) {
+            reportError(
+                errorLine(options.templateFile, problem->line, problem->column, problem->message));
+            return BuildFailed;
+        }
+        templateRenderer->setOutputDevice(exportDevice);
         renderer = templateRenderer.get();
     } else {
         countingRenderer = std::make_unique<Model::Rendering::CountingRenderer>();
@@ -269,15 +277,15 @@ int run(const Options& options) {
     try {
         if (!options.check)
             renderer->begin();
-        Parser::Tokenizer tokenizer(Parser::Preprocessor::process(text));
-        Parser::ScriptParser parser(tokenizer);
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
-        if (options.check)
+        if (options.check) {
+            Model::checkSetCommands(*rules);
             return Success;
+        }
 
         logInfo(QStringLiteral("Building...."));
         Model::Builder builder(renderer, rules.get());
@@ -285,16 +293,24 @@ int run(const Options& options) {
         renderer->end();
         if (builder.seedChanged())
             logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
-        result = useTemplate ? templateRenderer->getOutput()
-                             : QStringLiteral("%1 objects\n").arg(countingRenderer->count());
-    } catch (const TemplateError& e) {
+        if (useTemplate && options.quiet) {
+            // Left-out primitives are worth a word even when the log is not shown.
+            for (const QString& warning : templateRenderer->omissions())
+                reportError(warningLine(options.templateFile, warning));
+        }
+        if (!useTemplate)
+            result = QStringLiteral("%1 objects\n").arg(countingRenderer->count());
+    } catch (const Model::Rendering::TemplateError& e) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
-    } catch (const Parser::ParseError& e) {
-        reportError(errorLine(scriptName, text, e.position(), e.message()));
-        return BuildFailed;
+    } catch (const Model::Rendering::OutputError& e) {
+        reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
+                              QStringLiteral("cannot write the output: ") + e.message()));
+        return UsageError;
     } catch (const Exception& e) {
-        reportError(errorLine(scriptName, e.message()));
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            reportError(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {
         reportError(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
@@ -304,7 +320,7 @@ int run(const Options& options) {
 
     if (outputFile) {
         logInfo(QStringLiteral("Writing to file: ") + QFileInfo(options.output).absoluteFilePath());
-        if (!writeText(*outputFile, result) || !outputFile->commit()) {
+        if ((!useTemplate && !writeText(*outputFile, result)) || !outputFile->commit()) {
             reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
                                                       outputFile->errorString()));
             return UsageError;
@@ -314,8 +330,11 @@ int run(const Options& options) {
         return Success;
     }
     QFile standardOutput;
-    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, result) ||
-        !standardOutput.flush()) {
+    bool written = standardOutput.open(stdout, QIODevice::WriteOnly);
+    if (written)
+        written =
+            useTemplate ? copyDevice(*spool, standardOutput) : writeText(standardOutput, result);
+    if (!written || !standardOutput.flush()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));

@@ -38,16 +38,50 @@ QString singleLine(const QString& message) {
     return result;
 }
 
-QString errorLine(const QString& file, const QString& text, int position, const QString& message) {
+namespace {
+
+// "FILE:LINE:COLUMN: KIND: MESSAGE", or "FILE: KIND: MESSAGE" when `line` is 0 or less.
+QString reportLine(const QString& file, qint64 line, qint64 column, const char* kind,
+                   const QString& message) {
+    if (line <= 0)
+        return QStringLiteral("%1: %2: %3").arg(file, QLatin1String(kind), singleLine(message));
+    return QStringLiteral("%1:%2:%3: %4: %5")
+        .arg(file, QString::number(line), QString::number(column), QLatin1String(kind),
+             singleLine(message));
+}
+
+QString reportAt(const QString& file, const QString& text, int position, const char* kind,
+                 const QString& message) {
     if (position < 0)
-        return errorLine(file, message);
+        return reportLine(file, 0, 0, kind, message);
     const TextLocation at = locate(text, position);
-    return QStringLiteral("%1:%2:%3: error: %4")
-        .arg(file, QString::number(at.line), QString::number(at.column), singleLine(message));
+    return reportLine(file, at.line, at.column, kind, message);
+}
+
+} // namespace
+
+QString errorLine(const QString& file, const QString& text, int position, const QString& message) {
+    return reportAt(file, text, position, "error", message);
+}
+
+QString errorLine(const QString& file, qint64 line, qint64 column, const QString& message) {
+    return reportLine(file, line, column, "error", message);
+}
+
+QString warningLine(const QString& file, const QString& message) {
+    return reportLine(file, 0, 0, "warning", message);
 }
 
 QString errorLine(const QString& file, const QString& message) {
-    return QStringLiteral("%1: error: %2").arg(file, singleLine(message));
+    return reportLine(file, 0, 0, "error", message);
+}
+
+QStringList errorLines(const QString& file, const QString& text, int position,
+                       const QString& message, const QString& hint) {
+    QStringList lines{reportAt(file, text, position, "error", message)};
+    if (!hint.isEmpty())
+        lines.append(reportAt(file, text, position, "note", hint));
+    return lines;
 }
 
 } // namespace Tesserin::Cli

@@ -11,10 +11,12 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,6 +43,7 @@ void MainWindow::buildWindow() {
     setFocusPolicy(Qt::StrongFocus);
     version = ProgramVersion(0, 8, 5, -1, QStringLiteral(" (\"Velloria\")"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
 
     auto* splitter = new QSplitter(this);
     splitter->setObjectName("splitter");
@@ -62,6 +65,7 @@ void MainWindow::buildWindow() {
     setCentralWidget(frame);
     splitter->setSizes({100, 400});
 
+    buildFileWatch();
     buildActions();
     buildMenus();
     buildToolBars();
@@ -102,6 +106,7 @@ void MainWindow::buildLogDock() {
     layout->setContentsMargins(0, 0, 0, 0);
     logger = std::make_unique<ListWidgetLogger>(logDock);
     layout->addWidget(logger->listWidget());
+    connect(logger->listWidget(), &QListWidget::itemClicked, this, &MainWindow::showLoggedError);
     logDock->setWidget(contents);
     addDockWidget(Qt::BottomDockWidgetArea, logDock);
 }
@@ -120,16 +125,17 @@ void MainWindow::loadWindowSettings() {
     QSettings settings("Quorvane Software", "Tesserin");
     const QPoint pos = settings.value("pos", QPoint(200, 200)).toPoint();
     const QSize size = settings.value("size", QSize(1024, 800)).toSize();
-    move(pos);
-    resize(size);
+    // Both values are the client area's: a frame position restored as the client's, or the
+    // other way round, moves the window by the frame on every start.
+    setGeometry(QRect(pos, size));
 }
 
 void MainWindow::storeWindowSettings() {
     QSettings settings("Quorvane Software", "Tesserin");
-    // In full screen the window's own size is the screen's; keep the size to return to.
-    const QRect normal = fullScreenOn ? normalGeometry() : geometry();
-    settings.setValue("pos", fullScreenOn ? normal.topLeft() : pos());
-    settings.setValue("size", normal.size());
+    // In full screen the window's own geometry is the screen's; keep the one to return to.
+    const QRect client = fullScreenOn ? normalGeometry() : geometry();
+    settings.setValue("pos", client.topLeft());
+    settings.setValue("size", client.size());
 }
 
 void MainWindow::toggleFullScreen() {
@@ -160,13 +166,40 @@ void MainWindow::toggleFullScreen() {
     }
 }
 
-void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-    // A held key repeats its release; only the real one toggles.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
-        toggleFullScreen();
+        escapePressed = true;
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    // A held key repeats its release; only the real one toggles. A dialog that Escape
+    // cancelled took the press, and its release then reaches this window: that one is not
+    // ours.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        const bool ours = escapePressed;
+        escapePressed = false;
+        if (ours)
+            toggleFullScreen();
         return;
     }
     event->ignore();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The seed box keeps the release of every key it was given, Escape included; in full
+    // screen it is the only place left for the keyboard focus.
+    const bool inSeedBox = watched == seedBox || watched == seedBox->findChild<QLineEdit*>();
+    if (inSeedBox && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            keyReleaseEvent(key);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -182,8 +215,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     for (const ScriptTab& tab : tabs)
         modified = modified || tab.modified;
     if (modified) {
-        QMessageBox box(QMessageBox::Warning, tr("Unsaved changed"),
-                        tr("There are tabs with unsaved changes.\r\nContinue and loose changes?"),
+        QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
+                        tr("There are tabs with unsaved changes.\r\nContinue and lose changes?"),
                         QMessageBox::Ok | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Cancel);
         if (dialogs->exec(box) == QMessageBox::Ok)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -17,14 +18,24 @@
 class QAction;
 class QCheckBox;
 class QDockWidget;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFileSystemWatcher;
+class QListWidgetItem;
 class QMenu;
+class QSaveFile;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
+class QTextBrowser;
 class QToolBar;
 
 namespace QuorvaneCore::GLEngine {
 class EngineWidget;
+}
+namespace QuorvaneCore::Exceptions {
+class Exception;
 }
 namespace QuorvaneCore::Logging {
 class ListWidgetLogger;
@@ -45,18 +56,28 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // What a log line of a script error holds: the error's position, and its editor's id.
+    enum LogItemRole { ErrorPositionRole = Qt::UserRole + 1, ErrorEditorRole };
+
     // Builds the whole window and opens the default script; the caller shows it.
     MainWindow();
     ~MainWindow() override;
 
     // Replaces the provider of the window's modal dialogs (tests answer them themselves).
     void setDialogs(std::unique_ptr<WindowDialogs> dialogs);
-    // Opens a script in a new tab, as Open does (a file named on the command line).
+    // Opens a script in a new tab, as Open does (a file named on the command line), or
+    // shows the tab that already holds it.
     void openScript(const QString& path);
+    void openScripts(const QStringList& paths);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void insertCameraSettings();
@@ -73,12 +94,16 @@ private slots:
     // The export pipeline; an empty name means the clipboard. Takes the template from the
     // menu entry that is the signal sender.
     void templateRender(QString fileName);
+    // Builds the current script and writes it as a mesh file chosen in a file dialog.
+    void exportMesh();
     void openFile();
     void newFile();
     void open();
     bool save();
     bool saveAs();
     void about();
+    // Shows the language reference page of the data folder in a window of its own.
+    void showReference();
     void documentWasModified();
     void render();
     void resetView();
@@ -105,15 +130,49 @@ private:
 
     // Tabs and files.
     void openTab(const QString& path);
+    // The index of the tab showing that file, or -1.
+    int tabOfFile(const QString& path) const;
+    // Asks before a name the window completed (with an extension the file dialog did not see)
+    // replaces an existing file.
+    bool mayReplace(const QString& path, const QString& caption);
+    static bool readScriptFile(const QString& path, QString& text, QString& error);
+    static QByteArray textDigest(const QString& text);
+    void refreshTabTitle(int index);
+
+    // Files changed by other programs: an unchanged tab follows its file, a changed one asks
+    // first; a file that disappeared is reported once.
+    void buildFileWatch();
+    void watchFile(const QString& path);
+    void unwatchFileUnlessOpen(const QString& path);
+    void checkChangedFiles();
+    void fileChanged(int index, const QString& text);
+    void fileMissing(const QString& path);
+    void reloadTab(int index, const QString& text);
+
+    // The last files opened or saved, kept in the settings store.
+    void buildRecentFilesMenu();
+    QStringList recentFiles() const;
+    void addRecentFile(const QString& path);
+    void updateRecentFilesMenu();
+    void openRecentFile(const QString& path);
     bool writeTab(const QString& path);
     // Replaces the file with `text` only once all of it is on disk; otherwise keeps the old
     // file, shows a warning box and returns false.
     bool writeTextFile(const QString& path, const QString& text);
+    // The warning box of a file that could not be written.
+    void warnUnwritable(const QString& path, const QString& reason);
+    // Lets `file` be written in place when its folder refuses the temporary file that a safe
+    // write needs but the file itself may be written.
+    static void allowDirectWriteIfNeeded(QSaveFile& file);
     QString displayName(const QString& path) const;
     QString tabTitle(const ScriptTab& tab) const;
     QTextEdit* currentEditor() const;
     // Logs "No open tab" and returns false when no tab is open.
     bool requireOpenTab() const;
+
+    // The file an export to a file proposes: the script's name with the template's usual
+    // extension, beside the script.
+    QString proposedExportName(const QString& templateName) const;
 
     // Builds and runs.
     void advanceSeed();
@@ -128,6 +187,11 @@ private:
     // Shows the script's own seed in the seed box and logs it.
     void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
+    // Logs a script error with its place and hint; the lines lead to the place when clicked.
+    void reportScriptError(QTextEdit* editor, const QuorvaneCore::Exceptions::Exception& error,
+                           bool parseError);
+    // Puts the cursor on the error a log line refers to, in its tab.
+    void showLoggedError(QListWidgetItem* item);
     // Colours the block holding `position` until it is highlighted again.
     void markParseError(QTextEdit* editor, int position);
     // Has the marked block highlighted normally again.
@@ -166,6 +230,7 @@ private:
     QAction* actionResetView = nullptr;
     QAction* actionFitView = nullptr;
     QAction* actionFastDrawing = nullptr;
+    QAction* actionVornicReference = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;
@@ -186,6 +251,16 @@ private:
     std::unique_ptr<QuorvaneCore::Logging::ListWidgetLogger> logger;
     BuildProgressDialog* activeProgress = nullptr;
     bool rehighlighting = false;
+    // A tab is being reloaded from its file: not a change by the user.
+    bool reloadingTab = false;
+    QFileSystemWatcher* fileWatcher = nullptr;
+    QSet<QString> changedOnDisk;
+    QSet<QString> reportedMissing;
+    bool askingAboutDisk = false;
+    QMenu* menuRecentFiles = nullptr;
+    QPointer<QTextBrowser> referenceBrowser;
+    // The window itself received the press of the Escape key now being released.
+    bool escapePressed = false;
     bool closeAfterBuild = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -76,6 +77,8 @@ void MainWindow::buildActions() {
          {},
          {},
          tr("Draws wire boxes while a large structure is dragged")},
+        {&actionVornicReference, "actionVornicReference", tr("Vornic &Reference"),
+         ":/images/documentinfo.png", tr("F1"), tr("Show the description of the Vornic language")},
         {&actionAbout,
          "actionAbout",
          tr("&About"),
@@ -131,6 +134,7 @@ void MainWindow::buildActions() {
     connect(actionFastDrawing, &QAction::toggled, this,
             [this](bool on) { view->setFastDrawingWhileMoving(on); });
     connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(actionVornicReference, &QAction::triggered, this, &MainWindow::showReference);
     connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
     connect(actionReference, &QAction::triggered, this, &MainWindow::launchReferenceHome);
     connect(actionGallery, &QAction::triggered, this, &MainWindow::launchGallery);
@@ -138,19 +142,24 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
-    // Full screen hides the menus and toolbars, and with them their shortcuts; rendering a
-    // new seed and leaving full screen must still work there.
-    addAction(actionRender);
-    addAction(actionFullScreen);
-    addAction(actionFitView);
+    // Full screen hides the menus and toolbars, and with them their shortcuts: the window
+    // holds every action that has one, so that each keeps working there.
+    for (QAction* action :
+         {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
+          actionPaste, actionRender, actionFullScreen, actionVornicReference, actionFitView})
+        addAction(action);
 }
 
 void MainWindow::buildMenus() {
     menuFile = menuBar()->addMenu(tr("&File"));
     menuFile->addAction(actionNew);
     menuFile->addAction(actionOpen);
+    buildRecentFilesMenu();
+    menuFile->addMenu(menuRecentFiles);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
+    menuFile->addAction(tr("Export mesh..."), this, &MainWindow::exportMesh)
+        ->setObjectName("actionExportMesh");
     menuFile->addSeparator();
     menuFile->addAction(actionCloseTab);
     menuFile->addAction(actionExit);
@@ -174,6 +183,7 @@ void MainWindow::buildMenus() {
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
 
     menuHelp = menuBar()->addMenu(tr("&Help"));
+    menuHelp->addAction(actionVornicReference);
     menuHelp->addAction(actionAbout);
     menuHelp->addSeparator();
     menuHelp->addAction(actionHomePage);
@@ -202,6 +212,9 @@ void MainWindow::buildToolBars() {
     seedBox->setRange(1, 32768);
     seedBox->setValue(1);
     barRandom->addWidget(seedBox);
+    seedBox->installEventFilter(this);
+    if (auto* seedText = seedBox->findChild<QLineEdit*>())
+        seedText->installEventFilter(this);
     autoIncrementBox = new QCheckBox(tr("Auto Increment"), barRandom);
     autoIncrementBox->setObjectName("autoIncrementBox");
     autoIncrementBox->setChecked(true);

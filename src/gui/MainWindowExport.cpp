@@ -21,7 +21,10 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTextEdit>
+
+#include <memory>
 
 using namespace QuorvaneCore::Logging;
 using QuorvaneCore::Exceptions::Exception;
@@ -63,11 +66,35 @@ void MainWindow::templateRender() {
     templateRender(QString());
 }
 
+namespace {
+
+// The usual extension of what a template writes, known by the template's name.
+QString exportSuffix(const QString& templateName) {
+    const QString base = QFileInfo(templateName).completeBaseName().toLower();
+    if (base == "povray")
+        return "pov";
+    if (base == "sunflow")
+        return "sc";
+    return "txt";
+}
+
+} // namespace
+
+QString MainWindow::proposedExportName(const QString& templateName) const {
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    const QFileInfo script(tab.name);
+    const QString name = script.completeBaseName() + "." + exportSuffix(templateName);
+    // Beside the script; a new tab has no folder yet.
+    return tab.hasFile ? script.dir().filePath(name) : name;
+}
+
 void MainWindow::templateRenderToFile() {
     // Asking for a file name is pointless when there is nothing to export.
     if (buildRunning() || !requireOpenTab())
         return;
-    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), "output.txt", QString());
+    auto* action = qobject_cast<QAction*>(sender());
+    const QString proposed = proposedExportName(action ? action->data().toString() : QString());
+    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), proposed, QString());
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;
@@ -94,19 +121,35 @@ void MainWindow::templateRender(QString fileName) {
     Model::Random::seed(seedBox->value());
     logInfo(tr("Random seed: %1").arg(seedBox->value()));
 
+    // A file export streams into the file as the build runs; the file replaces an old one
+    // only when the whole export is on disk.
+    std::unique_ptr<QSaveFile> file;
+    if (!fileName.isEmpty()) {
+        file = std::make_unique<QSaveFile>(fileName);
+        allowDirectWriteIfNeeded(*file);
+        if (!file->open(QFile::WriteOnly)) {
+            warnUnwritable(fileName, file->errorString());
+            return;
+        }
+    }
+
     QString output;
     try {
         Model::Rendering::TemplateRenderer renderer(templatePath);
+        renderer.setOutputDevice(file.get());
         if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
             showScriptSeed(*scriptSeed);
         output = renderer.getOutput();
+    } catch (const Model::Rendering::OutputError& error) {
+        warnUnwritable(fileName, error.message());
+        return;
     } catch (const Exception& error) {
         // Nothing is written and the clipboard keeps what it held.
-        logWarning(error.message());
+        reportScriptError(editor, error, false);
         return;
     }
 
-    if (fileName.isEmpty()) {
+    if (!file) {
         QApplication::clipboard()->setText(output, QClipboard::Clipboard);
         logInfo(tr("Done..."));
         logInfo(tr("Script is now copied to the clipboard"));
@@ -114,15 +157,16 @@ void MainWindow::templateRender(QString fileName) {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    if (!writeTextFile(fileName, output))
+    if (!file->commit()) {
+        warnUnwritable(fileName, file->errorString());
         return;
+    }
     logInfo(tr("File saved."));
     logInfo(tr("Done..."));
 }
 
 void MainWindow::makeScreenshot() {
-    if (!requireOpenTab())
-        return;
+    // The view shows its picture with or without an open tab.
     QStringList patterns;
     QStringList formats;
     for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
@@ -136,11 +180,19 @@ void MainWindow::makeScreenshot() {
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
 
-    const QString fileName =
+    QString fileName =
         dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled save..."));
         return;
+    }
+    // A picture without an extension is a PNG picture.
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += ".png";
+        if (!mayReplace(fileName, tr("Save Screenshot As..."))) {
+            logInfo(tr("User cancelled save..."));
+            return;
+        }
     }
     const QString extension = fileName.section('.', -1).toLower();
     if (!formats.contains(extension)) {
@@ -151,6 +203,7 @@ void MainWindow::makeScreenshot() {
 
     // Written whole or not at all: a failed save leaves an earlier picture of that name intact.
     QSaveFile file(fileName);
+    allowDirectWriteIfNeeded(file);
     bool saved = !image.isNull() && file.open(QFile::WriteOnly);
     if (saved) {
         QImageWriter writer(&file, extension.toLatin1());

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSpacerItem>
 #include <QStack>
+#include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
 
@@ -115,11 +116,7 @@ void MainWindow::openFile() {
         logWarning(tr("No data!"));
         return;
     }
-    openTab(action->data().toString());
-}
-
-void MainWindow::openScript(const QString& path) {
-    openTab(QFileInfo(path).absoluteFilePath());
+    openScript(action->data().toString());
 }
 
 void MainWindow::about() {
@@ -144,6 +141,28 @@ void MainWindow::about() {
         grid->addItem(new QSpacerItem(800, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
     dialogs->exec(box);
+}
+
+void MainWindow::showReference() {
+    if (!referenceBrowser) {
+        const QString page = QDir(miscFolder()).absoluteFilePath("reference.html");
+        if (!QFile::exists(page)) {
+            logWarning(tr("Could not open reference.html..."));
+            return;
+        }
+        // A window of its own beside the editor, closed with the main window.
+        auto* browser = new QTextBrowser(this);
+        browser->setWindowFlag(Qt::Window);
+        browser->setObjectName("referenceBrowser");
+        browser->setWindowTitle(tr("Vornic Reference"));
+        browser->setOpenExternalLinks(true);
+        browser->resize(760, 820);
+        browser->setSource(QUrl::fromLocalFile(page));
+        referenceBrowser = browser;
+    }
+    referenceBrowser->show();
+    referenceBrowser->raise();
+    referenceBrowser->activateWindow();
 }
 
 void MainWindow::launchSfHome() {

@@ -3,20 +3,22 @@
 #include "MainWindow.h"
 
 #include "BuildProgressDialog.h"
+#include "ScriptEditor.h"
+#include "ScriptErrorReport.h"
 #include "VornicHighlighter.h"
 #include "core/exceptions/Exception.h"
 #include "core/glengine/EngineWidget.h"
+#include "core/logging/ListWidgetLogger.h"
 #include "core/logging/Logging.h"
 #include "model/Builder.h"
 #include "model/Random.h"
 #include "model/RuleCollection.h"
 #include "model/rendering/OpenGLRenderer.h"
 #include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -26,6 +28,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace QuorvaneCore::Logging;
@@ -88,25 +91,59 @@ void MainWindow::render() {
             showScriptSeed(*scriptSeed);
         clearErrorMark();
     } catch (const Parser::ParseError& error) {
-        logWarning(error.message());
-        logInfo(tr("Found at character %1.").arg(error.position()));
+        // Replaces the last mark, also when the error has no position.
+        reportScriptError(editor, error, true);
         markParseError(editor, error.position());
         view->clearWorld();
         view->requestRedraw();
     } catch (const Exception& error) {
-        logWarning(error.message());
+        reportScriptError(editor, error, false);
+        if (error.position() >= 0)
+            markParseError(editor, error.position());
         view->clearWorld();
         view->requestRedraw();
+    }
+}
+
+void MainWindow::reportScriptError(QTextEdit* editor, const Exception& error, bool parseError) {
+    QListWidget* log = logger->listWidget();
+    const int first = log->count();
+    logScriptError(editor->document(), error, parseError);
+    // Every line of the error leads to it when clicked.
+    if (error.position() < 0)
+        return;
+    auto* scriptEditor = qobject_cast<ScriptEditor*>(editor);
+    for (int row = first; scriptEditor && row < log->count(); ++row) {
+        log->item(row)->setData(ErrorPositionRole, error.position());
+        log->item(row)->setData(ErrorEditorRole, scriptEditor->id());
+    }
+}
+
+void MainWindow::showLoggedError(QListWidgetItem* item) {
+    const QVariant position = item->data(ErrorPositionRole);
+    const quint64 editorId = item->data(ErrorEditorRole).toULongLong();
+    if (!position.isValid())
+        return;
+    for (int index = 0; index < tabs.size(); ++index) {
+        auto* editor = qobject_cast<ScriptEditor*>(tabs[index].editor);
+        if (!editor || editor->id() != editorId)
+            continue;
+        scriptTabBar->setCurrentIndex(index);
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(
+            std::clamp(position.toInt(), 0, editor->document()->characterCount() - 1));
+        editor->setTextCursor(cursor);
+        editor->ensureCursorVisible();
+        editor->setFocus();
+        return;
     }
 }
 
 std::optional<int> MainWindow::buildScript(Model::Rendering::Renderer& renderer,
                                            const QString& script) {
     renderer.begin();
-    Parser::Tokenizer tokenizer(Parser::Preprocessor::process(script));
-    Parser::ScriptParser parser(tokenizer);
     logInfo(tr("Parsing..."));
-    std::unique_ptr<Model::RuleCollection> rules(parser.parse());
+    std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(script);
     logInfo(tr("Resolving named references..."));
     rules->resolveReferences();
     rules->logSummary();
@@ -203,7 +240,7 @@ void MainWindow::insertCameraSettings() {
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));
-    logInfo(tr("Remember to clear previous 'set' commands if neccesary."));
+    logInfo(tr("Remember to clear previous 'set' commands if necessary."));
 }
 
 void MainWindow::cursorPositionChanged() {

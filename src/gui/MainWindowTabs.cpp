@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include "ScriptEditor.h"
 #include "VornicHighlighter.h"
 #include "WindowDialogs.h"
 #include "core/logging/Logging.h"
@@ -42,8 +43,20 @@ QString MainWindow::tabTitle(const ScriptTab& tab) const {
     return tr("%1%3").arg(displayName(tab.name), tab.modified ? "*" : "");
 }
 
+bool MainWindow::readScriptFile(const QString& path, QString& text, QString& error) {
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        error = file.errorString();
+        return false;
+    }
+    QTextStream in(&file);
+    text = in.readAll();
+    return true;
+}
+
 void MainWindow::openTab(const QString& path) {
-    auto* editor = new QTextEdit();
+    auto* editor = new ScriptEditor();
+    connect(editor, &ScriptEditor::scriptsDropped, this, &MainWindow::openScripts);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
     editor->setLineWrapMode(QTextEdit::NoWrap);
     editor->setTabStopDistance(20);
@@ -52,19 +65,19 @@ void MainWindow::openTab(const QString& path) {
     editor->setPlainText(tr("// Write Vornic code here...\r\n"));
 
     bool loaded = false;
+    QString text;
     if (!path.isEmpty()) {
         logInfo(tr("Loading file: %1").arg(path));
-        QFile file(path);
-        if (file.open(QFile::ReadOnly | QFile::Text)) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QTextStream in(&file);
-            editor->setPlainText(in.readAll());
-            QApplication::restoreOverrideCursor();
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        loaded = readScriptFile(path, text, error);
+        if (loaded)
+            editor->setPlainText(text);
+        QApplication::restoreOverrideCursor();
+        if (loaded)
             statusBar()->showMessage(tr("Loaded file: %1").arg(path), 2000);
-            loaded = true;
-        } else {
-            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
-        }
+        else
+            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, error));
     }
 
     QString name = path;
@@ -82,6 +95,10 @@ void MainWindow::openTab(const QString& path) {
 
     editorStack->addWidget(editor);
     tabs.append(ScriptTab(name, editor, !loaded, loaded));
+    if (loaded) {
+        tabs.last().diskDigest = textDigest(text);
+        watchFile(path);
+    }
     const int index = scriptTabBar->addTab(tabTitle(tabs.last()));
     scriptTabBar->setCurrentIndex(index);
     // Loading and the initial text came before this and do not mark the tab.
@@ -100,7 +117,7 @@ void MainWindow::tabChanged(int index) {
 }
 
 void MainWindow::documentWasModified() {
-    if (rehighlighting)
+    if (rehighlighting || reloadingTab)
         return;
     const int index = scriptTabBar->currentIndex();
     if (index < 0 || index >= tabs.size())
@@ -117,7 +134,34 @@ void MainWindow::open() {
     const QString path =
         dialogs->getOpenFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
     if (!path.isEmpty())
-        openTab(path);
+        openScript(path);
+}
+
+int MainWindow::tabOfFile(const QString& path) const {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return -1;
+    for (int index = 0; index < tabs.size(); ++index)
+        if (tabs[index].hasFile && QFileInfo(tabs[index].name).canonicalFilePath() == wanted)
+            return index;
+    return -1;
+}
+
+void MainWindow::openScript(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const int open = tabOfFile(absolute);
+    if (open >= 0) {
+        scriptTabBar->setCurrentIndex(open);
+        return;
+    }
+    openTab(absolute);
+    if (tabs.last().hasFile)
+        addRecentFile(absolute);
+}
+
+void MainWindow::openScripts(const QStringList& paths) {
+    for (const QString& path : paths)
+        openScript(path);
 }
 
 bool MainWindow::save() {
@@ -137,12 +181,38 @@ bool MainWindow::saveAs() {
                                                   tr("Vornic (*.vn); All Files (*.*)"));
     if (path.isEmpty())
         return false;
-    return writeTab(path);
+    if (!QFileInfo(path).suffix().isEmpty())
+        return writeTab(path);
+    // A script without an extension is still a script. The dialog asked about replacing
+    // the name it was given, not this one.
+    const QString script = path + ".vn";
+    if (!(tab.hasFile && tab.name == script) && !mayReplace(script, tr("Save As")))
+        return false;
+    return writeTab(script);
+}
+
+bool MainWindow::mayReplace(const QString& path, const QString& caption) {
+    if (!QFileInfo::exists(path))
+        return true;
+    QMessageBox box(QMessageBox::Warning, caption,
+                    tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return dialogs->exec(box) == QMessageBox::Yes;
+}
+
+void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
+    // The safe write needs a temporary file beside the target. In a folder the user may not
+    // write to, a file they may write to is still theirs to replace: write it in place.
+    const QFileInfo target(file.fileName());
+    if (target.exists() && target.isWritable() && !QFileInfo(target.absolutePath()).isWritable())
+        file.setDirectWriteFallback(true);
 }
 
 bool MainWindow::writeTextFile(const QString& path, const QString& text) {
     // The old file stays as it is until the new text is complete on disk.
     QSaveFile file(path);
+    allowDirectWriteIfNeeded(file);
     bool written = file.open(QFile::WriteOnly | QFile::Text);
     if (written) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -152,13 +222,15 @@ bool MainWindow::writeTextFile(const QString& path, const QString& text) {
         written = out.status() == QTextStream::Ok && file.commit();
         QApplication::restoreOverrideCursor();
     }
-    if (!written) {
-        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),
-                        QMessageBox::Ok, this);
-        dialogs->exec(box);
-    }
+    if (!written)
+        warnUnwritable(path, file.errorString());
     return written;
+}
+
+void MainWindow::warnUnwritable(const QString& path, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                    tr("Cannot write file %1:\n%2.").arg(path, reason), QMessageBox::Ok, this);
+    dialogs->exec(box);
 }
 
 bool MainWindow::writeTab(const QString& path) {
@@ -168,10 +240,17 @@ bool MainWindow::writeTab(const QString& path) {
         return false;
 
     const int index = scriptTabBar->currentIndex();
+    const QString previous = tabs[index].hasFile ? tabs[index].name : QString();
     tabs[index].hasFile = true;
     tabs[index].modified = false;
     tabs[index].name = path;
+    tabs[index].diskDigest = textDigest(currentEditor()->toPlainText());
     tabChanged(index);
+    if (previous != path) {
+        unwatchFileUnlessOpen(previous);
+        watchFile(path);
+    }
+    addRecentFile(QFileInfo(path).absoluteFilePath());
     statusBar()->showMessage(tr("File saved"), 2000);
     return true;
 }
@@ -192,7 +271,9 @@ void MainWindow::closeTab() {
     }
 
     QTextEdit* editor = tabs[index].editor;
+    const QString file = tabs[index].hasFile ? tabs[index].name : QString();
     tabs.removeAt(index);
+    unwatchFileUnlessOpen(file);
     scriptTabBar->removeTab(index);
     editorStack->removeWidget(editor);
     delete editor;

@@ -2,6 +2,7 @@
 // ScriptTab: the window's record of one open script tab, parallel to the tab bar and the
 // editor stack.
 
+#include <QByteArray>
 #include <QString>
 
 class QTextEdit;
@@ -19,6 +20,9 @@ struct ScriptTab {
     QTextEdit* editor;
     // Save writes to `name` directly only when it is a file that was loaded or saved.
     bool hasFile;
+    // A digest of the text last read from or written to the file: a change on disk that
+    // leaves the file as the tab knows it (its own save) is no change.
+    QByteArray diskDigest;
 };
 
 } // namespace Tesserin::GUI

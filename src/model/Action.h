@@ -20,7 +20,7 @@ class Rule;
 class Action {
 public:
     Action() = default;
-    Action(const QString& key, const QString& value);
+    Action(const QString& key, const QString& value, int position = -1);
     explicit Action(const QString& ruleName);
     Action(const Transformation& t, const QString& ruleName);
 
@@ -32,8 +32,8 @@ public:
     const SetCommand* setCommand() const { return command.get(); }
 
     // Runs the set command, or schedules the called rule for the next generation once per
-    // combination of loop iterations. Non-null `depthCounters` replace the current state's
-    // in every scheduled state: a depth-limited rule passes its map with its own counter
+    // combination of loop iterations (see LoopWalk). Non-null `depthCounters` replace the current
+    // state's in every scheduled state: a depth-limited rule passes its map with its own counter
     // written, made once for all of its actions so that they share it.
     void apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const;
 

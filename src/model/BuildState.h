@@ -14,15 +14,22 @@ namespace Tesserin::Model {
 
 class Rule;
 
-struct BuildState {
+// The part of a state that transformations change: the frame and the colour. Loop walks
+// step through these alone, since the rest of the state is the same for every iteration.
+struct Placement {
     QuorvaneCore::Math::Float4x4 matrix;
     float hue = 0.0f;
     float saturation = 1.0f;
     float brightness = 1.0f;
     float alpha = 1.0f;
+};
+
+struct BuildState : Placement {
     QMap<const Rule*, int> depthCounters;
     std::optional<QuorvaneCore::Math::Float4x4> previousMatrix;
 
+    Placement& placement() { return *this; }
+    const Placement& placement() const { return *this; }
     void setPreviousMatrix(const QuorvaneCore::Math::Float4x4& m) { previousMatrix = m; }
     bool hasPreviousMatrix() const { return previousMatrix.has_value(); }
 };

@@ -5,12 +5,14 @@
 #include "Random.h"
 #include "RuleCollection.h"
 #include "SetCommandText.h"
+#include "core/colour/ColorUtils.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "rendering/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using QuorvaneCore::Exceptions::Exception;
 using QuorvaneCore::Logging::logInfo;
@@ -50,8 +52,7 @@ qsizetype Builder::maxPendingRules() const {
 }
 
 qsizetype Builder::schedulingRoom(qsizetype wanted) {
-    const qsizetype room =
-        std::max<qsizetype>(0, maxPendingRules() - qsizetype(nextPending.size()));
+    const qsizetype room = std::max<qsizetype>(0, maxPendingRules() - nextPendingCount);
     if (wanted > room) {
         pendingLimitReached = true;
         return room;
@@ -59,22 +60,81 @@ qsizetype Builder::schedulingRoom(qsizetype wanted) {
     return wanted;
 }
 
-void Builder::schedule(Rule* rule, const BuildState& state) {
-    if (schedulingRoom(1) < 1)
-        return;
-    nextPending.push_back(PendingRule{rule, state});
+PendingRule& Builder::appendPending(Rule* rule, qsizetype count,
+                                    const QMap<const Rule*, int>* depthCounters) {
+    PendingRule& entry = nextPending.emplace_back();
+    entry.rule = rule;
+    entry.state = current;
+    if (depthCounters)
+        entry.state.depthCounters = *depthCounters;
+    entry.count = count;
+    nextPendingCount += count;
+    return entry;
 }
 
-qsizetype Builder::appendPending(qsizetype count) {
-    const qsizetype first = qsizetype(nextPending.size());
-    // Geometric growth, but never past the bound: near it a doubling would reserve far more
-    // than can ever be used.
-    if (qsizetype(nextPending.capacity()) < first + count) {
-        const qsizetype grown = std::min(2 * first, maxPendingRules());
-        nextPending.reserve(size_t(std::max(first + count, grown)));
+void Builder::schedule(Rule* rule, const QMap<const Rule*, int>* depthCounters) {
+    if (schedulingRoom(1) < 1)
+        return;
+    appendPending(rule, 1, depthCounters);
+}
+
+void Builder::scheduleLoops(Rule* rule, const QList<TransformationLoop>& loops,
+                            const QMap<const Rule*, int>* depthCounters) {
+    const qsizetype wanted = LoopWalk::combinations(loops, std::numeric_limits<qsizetype>::max());
+    const qsizetype room = schedulingRoom(wanted);
+    if (room <= 0)
+        return;
+    PendingRule& entry = appendPending(rule, room, depthCounters);
+    entry.state.setPreviousMatrix(current.matrix);
+    entry.loops = &loops;
+}
+
+QuorvaneCore::Math::Float3 Builder::currentRgb() {
+    const bool same = lastColour.valid && lastColour.hue == current.hue &&
+                      lastColour.saturation == current.saturation &&
+                      lastColour.brightness == current.brightness;
+    if (same)
+        return lastColour.rgb;
+    const QuorvaneCore::Math::Float3 rgb =
+        QuorvaneCore::ColorUtils::HSVtoRGB(current.hue, current.saturation, current.brightness);
+    // Only hues that convert without a warning are remembered, so every warning is still
+    // logged.
+    if (current.hue >= 0.0f && current.hue <= 360.0f)
+        lastColour = {current.hue, current.saturation, current.brightness, rgb, true};
+    return rgb;
+}
+
+const QMap<const Rule*, int>& Builder::depthCountersWith(const Rule* rule, int depth) {
+    if (lastCounters.rule != rule || lastCounters.depth != depth ||
+        !lastCounters.from.isSharedWith(current.depthCounters)) {
+        lastCounters.rule = rule;
+        lastCounters.depth = depth;
+        lastCounters.from = current.depthCounters;
+        lastCounters.written = current.depthCounters;
+        lastCounters.written.insert(rule, depth);
     }
-    nextPending.resize(size_t(first + count));
-    return first;
+    return lastCounters.written;
+}
+
+void Builder::applyGeneration() {
+    nextPending.clear();
+    nextPendingCount = 0;
+    for (PendingRule& entry : pending) {
+        current = std::move(entry.state);
+        Rule* rule = entry.rule;
+        if (!entry.loops) {
+            rule->apply(*this);
+            continue;
+        }
+        // Every state of the entry shares the depth counters and the previous matrix now
+        // in `current`; only the frame and colour change from one to the next.
+        loopWalk.run(*entry.loops, entry.count, current.placement(), [&](const Placement& p) {
+            current.placement() = p;
+            rule->apply(*this);
+        });
+    }
+    std::swap(pending, nextPending);
+    pendingCount = nextPendingCount;
 }
 
 bool Builder::enterRetirement(const Rule* rule) {
@@ -114,9 +174,11 @@ void Builder::build() {
     nonFiniteReported = false;
     // A set command that threw inside a retirement rule leaves its chain behind.
     retirementChain.clear();
+    lastCounters = {};
     logInfo(QStringLiteral("Starting builder..."));
     pending.clear();
     pending.push_back(PendingRule{ruleCollection->topLevelRule(), BuildState()});
+    pendingCount = 1;
 
     int generation = 0;
     int lastPercent = 0;
@@ -137,7 +199,7 @@ void Builder::build() {
                                                 "Objects: %2\r\nPending rules: %3")
                                      .arg(generation)
                                      .arg(objects)
-                                     .arg(qsizetype(pending.size())));
+                                     .arg(pendingCount));
                 }
                 lastPercent = percent;
             }
@@ -146,18 +208,14 @@ void Builder::build() {
                 break;
             }
             ++generation;
-            nextPending.clear();
-            for (PendingRule& entry : pending) {
-                current = std::move(entry.state);
-                entry.rule->apply(*this);
-            }
-            std::swap(pending, nextPending);
+            applyGeneration();
             if (pendingLimitReached)
                 break;
         } while (!pending.empty() && generation < generationLimit);
     }
     nextPending.clear();
     nextPending.shrink_to_fit();
+    loopWalk.release();
     logLimits(canceled, generation);
     logInfo(QStringLiteral("Done building..."));
 }

@@ -4,6 +4,7 @@
 // and runs the script's set commands. Reports progress through BuildProgress only.
 
 #include "BuildState.h"
+#include "LoopWalk.h"
 #include "PendingRule.h"
 
 #include <QString>
@@ -34,33 +35,43 @@ public:
 
     bool seedChanged() const { return seedWasChanged; }
     int newSeed() const { return seedFromScript; }
-    int objectCount() const { return objects; }
+    qint64 objectCount() const { return objects; }
     int maxGenerations() const { return generationLimit; }
     void setMaxGenerations(int n) { generationLimit = n; }
     int maxObjects() const { return objectLimit; }
     void setMaxObjects(int n) { objectLimit = n; }
     // The most rules one generation may schedule. By default it follows the object limit,
-    // but never drops below defaultMaxPendingRules (168 bytes a rule, in two lists).
+    // but never drops below defaultMaxPendingRules (a loop action holds its states as one
+    // entry, but a generation of plain calls costs an entry of 184 bytes for each).
     qsizetype maxPendingRules() const;
     void setMaxPendingRules(qsizetype n) { pendingLimit = n; }
     static constexpr qsizetype defaultMaxPendingRules = 2'000'000;
-    // What was left unapplied when the loop stopped.
-    const std::vector<PendingRule>& pendingRules() const { return pending; }
+    // How many rules were left unapplied when the loop stopped, each state of a loop
+    // action counted.
+    qsizetype pendingRuleCount() const { return pendingCount; }
 
     // What rules use while they are applied.
     const BuildState& state() const { return current; }
     Rendering::Renderer* renderer() const { return target; }
+    // HSVtoRGB of the current state's colour. The last one is remembered: neighbouring
+    // primitives mostly share their colour.
+    QuorvaneCore::Math::Float3 currentRgb();
+    // The current state's depth counters with `rule`'s counter set to `depth`. The map is
+    // remembered, so that the states of one loop entry, which share their counters, share
+    // this map too instead of each writing one of its own.
+    const QMap<const Rule*, int>& depthCountersWith(const Rule* rule, int depth);
     void countObject() { ++objects; }
-    // How many of `wanted` more rules fit in the next generation. Asking for more than fits
-    // drops the rest and ends the build after the current generation; filling the room
+    void countObjects(qint64 n) { objects += n; }
+    // Appends `rule` in the current state to the next generation, if there is room.
+    // Non-null `depthCounters` replace the state's.
+    void schedule(Rule* rule, const QMap<const Rule*, int>* depthCounters);
+    // Appends `rule` once for every combination of `loops` (see LoopWalk) walked from the
+    // current state, as far as there is room; the states are made when the next generation
+    // applies them, and their previous matrix is the current frame. Asking for more than
+    // fits drops the rest and ends the build after the current generation; filling the room
     // exactly does not.
-    qsizetype schedulingRoom(qsizetype wanted);
-    // Appends to the next generation, if there is room.
-    void schedule(Rule* rule, const BuildState& state);
-    // Grows the next generation by `count` default entries (room granted by schedulingRoom)
-    // for the caller to fill in place; returns the index of the first.
-    qsizetype appendPending(qsizetype count);
-    PendingRule& nextPendingAt(qsizetype index) { return nextPending[size_t(index)]; }
+    void scheduleLoops(Rule* rule, const QList<TransformationLoop>& loops,
+                       const QMap<const Rule*, int>* depthCounters);
 
     // Retirement chains: a used-up rule applies its retirement rule at once, in the same
     // state. enterRetirement returns false (and warns once per build) when `rule` is already
@@ -74,15 +85,34 @@ public:
 
 private:
     void logLimits(bool canceled, int generation) const;
+    // How many of `wanted` more rules fit in the next generation; notes when some do not.
+    qsizetype schedulingRoom(qsizetype wanted);
+    PendingRule& appendPending(Rule* rule, qsizetype count,
+                               const QMap<const Rule*, int>* depthCounters);
+    void applyGeneration();
 
     BuildState current;
     std::vector<PendingRule> pending;
     std::vector<PendingRule> nextPending;
+    qsizetype pendingCount = 0; // rules in `pending`, each state of a loop entry counted
+    qsizetype nextPendingCount = 0;
+    LoopWalk loopWalk;
+    struct {
+        float hue = -1, saturation = 0, brightness = 0;
+        QuorvaneCore::Math::Float3 rgb;
+        bool valid = false;
+    } lastColour;
+    struct {
+        const Rule* rule = nullptr;
+        int depth = 0;
+        QMap<const Rule*, int> from;
+        QMap<const Rule*, int> written;
+    } lastCounters;
     Rendering::Renderer* target;
     RuleCollection* ruleCollection;
     int generationLimit = 1000;
     int objectLimit = 100000;
-    int objects = 0;
+    qint64 objects = 0;
     int seedFromScript = 0;
     bool seedWasChanged = false;
     qsizetype pendingLimit = -1; // -1: follow the object limit

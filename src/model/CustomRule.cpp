@@ -24,11 +24,12 @@ QList<RuleReference*> CustomRule::ruleReferences() {
 void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
     if (limit == -1) {
-        for (const Action& action : actionList)
+        for (const Action& action : std::as_const(actionList))
             action.apply(builder, nullptr);
         return;
     }
-    int depth = limit - 1;
+    // A limit of 0 or below (other than -1) lets the rule run once, like 1.
+    int depth = limit > 0 ? limit - 1 : 0;
     const auto& counters = builder.state().depthCounters;
     auto found = counters.constFind(this);
     if (found != counters.constEnd()) {
@@ -43,10 +44,10 @@ void CustomRule::apply(Builder& builder) {
         depth = found.value() - 1;
     }
     // Every state this application schedules records `depth` for this rule. The map is
-    // written once here, for all actions: one copy per application instead of one per action.
-    QMap<const Rule*, int> written = counters;
-    written.insert(this, depth);
-    for (const Action& action : actionList)
+    // written once for all actions, and shared with other applications from the same map.
+    // Held by value, so that it stays valid whatever the builder remembers next.
+    const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
+    for (const Action& action : std::as_const(actionList))
         action.apply(builder, &written);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// PendingRule: a rule waiting in a builder generation to be applied in its state.
+// PendingRule: a rule waiting in a builder generation to be applied in its state, or, for
+// a loop action, in each of the states its loops make from that state.
 
 #include "BuildState.h"
+#include "TransformationLoop.h"
+
+#include <QList>
 
 namespace Tesserin::Model {
 
@@ -10,6 +14,11 @@ class Rule;
 struct PendingRule {
     Rule* rule = nullptr;
     BuildState state;
+    // Set for a loop action: the entry stands for the first `count` combinations of these
+    // loops walked from `state` (see LoopWalk), made when the entry is applied. The list
+    // belongs to the action, which lives as long as the rule collection.
+    const QList<TransformationLoop>* loops = nullptr;
+    qsizetype count = 1;
 };
 
 } // namespace Tesserin::Model

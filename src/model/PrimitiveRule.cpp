@@ -1,7 +1,6 @@
 #include "PrimitiveRule.h"
 
 #include "Builder.h"
-#include "core/colour/ColorUtils.h"
 #include "core/logging/Logging.h"
 #include "rendering/Renderer.h"
 
@@ -52,7 +51,7 @@ void PrimitiveRule::apply(Builder& builder) {
     builder.countObject();
     const BuildState& s = builder.state();
     const Float4x4& m = s.matrix;
-    const Float3 rgb = QuorvaneCore::ColorUtils::HSVtoRGB(s.hue, s.saturation, s.brightness);
+    const Float3 rgb = builder.currentRgb();
     Rendering::Renderer* r = builder.renderer();
 
     // Outside renderers reject "inf" and "nan": a primitive whose numbers overflowed is

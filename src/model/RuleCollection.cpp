@@ -1,6 +1,7 @@
 #include "RuleCollection.h"
 
 #include "AmbiguousRule.h"
+#include "ScriptHints.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 
@@ -29,23 +30,23 @@ RuleCollection::RuleCollection() {
         ruleList.append(new PrimitiveRule(t));
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
-    for (Rule* r : std::as_const(ruleList))
-        byName.insert(r->name(), r);
+    for (qsizetype i = 0; i < ruleList.size(); ++i)
+        indexByName.set(ruleList[i]->name(), i);
 }
 
 RuleCollection::~RuleCollection() {
     qDeleteAll(ruleList);
 }
 
-void RuleCollection::addRule(Rule* added) {
-    std::unique_ptr<Rule> rule(added);
+void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     const QString name = rule->name();
-    Rule* existing = byName.value(name);
-    if (!existing) {
-        byName.insert(name, rule.get());
+    const qsizetype index = indexByName.find(name);
+    if (index < 0) {
+        indexByName.set(name, ruleList.size());
         ruleList.append(rule.release());
         return;
     }
+    Rule* existing = ruleList[index];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
@@ -63,57 +64,89 @@ void RuleCollection::addRule(Rule* added) {
         ambiguous->addDefinition(definition);
         return;
     }
-    // A second definition: both move into a new ambiguous rule at the end of the list.
-    ruleList.removeAll(existing);
+    // A second definition: both move into a new ambiguous rule at the end of the list. The
+    // old slot is only emptied here (the list closes up when it is next read), so that
+    // scripts defining every name twice stay linear.
     ambiguous = new AmbiguousRule(name);
     ambiguous->addDefinition(static_cast<CustomRule*>(existing));
     ambiguous->addDefinition(definition);
+    ruleList[index] = nullptr;
+    ++emptySlots;
+    indexByName.set(name, ruleList.size());
     ruleList.append(ambiguous);
-    byName.insert(name, ambiguous);
+}
+
+const QList<Rule*>& RuleCollection::rules() const {
+    if (emptySlots > 0) {
+        ruleList.removeAll(nullptr);
+        emptySlots = 0;
+        for (qsizetype i = 0; i < ruleList.size(); ++i)
+            indexByName.set(ruleList[i]->name(), i);
+    }
+    return ruleList;
 }
 
 void RuleCollection::resolveReferences() {
-    QHash<QString, Rule*> byName;
-    for (Rule* r : std::as_const(ruleList))
-        byName.insert(r->name(), r);
+    const QList<Rule*>& list = rules(); // also brings the name index up to date
+    QHash<QString, Rule*> classes;      // the class variants made on the way
+    auto lookUp = [&](const QString& name) -> Rule* {
+        const qsizetype index = indexByName.find(name);
+        return index >= 0 ? list[index] : classes.value(name);
+    };
 
-    for (Rule* r : std::as_const(ruleList)) {
+    for (Rule* r : list) {
         const QList<RuleReference*> references = r->ruleReferences();
         for (RuleReference* reference : references) {
             const QString& s = reference->referenceName;
-            auto found = byName.constFind(s);
-            if (found == byName.constEnd()) {
+            Rule* found = lookUp(s);
+            if (!found) {
                 const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
                 if (parts.size() != 2)
-                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s));
+                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s),
+                                    reference->position, unknownNameHint(s));
                 const QString& base = parts[0];
-                Rule* baseRule = byName.value(base);
+                Rule* baseRule = lookUp(base);
                 if (!baseRule) {
                     throw Exception(
                         QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
-                            .arg(base, s));
+                            .arg(base, s),
+                        reference->position, unknownNameHint(base));
                 }
                 if (!isExactly<PrimitiveRule>(baseRule)) {
                     throw Exception(
                         QStringLiteral("Only primitive rules (box, sphere, ...) may have "
                                        "a class specifier: %1 is invalid")
-                            .arg(s));
+                            .arg(s),
+                        reference->position);
                 }
                 auto classRule =
                     std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
                 classRule->setClassSpecifier(parts[1]);
-                found = byName.insert(s, classRule.get());
+                found = classRule.get();
+                classes.insert(s, found);
                 classRules.push_back(std::move(classRule));
                 logInfo(QStringLiteral("Created new class for rule: ") + s);
             }
-            reference->rule = found.value();
+            reference->rule = found;
         }
     }
 }
 
+QString RuleCollection::unknownNameHint(const QString& name) const {
+    const QString glued = Hints::gluedOperator(name);
+    if (!glued.isEmpty())
+        return glued;
+    QStringList names;
+    for (const Rule* r : rules()) {
+        if (r != topLevel)
+            names.append(r->name());
+    }
+    return Hints::didYouMean(name, names);
+}
+
 void RuleCollection::logSummary() const {
     int custom = 0, ambiguous = 0, primitive = 0;
-    for (const Rule* r : ruleList) {
+    for (const Rule* r : rules()) {
         if (isExactly<CustomRule>(r))
             ++custom;
         else if (isExactly<AmbiguousRule>(r))
@@ -122,7 +155,7 @@ void RuleCollection::logSummary() const {
             ++primitive;
     }
     logDebug(QStringLiteral("Loaded %1 user rules: %2 Custom Rules, %3 Ambiguous Rules")
-                 .arg(ruleList.size() - primitive)
+                 .arg(rules().size() - primitive)
                  .arg(custom)
                  .arg(ambiguous));
     logDebug(QStringLiteral("Loaded %1 built-in rules.").arg(primitive));

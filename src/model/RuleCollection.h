@@ -5,6 +5,7 @@
 
 #include "CustomRule.h"
 #include "PrimitiveRule.h"
+#include "RuleNameIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -22,19 +23,25 @@ public:
     RuleCollection& operator=(const RuleCollection&) = delete;
 
     CustomRule* topLevelRule() const { return topLevel; }
-    // Adds a parsed rule, merging same-named custom rules into an ambiguous rule. Takes
-    // ownership always: a rule that is refused (an Exception) is deleted.
-    void addRule(Rule* rule);
+    // Adds a parsed rule, merging same-named custom rules into an ambiguous rule. A rule
+    // that is refused (an Exception) is deleted.
+    void addRule(std::unique_ptr<Rule> rule);
     // Binds every reference, making class variants of primitives (box::shiny) on the way.
-    // Throws Exception at the first name that cannot be resolved.
+    // Throws Exception at the first name that cannot be resolved, with the name's position
+    // and, where one helps, a hint.
     void resolveReferences();
     void logSummary() const;
 
-    const QList<Rule*>& rules() const { return ruleList; }
+    const QList<Rule*>& rules() const;
 
 private:
-    QList<Rule*> ruleList;        // owned
-    QHash<QString, Rule*> byName; // every rule of the list, so merging is not quadratic
+    // The hint for a call of a name that no rule has: a glued operator, or a close name.
+    QString unknownNameHint(const QString& name) const;
+
+    // Owned. A slot emptied by merging holds null until rules() closes the gaps.
+    mutable QList<Rule*> ruleList;
+    mutable RuleNameIndex indexByName; // so that merging is not quadratic
+    mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;
 };

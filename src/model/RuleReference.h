@@ -12,6 +12,7 @@ struct RuleReference {
     explicit RuleReference(QString name) : referenceName(std::move(name)) {}
     Rule* rule = nullptr;
     QString referenceName;
+    int position = -1; // of the name in the script, for errors; -1 when unknown
 };
 
 } // namespace Tesserin::Model

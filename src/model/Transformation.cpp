@@ -116,20 +116,24 @@ void Transformation::combine(const Transformation& other) {
     }
 }
 
+void Transformation::applyTo(Placement& p) const {
+    p.matrix = p.matrix * matrix;
+    if (absoluteColor) {
+        p.hue = deltaHue;
+        p.saturation = scaleSaturation;
+        p.brightness = scaleBrightness;
+        p.alpha = scaleAlpha;
+    } else {
+        p.hue = wrapHue(p.hue + deltaHue);
+        p.saturation = clamp01(p.saturation * scaleSaturation);
+        p.brightness = clamp01(p.brightness * scaleBrightness);
+        p.alpha = clamp01(p.alpha * scaleAlpha);
+    }
+}
+
 BuildState Transformation::applyTo(const BuildState& state) const {
     BuildState result(state);
-    result.matrix = state.matrix * matrix;
-    if (absoluteColor) {
-        result.hue = deltaHue;
-        result.saturation = scaleSaturation;
-        result.brightness = scaleBrightness;
-        result.alpha = scaleAlpha;
-    } else {
-        result.hue = wrapHue(state.hue + deltaHue);
-        result.saturation = clamp01(state.saturation * scaleSaturation);
-        result.brightness = clamp01(state.brightness * scaleBrightness);
-        result.alpha = clamp01(state.alpha * scaleAlpha);
-    }
+    applyTo(result.placement());
     return result;
 }
 

@@ -30,6 +30,8 @@ public:
     void combine(const Transformation& other);
     // A new state: `state` moved into this transformation's frame and recoloured.
     BuildState applyTo(const BuildState& state) const;
+    // The same change made in place, on the frame and colour alone.
+    void applyTo(Placement& placement) const;
 
     QuorvaneCore::Math::Float4x4 matrix;
     float deltaHue = 0.0f;

@@ -7,6 +7,7 @@
 #include "model/ColorNames.h"
 #include "model/CustomRule.h"
 #include "model/RuleCollection.h"
+#include "model/ScriptHints.h"
 #include "model/Transformation.h"
 
 #include <memory>
@@ -21,12 +22,18 @@ using Model::TransformationLoop;
 
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
-RuleCollection* ScriptParser::parse() {
-    return parseRuleSet();
+std::unique_ptr<RuleCollection> ScriptParser::parse() {
+    try {
+        return parseRuleSet();
+    } catch (const QuorvaneCore::Exceptions::Exception&) {
+        // A bad token later in the text is the error to report, as it always has been.
+        tokenizer.checkRest();
+        throw;
+    }
 }
 
 void ScriptParser::advance() {
-    current = tokenizer.nextSymbol();
+    tokenizer.readNext(current);
 }
 
 bool ScriptParser::accept(SymbolKind kind) {
@@ -41,8 +48,16 @@ double ScriptParser::numberValue() const {
 }
 
 // Every error names what was found, and where.
-void ScriptParser::fail(const QString& message) const {
-    throw ParseError(message + current.text, current.position);
+void ScriptParser::fail(const QString& message, const QString& hint) const {
+    throw ParseError(message + current.text, current.position, hint);
+}
+
+void ScriptParser::failAtName(const QString& message, const QString& hint) const {
+    if (current.kind == SymbolKind::Operator)
+        fail(message, Model::Hints::transformationAsName(current.text, current.shortForm));
+    if (hint.isEmpty())
+        fail(message, Model::Hints::gluedOperator(current.text));
+    fail(message, hint);
 }
 
 double ScriptParser::readNumber(const char* error) {
@@ -52,7 +67,7 @@ double ScriptParser::readNumber(const char* error) {
     return value;
 }
 
-RuleCollection* ScriptParser::parseRuleSet() {
+std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     auto collection = std::make_unique<RuleCollection>();
     advance();
     for (;;) {
@@ -71,19 +86,19 @@ RuleCollection* ScriptParser::parseRuleSet() {
             break;
         case SymbolKind::End:
             advance();
-            return collection.release();
+            return collection;
         default:
-            fail(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
-                                "statements are allowed. Found: "));
+            failAtName(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
+                                      "statements are allowed. Found: "));
         }
     }
 }
 
-CustomRule* ScriptParser::parseRule() {
+std::unique_ptr<CustomRule> ScriptParser::parseRule() {
     advance();
     const QString name = current.text;
     if (current.kind != SymbolKind::Word)
-        fail(QStringLiteral("After rule identifier a rule name is expected. Found: "));
+        failAtName(QStringLiteral("After rule identifier a rule name is expected. Found: "));
     advance();
     auto rule = std::make_unique<CustomRule>(name);
     if (current.kind != SymbolKind::LeftBracket)
@@ -101,9 +116,9 @@ CustomRule* ScriptParser::parseRule() {
             break;
         case SymbolKind::RightBracket:
             advance();
-            return rule.release();
+            return rule;
         default:
-            fail(QStringLiteral("A rule definition must end with a right bracket. Found: "));
+            failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
         }
     }
 }
@@ -123,18 +138,20 @@ void ScriptParser::parseRuleModifiers(CustomRule& rule) {
             rule.setMaxDepth(depth);
             if (accept(SymbolKind::GreaterThan)) {
                 const QString retirement = current.text;
+                const int position = current.position;
                 if (current.kind != SymbolKind::Word)
-                    fail(QStringLiteral(
+                    failAtName(QStringLiteral(
                         "After maxdepth retirement operator a rule name is expected. Found: "));
                 advance();
                 rule.setRetirementRule(retirement);
+                rule.retirementRule()->position = position;
             }
         } else {
             fail(QStringLiteral("In rule modifier list: expected maxdepth or weight. Found: "));
         }
     }
     if (current.kind != SymbolKind::LeftBracket)
-        fail(QStringLiteral("After rule modifier list: expected a left bracket. Found: "));
+        failAtName(QStringLiteral("After rule modifier list: expected a left bracket. Found: "));
 }
 
 Action ScriptParser::parseAction() {
@@ -142,15 +159,26 @@ Action ScriptParser::parseAction() {
     case SymbolKind::LeftBracket: {
         const Transformation t = parseTransformationList();
         const QString name = current.text;
-        if (current.kind != SymbolKind::Word)
-            fail(QStringLiteral("Expected a rule name after the transformation list. Found: "));
+        const int position = current.position;
+        if (current.kind != SymbolKind::Word) {
+            const bool loopFollows =
+                current.kind == SymbolKind::Number || current.kind == SymbolKind::LeftBracket;
+            failAtName(
+                QStringLiteral("Expected a rule name after the transformation list. Found: "),
+                loopFollows ? Model::Hints::loopAfterList() : QString());
+        }
         advance();
-        return Action(t, name);
+        Action action(t, name);
+        action.ruleReference()->position = position;
+        return action;
     }
     case SymbolKind::Word: {
         const QString name = current.text;
+        const int position = current.position;
         advance();
-        return Action(name);
+        Action action(name);
+        action.ruleReference()->position = position;
+        return action;
     }
     case SymbolKind::Number: {
         Action action;
@@ -165,11 +193,16 @@ Action ScriptParser::parseAction() {
             action.addTransformationLoop(TransformationLoop(count, parseTransformationList()));
         }
         const QString name = current.text;
+        const int position = current.position;
         if (current.kind != SymbolKind::Word)
-            fail(QStringLiteral(
-                "Expected a rule name or a new loop after the transformation list. Found: "));
+            failAtName(
+                QStringLiteral(
+                    "Expected a rule name or a new loop after the transformation list. Found: "),
+                current.kind == SymbolKind::LeftBracket ? Model::Hints::loopAfterList()
+                                                        : QString());
         advance();
         action.setRuleReference(name);
+        action.ruleReference()->position = position;
         return action;
     }
     default:
@@ -181,6 +214,7 @@ Action ScriptParser::parseAction() {
 Action ScriptParser::parseSetAction() {
     advance();
     const QString name = current.text;
+    const int position = current.position;
     const bool validName =
         current.kind == SymbolKind::Word ||
         (current.kind == SymbolKind::Operator && current.text == QLatin1String("maxdepth"));
@@ -190,7 +224,7 @@ Action ScriptParser::parseSetAction() {
     // The value is whatever comes next; the builder checks it when the command runs.
     const QString value = current.text;
     advance();
-    return Action(name, value);
+    return Action(name, value, position);
 }
 
 Transformation ScriptParser::parseTransformationList() {

@@ -5,6 +5,8 @@
 
 #include "Symbol.h"
 
+#include <memory>
+
 namespace Tesserin::Model {
 class Action;
 class CustomRule;
@@ -24,17 +26,19 @@ public:
     // The whole script as a new collection that the caller owns; rule names are not resolved
     // yet. Throws ParseError at the first error, and lets an Exception of the collection pass;
     // nothing is kept or leaked then. Call it once.
-    Model::RuleCollection* parse();
+    std::unique_ptr<Model::RuleCollection> parse();
 
 private:
     void advance();
     bool accept(SymbolKind kind);
     double numberValue() const;
-    [[noreturn]] void fail(const QString& message) const;
+    [[noreturn]] void fail(const QString& message, const QString& hint = QString()) const;
+    // For an error where a rule name was expected: hints at a keyword or a glued operator.
+    [[noreturn]] void failAtName(const QString& message, const QString& hint = QString()) const;
     double readNumber(const char* error);
 
-    Model::RuleCollection* parseRuleSet();
-    Model::CustomRule* parseRule();
+    std::unique_ptr<Model::RuleCollection> parseRuleSet();
+    std::unique_ptr<Model::CustomRule> parseRule();
     void parseRuleModifiers(Model::CustomRule& rule);
     Model::Action parseAction();
     Model::Action parseSetAction();

@@ -34,6 +34,8 @@ struct Symbol {
     bool isInteger = false;
     int position = -1;
     SymbolKind kind = SymbolKind::None;
+    // Operators only: written in the short form ("a" for the text "alpha"), for hints.
+    bool shortForm = false;
 };
 
 } // namespace Tesserin::Parser

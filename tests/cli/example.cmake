@@ -1,7 +1,6 @@
 # Builds one shipped example and checks what came out: the build draws something, and its
 # export through the plain data template succeeds, starts with the template's header, fills
-# every placeholder and writes only finite numbers. (Meshes are not exported, so a mesh-only
-# example exports no primitive line.)
+# every placeholder, writes only finite numbers and has one line for every object built.
 #   cmake -DCLI=... -DSCRIPT=... -DTEMPLATE=... -DACTUAL=... -P example.cmake
 execute_process(COMMAND "${CLI}" --quiet "${SCRIPT}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE counted ERROR_VARIABLE errors TIMEOUT 300)
@@ -22,4 +21,8 @@ if(bad)
     message(FATAL_ERROR "${SCRIPT} exported a bad line: ${first}")
 endif()
 list(LENGTH primitives count)
-message(STATUS "${SCRIPT}: ${counted} ${count} primitive lines")
+string(REGEX REPLACE " objects\n$" "" objects "${counted}")
+if(NOT count EQUAL objects)
+    message(FATAL_ERROR "${SCRIPT} built ${objects} objects but exported ${count} lines")
+endif()
+message(STATUS "${SCRIPT}: ${count} primitive lines")

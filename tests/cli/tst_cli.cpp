@@ -94,44 +94,74 @@ private slots:
 
     void scriptErrors_data() {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<QByteArray>("error"); // after "FILE"
+        QTest::addColumn<QByteArrayList>("lines"); // each after "FILE"
 
-        QTest::newRow("line feeds") << QByteArray("box\n\nrule r {\n  { v 1 } box\n}\n")
-                                    << QByteArray(":4:7: error: Unknown transformation type: v");
+        QTest::newRow("line feeds")
+            << QByteArray("box\n\nrule r {\n  { v 1 } box\n}\n")
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
         QTest::newRow("carriage return and line feed")
             << QByteArray("box\r\n\r\nrule r {\r\n  { v 1 } box\r\n}\r\n")
-            << QByteArray(":4:7: error: Unknown transformation type: v");
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
         QTest::newRow("lone carriage returns")
             << QByteArray("box\r\rrule r {\r  { v 1 } box\r}\r")
-            << QByteArray(":4:7: error: Unknown transformation type: v");
-        QTest::newRow("first character") << QByteArray("}")
-                                         << QByteArray(":1:1: error: Unexpected symbol found. At "
-                                                       "this scope only RULE and SET statements "
-                                                       "are allowed. Found: }");
+            << QByteArrayList{":4:7: error: Unknown transformation type: v"};
+        QTest::newRow("first character")
+            << QByteArray("}")
+            << QByteArrayList{":1:1: error: Unexpected symbol found. At this scope only RULE and "
+                              "SET statements are allowed. Found: }"};
         QTest::newRow("end of input, no position")
             << QByteArray("rule r {\n box\n")
-            << QByteArray(": error: A rule definition must end with a right bracket. Found: "
-                          "#END#");
-        QTest::newRow("error of the build, no position")
-            << QByteArray("set foo 1\nbox\n") << QByteArray(": error: Unknown command: foo");
+            << QByteArrayList{": error: A rule definition must end with a right bracket. Found: "
+                              "#END#"};
+        QTest::newRow("unknown set command, found by the build")
+            << QByteArray("box\n  set foo 1\n")
+            << QByteArrayList{":2:7: error: Unknown command: foo"};
+        QTest::newRow("bad set value inside a rule")
+            << QByteArray("r\nrule r {\n  set maxdepth x\n}\n")
+            << QByteArrayList{":3:7: error: Command 'maxdepth' expected integer parameter. "
+                              "Found: x"};
+        QTest::newRow("unresolved rule close to a defined one")
+            << QByteArray("rule tree { box }\n{ x 1 } tre\n")
+            << QByteArrayList{":2:9: error: Unable to resolve rule: tre",
+                              ":2:9: note: did you mean 'tree'?"};
+        QTest::newRow("unresolved retirement rule")
+            << QByteArray("rule r md 2 > zzz { box }\nr\n")
+            << QByteArrayList{":1:15: error: Unable to resolve rule: zzz"};
+        QTest::newRow("short form of a transformation as a rule name")
+            << QByteArray("rule a { box }\n")
+            << QByteArrayList{":1:6: error: After rule identifier a rule name is expected. Found: "
+                              "alpha",
+                              ":1:6: note: 'a' is short for the transformation 'alpha'; rule "
+                              "names cannot be transformation names"};
+        QTest::newRow("glued asterisk")
+            << QByteArray("box\n3*{ x 1 } box\n")
+            << QByteArrayList{":2:1: error: Invalid symbol found: 3*",
+                              ":2:1: note: write '*' apart from its neighbours, as in '3 * { x 1 } "
+                              "box'"};
     }
 
     void scriptErrors() {
         QFETCH(QByteArray, script);
-        QFETCH(QByteArray, error);
+        QFETCH(QByteArrayList, lines);
         const QString file = write("error.vn", script);
         const QString output = path("error.txt");
         QFile::remove(output);
+        auto expected = [&](const QByteArray& name) {
+            QByteArray text;
+            for (const QByteArray& line : lines)
+                text += name + line + '\n';
+            return text;
+        };
 
         const Run r = run({"-q", "-t", dataTemplate, "-o", output, file});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err, file.toUtf8() + error + '\n');
+        QCOMPARE(r.err, expected(file.toUtf8()));
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(!QFile::exists(output), "a failed build must not leave an output file");
 
         const Run fromStdin = run({"-q", "-"}, script);
         QCOMPARE(fromStdin.exitCode, 1);
-        QCOMPARE(fromStdin.err, "<stdin>" + error + '\n');
+        QCOMPARE(fromStdin.err, expected("<stdin>"));
     }
 
     void failedBuildKeepsExistingOutput() {
@@ -156,15 +186,57 @@ private slots:
                  templ.toUtf8() +
                      ": error: Template error: the primitive 'box::shiny' is not defined.");
         QVERIFY(!QFile::exists(output));
+    }
 
-        // The template's begin text is needed before the script is even parsed, so its
-        // error comes first.
-        const QString refused = write("dtd.rendertemplate", "<!DOCTYPE t><t/>");
-        const Run dtd = run({"-t", refused, "-"}, "rule {\n");
-        QCOMPARE(dtd.exitCode, 1);
-        QVERIFY(dtd.err.contains("Unable to parsefile: " + refused.toUtf8()));
-        QVERIFY(dtd.err.contains(refused.toUtf8() +
-                                 ": error: Template error: the primitive 'begin' is not defined."));
+    // A template that cannot be read is reported where the reader found the fault, before
+    // the script is even parsed, also under --quiet.
+    void unreadableTemplateNamesThePosition_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("document type declaration")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE t><t/>")
+            << QByteArray(":2:13: error: Render templates may not contain a document type "
+                          "declaration.");
+        QTest::newRow("malformed") << QByteArray("<t>\n  <substitution name=\"begin\">\n</t>\n")
+                                   << QByteArray(":3:5: error: Opening and ending tag mismatch.");
+        QTest::newRow("too large, no position")
+            << QByteArray(1024 * 1024 + 1, ' ')
+            << QByteArray(": error: Render templates may not be larger than 1048576 bytes.");
+    }
+
+    void unreadableTemplateNamesThePosition() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, error);
+        const QString templ = write("unreadable.rendertemplate", content);
+        const Run r = run({"-q", "-t", templ, "-"}, "rule {\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, templ.toUtf8() + error + '\n');
+        QCOMPARE(r.out, QByteArray());
+    }
+
+    void leftOutMeshesAreReported() {
+        const QString templ = write("nomesh.rendertemplate",
+                                    "<t><substitution name=\"begin\"/><substitution name=\"end\"/>"
+                                    "<substitution name=\"box\">b</substitution></t>");
+        const QByteArray script = "box\n{ x 1 } r\nrule r md 3 { { x 1 } mesh { x 1 } r }\n";
+        const QByteArray warning =
+            templ.toUtf8() + ": warning: 3 meshes were not exported: the template has no 'mesh' "
+                             "entry.\n";
+        const Run quiet = run({"-q", "-t", templ, "-"}, script);
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.out, QByteArray("b"));
+        QCOMPARE(quiet.err, warning);
+        // Without --quiet the log says it, once.
+        const Run verbose = run({"-t", templ, "-"}, script);
+        QCOMPARE(verbose.err.count("meshes were not exported"), 1);
+    }
+
+    // Standard output gets the text only after a successful build, as a file does.
+    void failedBuildWritesNothingToStdout() {
+        const Run r =
+            run({"-q", "-t", dataTemplate, "-"}, "box\nbox::shiny\n{ x 1 } sphere::odd\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray());
     }
 
     void unreadableAndUnwritableFiles_data() {
@@ -230,11 +302,98 @@ private slots:
         QCOMPARE(ok.out, QByteArray());
         QVERIFY(!QFile::exists(output));
 
-        // A build error (the set command) is not found by a check; a parse error is.
-        QCOMPARE(run({"-q", "--check", "-"}, "set foo 1\n").exitCode, 0);
         const Run bad = run({"-q", "--check", "-"}, "rule r {\n  { x } box\n}\n");
         QCOMPARE(bad.exitCode, 1);
         QVERIFY(bad.err.startsWith("<stdin>:2:7: error: "));
+
+        // Set commands are checked too, everywhere in the script and in script order,
+        // without a build.
+        const QByteArray settings = "set maxdepth 10\nset background #fff\nset seed 3\n"
+                                    "set translation [0 0 -20]\nset template x\nbox\n";
+        QCOMPARE(run({"-q", "--check", "-"}, settings).exitCode, 0);
+        const Run badSettings =
+            run({"-q", "--check", "-"},
+                "rule never { set maxobjects many }\nset scale big\nset foo 1\nbox\n");
+        QCOMPARE(badSettings.exitCode, 1);
+        QCOMPARE(badSettings.err,
+                 QByteArray("<stdin>:1:18: error: Command 'maxobjects' expected integer "
+                            "parameter. Found: many\n"));
+        QCOMPARE(run({"-q", "--check", "-"}, "box\nset foo 1\n").err,
+                 QByteArray("<stdin>:2:5: error: Unknown command: foo\n"));
+        QVERIFY(run({"--help"}).out.simplified().contains("names and values of its set commands"));
+    }
+
+    void meshOutputChosenByExtension() {
+        const QString script = write("ten.vn", "10 * { x 2 } box\n");
+        const QString stl = path("ten.STL");
+        const Run mesh = run({"-q", "-o", stl, script});
+        QCOMPARE(mesh.exitCode, 0);
+        QCOMPARE(mesh.out, QByteArray());
+        QCOMPARE(QFileInfo(stl).size(), 84 + 120 * 50);
+        // A template decides the output whatever the name.
+        const QString obj = path("ten.obj");
+        QCOMPARE(run({"-q", "-t", dataTemplate, "-o", obj, script}).exitCode, 0);
+        QFile file(obj);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("# Tesserin build data"));
+        QVERIFY(!QFileInfo::exists(path("ten.mtl")));
+        // Checking writes nothing.
+        const QString glb = path("checked.glb");
+        QCOMPARE(run({"-q", "-c", "-o", glb, script}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(glb));
+    }
+
+    void meshExportWarnsAndTakesSphereDetail() {
+        const Run stl = run({"-o", path("kinds.stl"), "-"}, "box\nline\n{ x 2 } dot\n");
+        QCOMPARE(stl.exitCode, 0);
+        QCOMPARE(stl.err.count("not exported"), 1);
+        QVERIFY(stl.err.contains("2 lines, grids and dots were not exported: an STL file holds "
+                                 "triangles only."));
+        QVERIFY(stl.err.contains("Exported 12 triangles, 0 line segments and 0 points."));
+        const QString quietStl = path("quiet.stl");
+        const Run quiet = run({"-q", "-o", quietStl, "-"}, "box\nline\n");
+        QCOMPARE(quiet.err, (quietStl + ": warning: 1 line, grid or dot was not exported: an STL "
+                                        "file holds triangles only.\n")
+                                .toUtf8());
+        QCOMPARE(
+            run({"-q", "--sphere-detail", "16", "-o", path("fine.stl"), "-"}, "sphere\n").exitCode,
+            0);
+        QCOMPARE(QFileInfo(path("fine.stl")).size(), 84 + 50 * (2 * 16 + 2 * 16 * 14));
+    }
+
+    void meshExportFailures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("script error") << QStringList{"-o", "kept.glb"} << QByteArray("rule {") << 1
+                                      << QByteArray("<stdin>:1:");
+        QTest::newRow("unwritable")
+            << QStringList{"-o", "missing/out.ply"} << QByteArray("box") << 2
+            << QByteArray("missing/out.ply: error: cannot write the output: ");
+        QTest::newRow("detail too small")
+            << QStringList{"--sphere-detail", "2", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("the sphere detail must be an integer from 3 to 240, not '2'.");
+        QTest::newRow("detail not a number")
+            << QStringList{"--sphere-detail", "fine", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("not 'fine'.");
+    }
+    void meshExportFailures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, error);
+        const QString kept = write("kept.glb", "old");
+        for (QString& argument : arguments)
+            if (argument.contains('.'))
+                argument = path(argument);
+        const Run r = run(QStringList{"-q"} + arguments + QStringList{"-"}, script);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(error), r.err.constData());
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(path("missing")));
     }
 
     void seedDecidesAmbiguousChoices() {

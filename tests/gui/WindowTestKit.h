@@ -7,6 +7,7 @@
 #include "gui/MainWindow.h"
 #include "gui/WindowDialogs.h"
 
+#include "../support/FileSizeLimit.h"
 #include "../support/LogRecorder.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The questions the window asked and the answers it gets, in order. Owned by the test, so
 // that it outlives a window that deleted itself.
@@ -93,26 +95,29 @@ private:
     DialogScript& script;
 };
 
-// Lowers the largest file this process may write, for as long as it lives.
-class FileSizeLimit {
+// For as long as it lives, file permissions apply to this process: run as root, it takes
+// the unprivileged user "nobody" as its real and effective ids (root stays the saved id, so
+// the destructor can return to it).
+class PermissionsApply {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+    PermissionsApply() {
+        if (geteuid() != 0)
+            return;
+        switched = setresgid(nobody, nobody, 0) == 0 && setresuid(nobody, nobody, 0) == 0;
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
+    ~PermissionsApply() {
+        if (switched) {
+            setresuid(0, 0, 0);
+            setresgid(0, 0, 0);
+        }
     }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+    bool isValid() const { return geteuid() != 0; }
 
 private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
+    static constexpr uid_t nobody = 65534;
+    bool switched = false;
 };
 
 // The file's text, or "<unreadable>".

@@ -212,7 +212,7 @@ private slots:
 
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
-        QCOMPARE(dialogs->asked[0].text, QString("output.txt"));
+        QCOMPARE(dialogs->asked[0].text, scratch->path("Examples/Default.pov"));
         QCOMPARE(dialogs->asked[0].filter, QString());
         QVERIFY2(
             inOrder(log.lines,
@@ -222,6 +222,42 @@ private slots:
         QVERIFY(!log.contains("Script is now copied to the clipboard"));
         QCOMPARE(readFile(scratch->path("scene.pov")), cliOutput("povray.rendertemplate", 1));
         QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    // The file gets what the template can say, and the log the rest.
+    void leftOutMeshesAreWarnedAbout() {
+        startWindow();
+        editor()->setPlainText("box\n{ x 1 } r\nrule r md 2 { { x 1 } mesh { x 1 } r }\n");
+        dialogs->fileAnswers << scratch->path("meshes.txt");
+        WarningRecorder warnings;
+        LogRecorder log;
+        exportToFile("boxes.rendertemplate");
+        QCOMPARE(warnings.warnings,
+                 QStringList{"2 meshes were not exported: the template has no 'mesh' entry."});
+        QVERIFY(log.contains("Done..."));
+        QCOMPARE(readFile(scratch->path("meshes.txt")), QString("start\nbox Box0\nend\n"));
+    }
+
+    // The proposal follows the template and the script; a new tab has no folder.
+    void exportProposesScriptName_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<bool>("newTab");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("povray") << "povray.rendertemplate" << false << "Examples/Default.pov";
+        QTest::newRow("sunflow") << "sunflow.rendertemplate" << false << "Examples/Default.sc";
+        QTest::newRow("other template") << "data.rendertemplate" << false << "Examples/Default.txt";
+        QTest::newRow("new tab") << "povray.rendertemplate" << true << "Unnamed.pov";
+    }
+    void exportProposesScriptName() {
+        QFETCH(QString, templateName);
+        QFETCH(bool, newTab);
+        QFETCH(QString, proposed);
+        startWindow();
+        if (newTab)
+            QVERIFY(QMetaObject::invokeMethod(window, "newFile"));
+        exportToFile(templateName);
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].text, newTab ? proposed : scratch->path(proposed));
     }
 
     void cancelledFileDialogExportsNothing() {
@@ -267,7 +303,6 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::newRow("clipboard") << "clipboard";
         QTest::newRow("file") << "file";
-        QTest::newRow("screenshot") << "screenshot";
     }
     // Warned and refused before any dialog.
     void commandsWithoutTab() {
@@ -278,13 +313,24 @@ private slots:
         LogRecorder log;
         if (command == "clipboard")
             exportToClipboard("povray.rendertemplate");
-        else if (command == "file")
-            exportToFile("povray.rendertemplate");
         else
-            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+            exportToFile("povray.rendertemplate");
         QCOMPARE(log.lines, QStringList{"No open tab"});
         QVERIFY(dialogs->asked.isEmpty());
         QCOMPARE(clipboard(), QString("untouched"));
+    }
+
+    // The screenshot needs the view only.
+    void screenshotWithoutTab() {
+        startWindow();
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        closeAllTabs();
+        dialogs->fileAnswers << "shot.png";
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines, QStringList{"Saved screenshot as: shot.png"});
+        QCOMPARE(QImage(scratch->path("shot.png")).size(),
+                 view()->size() * view()->devicePixelRatio());
     }
 
     void exportNotFromAMenuEntry() {
@@ -299,9 +345,9 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("upper-case PNG") << "shot.PNG" << true;
         QTest::newRow("jpg") << "shot.jpg" << true;
-        QTest::newRow("no extension") << "shot" << false;
+        QTest::newRow("no extension is PNG") << "shot" << true;
         QTest::newRow("unknown extension") << "shot.xyz" << false;
-        QTest::newRow("dot only in the folder") << "pics.d/shot" << false;
+        QTest::newRow("dot only in the folder is PNG") << "pics.d/shot" << true;
     }
     void screenshotChecksTheExtension() {
         QFETCH(QString, name);
@@ -324,8 +370,9 @@ private slots:
         QCOMPARE(dialogs->asked[0].text, QString());
         QCOMPARE(dialogs->asked[0].filter, "Image Files (" + patterns.join(" ") + ")");
         if (accepted) {
-            QCOMPARE(log.lines, QStringList{"Saved screenshot as: " + name});
-            const QImage image(scratch->path(name));
+            const QString saved = QFileInfo(name).suffix().isEmpty() ? name + ".png" : name;
+            QCOMPARE(log.lines, QStringList{"Saved screenshot as: " + saved});
+            const QImage image(scratch->path(saved));
             QCOMPARE(image.size(), view()->size() * view()->devicePixelRatio());
         } else {
             QCOMPARE(log.lines, (QStringList{"Invalid image extension.",
@@ -349,6 +396,24 @@ private slots:
         dialogs->fileAnswers << "shot.png";
         window->findChild<QAction*>("actionSaveBitmap")->trigger();
         QCOMPARE(QImage(scratch->path("shot.png")).convertToFormat(QImage::Format_RGB32), before);
+    }
+
+    // The dialog asked about "shot", not "shot.png": the window asks before replacing it.
+    void screenshotAsksBeforeReplacingTheCompletedName() {
+        startWindow();
+        QVERIFY(scratch->write("shot.png", "old picture"));
+        dialogs->fileAnswers << "shot"
+                             << "shot";
+        dialogs->boxAnswers << QMessageBox::No << QMessageBox::Yes;
+        LogRecorder log;
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(dialogs->asked.value(1).text,
+                 QString("shot.png already exists.\nDo you want to replace it?"));
+        QCOMPARE(log.lines, QStringList{"User cancelled save..."});
+        QCOMPARE(readFile(scratch->path("shot.png")), QString("old picture"));
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        QCOMPARE(log.lines.last(), QString("Saved screenshot as: shot.png"));
+        QVERIFY(!QImage(scratch->path("shot.png")).isNull());
     }
 
     void cancelledScreenshot() {

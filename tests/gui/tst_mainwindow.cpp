@@ -206,12 +206,27 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
         QCOMPARE(window->windowTitle(), QString("tree.vn - Tesserin"));
 
-        // Save As proposes the full path now, and no extension is added.
-        dialogs->fileAnswers << path("copy");
+        // Save As proposes the full path now; a name without an extension gets ".vn", one
+        // with an extension keeps it.
+        dialogs->fileAnswers << path("copy") << path("copy.txt");
         QVERIFY(invokeBool("saveAs"));
         QCOMPARE(dialogs->asked.last().text, path("tree.vn"));
-        QVERIFY(QFile::exists(path("copy")));
-        QCOMPARE(tabBar()->tabText(1), QString("copy"));
+        QVERIFY(QFile::exists(path("copy.vn")));
+        QVERIFY(!QFile::exists(path("copy")));
+        QCOMPARE(tabBar()->tabText(1), QString("copy.vn"));
+        QVERIFY(invokeBool("saveAs"));
+        QCOMPARE(tabBar()->tabText(1), QString("copy.txt"));
+
+        // The dialog did not ask about the name with ".vn": the window does.
+        editor()->setPlainText("sphere\n");
+        dialogs->fileAnswers << path("tree") << path("tree");
+        dialogs->boxAnswers << QMessageBox::No << QMessageBox::Yes;
+        QVERIFY(!invokeBool("saveAs"));
+        QCOMPARE(dialogs->asked.last().text,
+                 path("tree.vn") + " already exists.\nDo you want to replace it?");
+        QCOMPARE(readFile(path("tree.vn")), QString("// Write Vornic code here...\n"));
+        QVERIFY(invokeBool("saveAs"));
+        QCOMPARE(readFile(path("tree.vn")), QString("sphere\n"));
     }
 
     void openAsksAndLoads() {
@@ -223,13 +238,17 @@ private slots:
         QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn);;All Files (*.*)"));
         dialogs->fileAnswers << path("tree.vn") << path("tree.vn") << path("missing.vn");
         invoke("open");
-        invoke("open");
         QCOMPARE(tabBar()->tabText(1), QString("tree.vn"));
-        QCOMPARE(tabBar()->tabText(2), QString("tree.vn"));
         QCOMPARE(editor()->toPlainText(), QString("rule tree { box }\n"));
         QCOMPARE(window->statusBar()->currentMessage(), "Loaded file: " + path("tree.vn"));
+        // The file is open already: its tab is shown, also from another spelling of its path.
+        tabBar()->setCurrentIndex(0);
+        dialogs->fileAnswers.replace(0, path("Examples/../tree.vn"));
         invoke("open");
-        QCOMPARE(tabBar()->tabText(3), QString("missing.vn*"));
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(tabBar()->currentIndex(), 1);
+        invoke("open");
+        QCOMPARE(tabBar()->tabText(2), QString("missing.vn*"));
         QVERIFY(
             editor()->toPlainText().startsWith("Cannot read file " + path("missing.vn") + ":\n"));
         QVERIFY(editor()->toPlainText().endsWith("."));
@@ -301,6 +320,39 @@ private slots:
         QCOMPARE(QDir(scratch->path(".")).entryList(QDir::Files), QStringList{"old.vn"});
     }
 
+    // A folder the user may not write to, holding a script they may write to: Save replaces
+    // the script in place; a new file in that folder is still refused.
+    void saveIntoReadOnlyFolder() {
+        QVERIFY(scratch->write("locked/tree.vn", "old\n"));
+        startWindow();
+        dialogs->fileAnswers << path("locked/tree.vn");
+        invoke("open");
+        editor()->setPlainText("box\n");
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                         QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        const auto readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(path("."), readOnlyFolder | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(path("locked/tree.vn"), all));
+        QVERIFY(QFile::setPermissions(path("locked"), readOnlyFolder));
+        bool saved = false;
+        bool savedNew = true;
+        {
+            PermissionsApply asUser;
+            QVERIFY(asUser.isValid());
+            saved = invokeBool("save");
+            dialogs->fileAnswers << path("locked/new.vn");
+            savedNew = invokeBool("saveAs");
+        }
+        QVERIFY(QFile::setPermissions(path("locked"), readOnlyFolder | QFile::WriteOwner));
+        QVERIFY(saved);
+        QCOMPARE(readFile(path("locked/tree.vn")), QString("box\n"));
+        QVERIFY(!savedNew);
+        QCOMPARE(dialogs->asked.size(), 3);
+        QVERIFY(dialogs->asked[2].text.startsWith("Cannot write file"));
+        QCOMPARE(QDir(path("locked")).entryList(QDir::Files), QStringList{"tree.vn"});
+    }
+
     void closeTabAsksWhenModified() {
         startWindow();
         invoke("newFile");
@@ -353,9 +405,9 @@ private slots:
         QVERIFY(!window->close()); // answered Cancel
         QVERIFY(window && window->isVisible());
         QCOMPARE(dialogs->asked.size(), 1);
-        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changed"));
+        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
         QCOMPARE(dialogs->asked[0].text,
-                 QString("There are tabs with unsaved changes.\r\nContinue and loose changes?"));
+                 QString("There are tabs with unsaved changes.\r\nContinue and lose changes?"));
         QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Cancel);
 
         dialogs->boxAnswers << QMessageBox::Ok;
@@ -396,7 +448,7 @@ private slots:
 
     void escapeTogglesFullScreen() {
         startWindow();
-        QTest::keyRelease(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(action("actionFullScreen")->isChecked());
         QVERIFY(window->windowState() & Qt::WindowFullScreen);
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
@@ -404,7 +456,7 @@ private slots:
         for (QWidget* widget : hiddenInFullScreen())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 
-        QTest::keyRelease(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!action("actionFullScreen")->isChecked());
         QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
@@ -412,24 +464,100 @@ private slots:
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
 
         // Other keys pass on; the menu entry's shortcut toggles too.
-        QTest::keyRelease(window, Qt::Key_A);
+        QTest::keyClick(window, Qt::Key_A);
         QVERIFY(!action("actionFullScreen")->isChecked());
         action("actionFullScreen")->trigger();
         QVERIFY(action("actionFullScreen")->isChecked());
         QVERIFY(!tabBar()->isVisible());
     }
 
-    void shortcutsWorkInFullScreen() {
+    // Escape that cancels a dialog: the dialog takes the press and closes, and the release
+    // reaches the window. That release is not the window's to act on.
+    void escapeReleaseAfterADialogIsIgnored() {
         startWindow();
-        QApplication::setActiveWindow(window);
         QTest::keyRelease(window, Qt::Key_Escape);
-        QVERIFY(window->windowState() & Qt::WindowFullScreen);
-        LogRecorder log;
-        QTest::keySequence(window, QKeySequence(Qt::Key_F5));
-        QVERIFY(log.contains("Parsing..."));
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_F));
         QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
         QVERIFY(tabBar()->isVisible());
+        // A held key's repeated releases do not toggle either.
+        QTest::keyPress(window, Qt::Key_Escape);
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(window, &repeat);
+        QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+    }
+
+    // In full screen the keyboard focus can only sit in the seed toolbar; Escape there still
+    // leaves full screen.
+    void escapeInTheSeedBoxLeavesFullScreen() {
+        startWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(window->windowState() & Qt::WindowFullScreen);
+        seedBox()->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == seedBox() || focus->parentWidget() == seedBox());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+        QVERIFY(tabBar()->isVisible());
+    }
+
+    void shortcutsWorkInFullScreen_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("render") << QKeySequence(Qt::Key_F5) << "render";
+        QTest::newRow("fullscreen") << QKeySequence(Qt::CTRL | Qt::Key_F) << "normal";
+        QTest::newRow("new") << QKeySequence(Qt::CTRL | Qt::Key_N) << "two tabs";
+        QTest::newRow("close tab") << QKeySequence(Qt::CTRL | Qt::Key_W) << "no tab";
+        QTest::newRow("open") << QKeySequence(Qt::CTRL | Qt::Key_O) << "open asked";
+        QTest::newRow("save") << QKeySequence(Qt::CTRL | Qt::Key_S) << "saved";
+        QTest::newRow("quit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "closed";
+    }
+    void shortcutsWorkInFullScreen() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, effect);
+        startWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(window->windowState() & Qt::WindowFullScreen);
+        editor()->setPlainText("sphere\n");
+        dialogs->boxAnswers << QMessageBox::Ok;
+        LogRecorder log;
+        QTest::keySequence(window, keys);
+        if (effect == "render")
+            QVERIFY(log.contains("Parsing..."));
+        else if (effect == "normal")
+            QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+        else if (effect == "two tabs")
+            QCOMPARE(tabBar()->count(), 2);
+        else if (effect == "no tab")
+            QCOMPARE(tabBar()->count(), 0);
+        else if (effect == "open asked")
+            QCOMPARE(dialogs->asked.value(0).kind, QString("open"));
+        else if (effect == "saved")
+            QCOMPARE(readFile(path("Examples/Default.vn")), QString("sphere\n"));
+        else if (effect == "closed")
+            QTRY_VERIFY(!window || !window->isVisible());
+    }
+
+    // Closing in full screen stores the geometry to return to; the next start puts the
+    // window's client area exactly there, as it does after a close in the normal state.
+    void fullScreenCloseKeepsThePlace() {
+        startWindow();
+        window->setGeometry(QRect(QPoint(150, 120), QSize(800, 600)));
+        QTRY_COMPARE(window->geometry(), QRect(QPoint(150, 120), QSize(800, 600)));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(window->windowState() & Qt::WindowFullScreen);
+        QVERIFY(window->close());
+        QSettings settings("Quorvane Software", "Tesserin");
+        QCOMPARE(settings.value("pos").toPoint(), QPoint(150, 120));
+        QCOMPARE(settings.value("size").toSize(), QSize(800, 600));
+        closeWindow();
+
+        for (int start = 0; start < 2; ++start) {
+            startWindow();
+            QTRY_COMPARE(window->geometry(), QRect(QPoint(150, 120), QSize(800, 600)));
+            QVERIFY(window->close());
+            closeWindow();
+        }
     }
 
     void renderAutoIncrements() {
@@ -531,10 +659,13 @@ private slots:
         QCOMPARE(brokenEditor->document()->findBlock(position).blockNumber(), line);
         QVERIFY(markedBlock(brokenEditor, line));
         QCOMPARE(int(markedBlocks(brokenEditor)), 1);
-        // The message is a warning, followed by the position.
-        QCOMPARE(logList()->item(logList()->count() - 2)->text(), log.lines[found - 1]);
-        QCOMPARE(logList()->item(logList()->count() - 2)->background().color(),
+        // The message is a warning, followed by the position, then its line and column.
+        QCOMPARE(logList()->item(logList()->count() - 3)->text(), log.lines[found - 1]);
+        QCOMPARE(logList()->item(logList()->count() - 3)->background().color(),
                  QColor(255, 243, 73));
+        const int column = position - brokenEditor->document()->findBlock(position).position() + 1;
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(),
+                 QString("At line %1, column %2.").arg(line + 1).arg(column));
 
         if (fixAtStart.isEmpty()) {
             tabBar()->setCurrentIndex(0);
@@ -573,14 +704,28 @@ private slots:
         invoke("render");
         QCOMPARE(view()->objectCount(), 1);
         LogRecorder log;
-        renderScript("box\nset foo 1\n");
-        QVERIFY(log.contains("Unknown command: foo"));
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(), QString("Unknown command: foo"));
+        const QString message =
+            "A primitive rule already exists with the name: 'box'. New definitions can not merged.";
+        renderScript("rule box { sphere }\nbox\n");
+        QVERIFY(log.contains(message));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), message);
         QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
                  QColor(255, 243, 73));
         QVERIFY(!log.contains("Done..."));
         QCOMPARE(view()->objectCount(), 0);
         QCOMPARE(int(markedBlocks(editor())), 0);
+    }
+
+    // A set command that fails while the script builds points at its line.
+    void setCommandErrorMarksItsLine() {
+        startWindow();
+        LogRecorder log;
+        renderScript("box\n  set foo 1\n");
+        QVERIFY(log.contains("Unknown command: foo"));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), QString("At line 2, column 7."));
+        QCOMPARE(view()->objectCount(), 0);
+        QVERIFY(markedBlock(editor(), 1));
+        QCOMPARE(int(markedBlocks(editor())), 1);
     }
 
     void cursorPositionInStatusBar() {
@@ -641,7 +786,7 @@ private slots:
         QVERIFY(dialogs->asked.isEmpty());
         QTRY_VERIFY(window.isNull());
         QCOMPARE(dialogs->asked.size(), 1);
-        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changed"));
+        QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
     }
 
     void cameraSettingsAfterStart() {
@@ -657,7 +802,7 @@ private slots:
         QCOMPARE(editor()->toPlainText(), expected + "// Write Vornic code here...\n");
         QCOMPARE(log.lines,
                  (QStringList{"Camera settings are now pasted into the script window.",
-                              "Remember to clear previous 'set' commands if neccesary."}));
+                              "Remember to clear previous 'set' commands if necessary."}));
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
     }
 

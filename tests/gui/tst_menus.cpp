@@ -98,6 +98,8 @@ private slots:
         row("actionFastDrawing", "Fast drawing while moving", "",
             "Draws wire boxes while a large structure is dragged", false);
         row("actionAbout", "&About", "", "Show the About box", true);
+        row("actionVornicReference", "Vornic &Reference", "F1",
+            "Show the description of the Vornic language", true);
         row("actionHomePage", "&Project Homepage (web link)", "",
             "Open the SourceForge project page in a browser.", true);
         row("actionReference", "&Tesserin Reference (web link)", "",
@@ -131,8 +133,8 @@ private slots:
             bar << (entry->isSeparator() ? "-" : entry->text());
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
-                 (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Close Tab",
-                              "E&xit Application"}));
+                 (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
+                              "Export mesh...", "-", "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Render")),
@@ -141,7 +143,7 @@ private slots:
                          "&Save as bitmap..."}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
-            (QStringList{"&About", "-", "&Project Homepage (web link)",
+            (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
                          "&Tesserin Reference (web link)", "&Flickr Tesserin Group (web link)"}));
 
         QStringList bars;

@@ -1,5 +1,6 @@
 #include "core/exceptions/Exception.h"
 #include "model/BuildProgress.h"
+#include "model/CustomRule.h"
 #include "model/Random.h"
 #include "model/SetCommandText.h"
 
@@ -108,6 +109,14 @@ private slots:
         QTest::newRow("nested loops past the bound")
             << "100000 * { x 1 } 100000 * { y 1 } 100000 * { z 1 } box" << 1000 << 0 << 1000
             << QStringList{starting, pendingReached(1000), useMaxObjects, done};
+        // Strides past 2^63: the walk must still stop at the bound.
+        QTest::newRow("loop products past 2^63")
+            << "2000000000 * { x 1 } 2000000000 * { y 1 } 2000000000 * { z 1 } 2 * { x 1 } box"
+            << 1000 << 0 << 1000
+            << QStringList{starting, pendingReached(1000), useMaxObjects, done};
+        QTest::newRow("six loops of 10000, then 2")
+            << QStringLiteral("10000 * { x 1 } ").repeated(6) + "2 * { y 1 } box" << 1000 << 0
+            << 1000 << QStringList{starting, pendingReached(1000), useMaxObjects, done};
         QTest::newRow("plain calls past the bound")
             << "box box box" << 2 << 0 << 2
             << QStringList{starting, pendingReached(2), useMaxObjects, done};
@@ -131,7 +140,7 @@ private slots:
         });
         QCOMPARE(b.log.lines, log);
         QCOMPARE(b.builder.objectCount(), objects);
-        QCOMPARE(qsizetype(b.builder.pendingRules().size()), qsizetype(left));
+        QCOMPARE(b.builder.pendingRuleCount(), qsizetype(left));
         QCOMPARE(b.renderer.count(QStringLiteral("drawBox")), objects);
         for (const QString& line : std::as_const(log))
             QCOMPARE(levels.levelOf(line), int(QuorvaneCore::Logging::Info));
@@ -314,6 +323,30 @@ private slots:
         QVERIFY(builder.seedChanged());
         QCOMPARE(builder.newSeed(), 7);
         QVERIFY(renderer.calls.isEmpty());
+    }
+
+    // Past 2^31 objects the count keeps growing and the object limit still ends the build.
+    void objectsAreCountedIn64Bits() {
+        class ThousandMillion : public Rule {
+        public:
+            ThousandMillion() : Rule(QStringLiteral("bulk")) {}
+            void apply(Builder& builder) override { builder.countObjects(1'000'000'000); }
+        } bulk;
+        auto rules = parseScript(QStringLiteral("set maxobjects 2147483647 rule bulk { } "
+                                                "rule r { 3 * { x 1 } bulk r } r"));
+        const CustomRule* r = nullptr;
+        for (Rule* rule : rules->rules()) {
+            if (rule->name() == QLatin1String("r"))
+                r = static_cast<const CustomRule*>(rule);
+        }
+        QVERIFY(r);
+        r->actions().at(0).ruleReference()->rule = &bulk;
+        RecordingRenderer renderer;
+        Builder builder(&renderer, rules.get());
+        LogRecorder log;
+        builder.build();
+        QCOMPARE(builder.objectCount(), qint64(3'000'000'000));
+        QVERIFY(log.contains(objectsReached(2147483647)));
     }
 
     // A script that sets its seed grows the same structure whatever the seed was before.

@@ -26,8 +26,8 @@ QStringList summary(const RuleCollection& rules) {
     return log.lines;
 }
 
-CustomRule* customRule(const QString& name) {
-    return new CustomRule(name);
+std::unique_ptr<CustomRule> customRule(const QString& name) {
+    return std::make_unique<CustomRule>(name);
 }
 
 Rule* find(const RuleCollection& rules, const QString& name) {
@@ -57,20 +57,20 @@ private slots:
     // a third joins it.
     void sameNameMerges() {
         RuleCollection rules;
-        CustomRule* r1 = customRule(QStringLiteral("r"));
-        CustomRule* s = customRule(QStringLiteral("s"));
-        CustomRule* r2 = customRule(QStringLiteral("r"));
-        CustomRule* r3 = customRule(QStringLiteral("r"));
-        rules.addRule(r1);
-        rules.addRule(s);
-        rules.addRule(r2);
+        auto r1 = customRule(QStringLiteral("r"));
+        auto r2 = customRule(QStringLiteral("r"));
+        auto r3 = customRule(QStringLiteral("r"));
+        const QList<CustomRule*> definitions{r1.get(), r2.get(), r3.get()};
+        rules.addRule(std::move(r1));
+        rules.addRule(customRule(QStringLiteral("s")));
+        rules.addRule(std::move(r2));
         QCOMPARE(names(rules), initialNames + QStringList({"s", "r"}));
         auto* ambiguous = dynamic_cast<AmbiguousRule*>(rules.rules().last());
         QVERIFY(ambiguous);
-        QCOMPARE(ambiguous->definitions(), QList<CustomRule*>({r1, r2}));
-        rules.addRule(r3);
+        QCOMPARE(ambiguous->definitions(), definitions.mid(0, 2));
+        rules.addRule(std::move(r3));
         QCOMPARE(rules.rules().size(), initialNames.size() + 2);
-        QCOMPARE(ambiguous->definitions(), QList<CustomRule*>({r1, r2, r3}));
+        QCOMPARE(ambiguous->definitions(), definitions);
         QCOMPARE(summary(rules),
                  QStringList({"Loaded 3 user rules: 2 Custom Rules, 1 Ambiguous Rules",
                               "Loaded 7 built-in rules."}));
@@ -107,25 +107,25 @@ private slots:
         RuleCollection rules;
         if (!existing.isEmpty())
             rules.addRule(customRule(existing));
-        Rule* added = nullptr;
+        std::unique_ptr<Rule> added;
         if (kind == QLatin1String("custom box")) {
             added = customRule(QStringLiteral("box"));
         } else if (kind == QLatin1String("primitive")) {
-            added = new PrimitiveRule(PrimitiveType::Sphere);
+            added = std::make_unique<PrimitiveRule>(PrimitiveType::Sphere);
         } else if (kind == QLatin1String("ambiguous")) {
-            added = new AmbiguousRule(existing);
+            added = std::make_unique<AmbiguousRule>(existing);
         } else {
             // A rule of a class of its own, then a custom rule of the same name.
             struct OddRule : Rule {
                 OddRule() : Rule(QStringLiteral("odd")) {}
                 void apply(Builder&) override {}
             };
-            rules.addRule(new OddRule);
+            rules.addRule(std::make_unique<OddRule>());
             added = customRule(QStringLiteral("odd"));
         }
         const QStringList before = names(rules);
         try {
-            rules.addRule(added);
+            rules.addRule(std::move(added));
             QFAIL("no exception");
         } catch (const Exception& e) {
             QCOMPARE(e.message(), message);
@@ -162,6 +162,37 @@ private slots:
             QFAIL("no exception");
         } catch (const Exception& e) {
             QCOMPARE(e.message(), message);
+        }
+    }
+
+    // Resolution errors point at the name, with a hint where one helps.
+    void resolveErrorsCarryPositionAndHint_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("close to a rule")
+            << "rule tree { box }\nbox tre" << 22 << "did you mean 'tree'?";
+        QTest::newRow("close to a primitive") << "{ x 1 } sphree" << 8 << "did you mean 'sphere'?";
+        QTest::newRow("closest wins")
+            << "rule tree { }\nrule treee { }\ntreeee" << 29 << "did you mean 'treee'?";
+        QTest::newRow("nothing close") << "rule tree { }\nforest" << 14 << "";
+        QTest::newRow("too short to guess") << "rule r { }\nq" << 11 << "";
+        QTest::newRow("retirement rule")
+            << "rule ra md 1 > rb { }\nra" << 15 << "did you mean 'ra'?";
+        QTest::newRow("base of a class") << "3 * { } bx::shiny" << 8 << "did you mean 'box'?";
+        QTest::newRow("glued operator") << "rule r { r* }\nr" << 9
+                                        << "write '*' apart from its neighbours, as in "
+                                           "'3 * { x 1 } box'";
+        QTest::newRow("class of a custom rule") << "rule r1 { } r1::x" << 12 << "";
+    }
+    void resolveErrorsCarryPositionAndHint() {
+        QFETCH(QString, script);
+        try {
+            parseScript(script);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QTEST(e.position(), "position");
+            QTEST(e.hint(), "hint");
         }
     }
 

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("PrimitiveRule constructor: unknown PrimitiveType")));
         QCOMPARE(odd->name(), QString());
         RuleCollection rules;
-        rules.addRule(odd);
+        rules.addRule(std::unique_ptr<Rule>(odd));
         rules.topLevelRule()->addAction(Action(QString()));
         rules.resolveReferences();
         RecordingRenderer renderer;
@@ -178,6 +178,11 @@ private slots:
             << "1 * { x 1 } 1 * { rz 90 } box" << QList<float>{2, 0, 0};
         QTest::newRow("first loop's change is the outer one, reversed")
             << "1 * { rz 90 } 1 * { x 1 } box" << QList<float>{1, 1, 0};
+        const QString manyLoops = QStringLiteral("1 * { x 1 } ").repeated(20'000);
+        QTest::newRow("20000 loops in one action")
+            << manyLoops + "box" << QList<float>{20'000, 0, 0};
+        QTest::newRow("20000 loops in a rule body")
+            << "rule r { " + manyLoops + "box } r" << QList<float>{20'000, 0, 0};
     }
     void loops() {
         QFETCH(QString, script);
@@ -195,6 +200,8 @@ private slots:
         QTest::newRow("maxdepth 1") << "rule r md 1 { box { x 1 } r } r" << 1 << 0;
         QTest::newRow("maxdepth 0 is like 1") << "rule r md 0 { box { x 1 } r } r" << 1 << 0;
         QTest::newRow("maxdepth -5 is like 1") << "rule r md -5 { box { x 1 } r } r" << 1 << 0;
+        QTest::newRow("the lowest maxdepth is like 1")
+            << "rule r md -2147483648 { box { x 1 } r } r" << 1 << 0;
         QTest::newRow("retires in the fourth state")
             << "rule r md 3 > ball { box { x 1 } r } rule ball { sphere } r" << 3 << 1;
         QTest::newRow("counter passes through another rule")
@@ -344,7 +351,7 @@ private slots:
     void setCommandInARuleRunsOnEachApplication() {
         ScriptBuild b(QStringLiteral("rule r { set background white } 3 * { x 1 } r"));
         QCOMPARE(b.renderer.names(), QStringList(3, QStringLiteral("setBackgroundColor")));
-        QVERIFY(b.builder.pendingRules().empty());
+        QCOMPARE(b.builder.pendingRuleCount(), 0);
     }
 
     // Primitives whose numbers overflowed a float are counted but never drawn.

@@ -122,6 +122,22 @@ private slots:
         QCOMPARE(m(1, 0), 4.0f); // first column 1 4 7
     }
 
+    // Sine and cosine are the correctly rounded single-precision values of the angle as
+    // the script converts it, for every whole degree of two turns.
+    void rotationUsesCorrectlyRoundedSineAndCosine() {
+        int wrong = 0;
+        for (int degrees = -360; degrees <= 360; ++degrees) {
+            const float angle = float(degrees * 3.14159265 / 180);
+            const float c = float(std::cos(static_cast<long double>(angle)));
+            const float s = float(std::sin(static_cast<long double>(angle)));
+            const Float4x4 z = Transformation::rotateZ(angle).matrix;
+            const Float4x4 x = Transformation::rotateX(angle).matrix;
+            if (z(0, 0) != c || z(1, 0) != s || z(0, 1) != -s || x(1, 1) != c || x(2, 1) != s)
+                ++wrong;
+        }
+        QCOMPARE(wrong, 0);
+    }
+
     void combineOrderMatters() {
         Transformation moveThenTurn = Transformation::translateX(1);
         moveThenTurn.combine(Transformation::rotateZ(90 * degree));

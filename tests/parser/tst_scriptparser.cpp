@@ -4,9 +4,7 @@
 #include "model/CustomRule.h"
 #include "model/RuleCollection.h"
 #include "parser/ParseError.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include "../support/LogRecorder.h"
 
@@ -21,12 +19,6 @@ using namespace Tesserin::Parser;
 using QuorvaneCore::Exceptions::Exception;
 
 namespace {
-
-std::unique_ptr<RuleCollection> parseScript(const QString& script) {
-    Tokenizer tokenizer(Preprocessor::process(script));
-    ScriptParser parser(tokenizer);
-    return std::unique_ptr<RuleCollection>(parser.parse());
-}
 
 QString describeAction(const Action& action) {
     if (action.setCommand())
@@ -322,6 +314,12 @@ private slots:
         QTest::newRow("number as colour")
             << "{ color 12 } box"
             << "Transformation 'color': Expected a valid color. Found: 12" << 8;
+        // Symbols reach the parser as they are read; a bad token after the first error is
+        // still the one reported, as when the whole text was read first.
+        QTest::newRow("bad token after a parse error") << "} box\n1x"
+                                                       << "Invalid symbol found: 1x" << 6;
+        QTest::newRow("bad token after a refused rule") << "rule box { } 1x"
+                                                        << "Invalid symbol found: 1x" << 13;
     }
     void errors() {
         QFETCH(QString, script);
@@ -334,6 +332,89 @@ private slots:
             QCOMPARE(e.message(), message);
             QCOMPARE(e.position(), position);
         }
+    }
+
+    // Errors that users often meet carry a hint on how to fix them; the message stays.
+    void hints_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("hint");
+        const QString shortFor =
+            "'%1' is short for the transformation '%2'; rule names cannot be transformation names";
+        QTest::newRow("short form as a rule name")
+            << "rule a { box }"
+            << "After rule identifier a rule name is expected. Found: alpha" << 5
+            << shortFor.arg("a", "alpha");
+        QTest::newRow("short form written in capitals")
+            << "rule MD { box }"
+            << "After rule identifier a rule name is expected. Found: maxdepth" << 5
+            << shortFor.arg("md", "maxdepth");
+        QTest::newRow("keyword called at top level")
+            << "box\nc"
+            << "Unexpected symbol found. At this scope only RULE and SET statements are allowed. "
+               "Found: color"
+            << 4 << shortFor.arg("c", "color");
+        QTest::newRow("keyword called after a list")
+            << "{ x 1 } s"
+            << "Expected a rule name after the transformation list. Found: s" << 8
+            << "'s' is a transformation; rule names cannot be transformation names";
+        QTest::newRow("keyword called in a rule body")
+            << "rule r { box b }"
+            << "A rule definition must end with a right bracket. Found: brightness" << 13
+            << shortFor.arg("b", "brightness");
+        QTest::newRow("keyword as retirement rule")
+            << "rule r md 2 > w { }"
+            << "After maxdepth retirement operator a rule name is expected. Found: weight" << 14
+            << shortFor.arg("w", "weight");
+        const QString asterisk = "write '*' apart from its neighbours, as in '3 * { x 1 } box'";
+        const QString greater = "write '>' apart from its neighbours, as in 'md 10 > leaf'";
+        QTest::newRow("asterisk glued to the count") << "3*{ x 1 } box"
+                                                     << "Invalid symbol found: 3*" << 0 << asterisk;
+        QTest::newRow("asterisk glued on both sides")
+            << "box 3*{x 1} box"
+            << "Invalid symbol found: 3*" << 4 << asterisk;
+        QTest::newRow("retirement glued to the depth")
+            << "rule r md 10> leaf { }"
+            << "Invalid symbol found: 10>" << 10 << greater;
+        QTest::newRow("retirement glued to the rule")
+            << "rule r md 10 >leaf { }"
+            << "After rule modifier list: expected a left bracket. Found: >leaf" << 13 << greater;
+        QTest::newRow("loop after a list")
+            << "{ x 1 } 3 * { y 1 } box"
+            << "Expected a rule name after the transformation list. Found: 3" << 8
+            << "write '1 * { … }' before a loop that follows a transformation list";
+        QTest::newRow("list after a loop")
+            << "2 * { x 1 } { y 1 } box"
+            << "Expected a rule name or a new loop after the transformation list. Found: {" << 12
+            << "write '1 * { … }' before a loop that follows a transformation list";
+        QTest::newRow("no hint for a plain mistake")
+            << "{ x 1 } }"
+            << "Expected a rule name after the transformation list. Found: }" << 8 << "";
+    }
+    void hints() {
+        QFETCH(QString, script);
+        try {
+            parseScript(script);
+            QFAIL("no ParseError");
+        } catch (const ParseError& e) {
+            QTEST(e.message(), "message");
+            QTEST(e.position(), "position");
+            QTEST(e.hint(), "hint");
+        }
+    }
+
+    // Names and set commands keep the position of their symbol for later errors.
+    void positionsAreKept() {
+        const auto rules =
+            parseScript("rule r md 2 > stop {\n  box\n  set seed 3\n}\n{ x 1 } r 2 * { } r");
+        const auto* r = static_cast<const CustomRule*>(rules->rules().last());
+        QCOMPARE(r->retirementRule()->position, 14);
+        QCOMPARE(r->actions()[0].ruleReference()->position, 23);
+        QCOMPARE(r->actions()[1].setCommand()->position, 33);
+        const QList<Action>& top = rules->topLevelRule()->actions();
+        QCOMPARE(top[0].ruleReference()->position, 50);
+        QCOMPARE(top[1].ruleReference()->position, 60);
     }
 
     // The collection's own errors carry no position and pass through unchanged.

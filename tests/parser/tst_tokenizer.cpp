@@ -1,8 +1,12 @@
 #include "parser/ParseError.h"
 #include "parser/Preprocessor.h"
+#include "parser/ScriptNumbers.h"
 #include "parser/Tokenizer.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cstring>
 
 using namespace Tesserin::Parser;
 
@@ -43,6 +47,25 @@ QStringList describe(const QString& script) {
     for (Symbol s = tokenizer.nextSymbol(); s.kind != SymbolKind::End; s = tokenizer.nextSymbol())
         result << QString("%1 %2@%3").arg(kindName(s.kind), s.text).arg(s.position);
     return result;
+}
+
+// Every string over `alphabet` of up to `length` characters.
+QStringList allStrings(const QString& alphabet, int length) {
+    QStringList result{QString()};
+    QStringList last{QString()};
+    for (int n = 0; n < length; ++n) {
+        QStringList longer;
+        for (const QString& s : last)
+            for (QChar c : alphabet)
+                longer << s + c;
+        result += longer;
+        last = longer;
+    }
+    return result;
+}
+
+bool sameDouble(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0; // tells 0 from -0
 }
 
 } // namespace
@@ -127,6 +150,8 @@ private slots:
             << QStringList{"Word r@0", "LeftBracket {@1", "Word box@2", "RightBracket }@5",
                            "Operator s@6"};
         QTest::newRow("tab does not split") << "x\t2 y" << QStringList{"Word x2@0", "Operator y@4"};
+        QTest::newRow("non-ASCII blank is dropped too")
+            << QString::fromUtf8("x\u00a02 y\u2003z") << QStringList{"Word x2@0", "Word yz@4"};
         QTest::newRow("leading tab counts for the position")
             << "p \tq" << QStringList{"Word p@0", "Word q@2"};
         QTest::newRow("bracket group is one word")
@@ -163,6 +188,29 @@ private slots:
         QCOMPARE(describe(script), expected);
     }
 
+    // The tokenizer reads every form of line break itself: unnormalised text gives the same
+    // symbols and positions as normalised text.
+    void rawLineBreaksReadAsNormalised_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("lone line feeds") << "a\nb\n\n  c";
+        QTest::newRow("lone carriage returns") << "a\rb\r\r c // x\rd";
+        QTest::newRow("mixed") << "r1 {\r\n x\n}\r/* a\n b */ q";
+        QTest::newRow("bracket group over lines") << "set t [1\n2\r3\r\n4] box";
+        QTest::newRow("line comment ended by a lone line feed") << "box // c\nsphere";
+    }
+    void rawLineBreaksReadAsNormalised() {
+        QFETCH(QString, script);
+        auto symbols = [](const QString& text) {
+            Tokenizer tokenizer(text);
+            QStringList result;
+            for (Symbol s = tokenizer.nextSymbol(); s.kind != SymbolKind::End;
+                 s = tokenizer.nextSymbol())
+                result << QString("%1 %2@%3").arg(kindName(s.kind), s.text).arg(s.position);
+            return result;
+        };
+        QCOMPARE(symbols(script), describe(script));
+    }
+
     void numberValues_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("isInteger");
@@ -193,6 +241,54 @@ private slots:
         QTEST(s.isInteger, "isInteger");
         QTEST(s.intValue, "intValue");
         QTEST(s.doubleValue, "doubleValue");
+    }
+
+    // The number reader accepts exactly what QString::toInt and toDouble accept, with the
+    // same values, bit for bit.
+    void numbersReadAsQtDoes() {
+        QStringList texts = allStrings("019+-.eE", 5);
+        QRandomGenerator random(7);
+        const QString alphabet = "0123456789+-.eE";
+        for (int i = 0; i < 20000; ++i) {
+            QString s;
+            const int length = 1 + int(random.bounded(40));
+            for (int k = 0; k < length; ++k)
+                s += alphabet[int(random.bounded(k < 25 ? 10 : alphabet.size()))];
+            if (random.bounded(2))
+                s.insert(int(random.bounded(length)), random.bounded(2) ? "." : "e-");
+            texts << s;
+        }
+        texts << "1e-400"
+              << "1e-320"
+              << "4.9e-324"
+              << "2.4e-324"
+              << "1.7976931348623157e308"
+              << "1.7976931348623159e308"
+              << "-0.0"
+              << "-0e9"
+              << "0.000e-999"
+              << "2.2250738585072011e-308" << QString(300, '9') << "1." + QString(400, '3')
+              << "0x10"
+              << "1_0"
+              << "1,5"
+              << "+inf"
+              << "-nan"
+              << "1e5x" << QString::fromUtf8("١٢") << QString::fromUtf8("1²") << "2147483648"
+              << "-2147483649"
+              << "00000000000012";
+        for (const QString& text : std::as_const(texts)) {
+            bool intOk = false;
+            const int qtInt = text.toInt(&intOk, 10);
+            const std::optional<int> integer = Tesserin::Parser::readInteger(text);
+            QVERIFY2(integer.has_value() == intOk && (!intOk || *integer == qtInt),
+                     qPrintable(text));
+            bool doubleOk = false;
+            const double qtDouble = text.toDouble(&doubleOk);
+            const std::optional<double> decimal = Tesserin::Parser::readDecimal(text);
+            QVERIFY2(decimal.has_value() == doubleOk &&
+                         (!doubleOk || sameDouble(*decimal, qtDouble)),
+                     qPrintable(text));
+        }
     }
 
     void errors_data() {
@@ -235,6 +331,7 @@ private slots:
         QFETCH(int, position);
         try {
             Tokenizer tokenizer(Preprocessor::process(script));
+            tokenizer.checkRest();
             QFAIL("no ParseError");
         } catch (const ParseError& e) {
             QCOMPARE(e.message(), message);

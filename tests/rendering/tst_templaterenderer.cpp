@@ -5,6 +5,7 @@
 #include "core/exceptions/Exception.h"
 #include "model/rendering/TemplateRenderer.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -64,9 +65,10 @@ private slots:
         QTest::addColumn<QStringList>("warnings"); // after the file name line, if any
         QTest::addColumn<bool>("refused");
 
-        QTest::newRow("malformed")
-            << QByteArray("<t><substitution name=\"begin\">") << QStringList() << true;
-        QTest::newRow("empty file") << QByteArray() << QStringList() << true;
+        QTest::newRow("malformed") << QByteArray("<t><substitution name=\"begin\">")
+                                   << QStringList{"Premature end of document."} << true;
+        QTest::newRow("empty file")
+            << QByteArray() << QStringList{"Premature end of document."} << true;
         QTest::newRow("other element, then a substitution")
             << QByteArray("<t><other/><substitution name=\"begin\">B</substitution></t>")
             << QStringList{"Expected 'substitution' element, found: other"} << false;
@@ -112,6 +114,13 @@ private slots:
         QTest::newRow("nesting 65 is refused")
             << nested(65)
             << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
+        // Prefixes are plain names to the DOM, so they must be to the scan as well.
+        QTest::newRow("undeclared prefix is a plain name")
+            << QByteArray("<t><x:y/><substitution name=\"begin\">B</substitution></t>")
+            << QStringList{"Expected 'substitution' element, found: x:y"} << false;
+        QTest::newRow("nesting under an undeclared prefix is refused")
+            << QByteArray("<t><x:y>" + nested(20000) + "</x:y></t>")
+            << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
         QTest::newRow("nesting 100000 is refused")
             << nested(100000)
             << QStringList{"Render templates may not nest elements deeper than 64 levels."} << true;
@@ -147,6 +156,34 @@ private slots:
             renderer.begin();
             QCOMPARE(renderer.getOutput(), QStringLiteral("B"));
         }
+    }
+
+    void readProblemHasThePosition_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("line");
+        QTest::addColumn<qint64>("column");
+        QTest::newRow("malformed") << QByteArray("<t>\n <a>\n</t>") << qint64(3) << qint64(5);
+        QTest::newRow("too deep") << QByteArray("<t>\n" + nested(70) + "</t>") << qint64(2)
+                                  << qint64(3 * 64 + 1);
+        QTest::newRow("too large")
+            << QByteArray(TemplateRenderer::maxFileSize + 1, ' ') << qint64(0) << qint64(0);
+        QTest::newRow("well-formed") << QByteArray("<t/>") << qint64(-1) << qint64(-1);
+    }
+
+    void readProblemHasThePosition() {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, line);
+        QFETCH(qint64, column);
+        LogRecorder log;
+        TemplateRenderer renderer(write(content));
+        if (line < 0) {
+            QVERIFY(!renderer.readProblem());
+            return;
+        }
+        QVERIFY(renderer.readProblem());
+        QCOMPARE(renderer.readProblem()->line, line);
+        QCOMPARE(renderer.readProblem()->column, column);
+        QVERIFY(log.contains(renderer.readProblem()->message));
     }
 
     void unopenableFileFailsAtBegin() {
@@ -256,6 +293,23 @@ private slots:
         QTest::newRow("sphere") << "sphere" << all
                                 << "{matrix}|Sphere0|0.25|0.5|1|0.3|0.7|{x1}|{y1}|{z1}|{x2}|"
                                    "{y2}|{z2}|{x}|{y}|{z}|1|2|3|1.23457";
+        QTest::newRow("box placement numbers")
+            << "box"
+            << "{d1x} {d1y} {d1z}|{d2x} {d2y} {d2z}|{d3x} {d3y} {d3z}|{bx} {by} {bz}"
+            << "1 0 0|0 1 0|0 0 1|1 2 3";
+        QTest::newRow("grid placement numbers") << "grid"
+                                                << "{d2y} {bz} {x0}"
+                                                << "1 3 {x0}";
+        QTest::newRow("mesh")
+            << "mesh"
+            << "{uid}|{x0} {y0} {z0}|{x1} {y1} {z1}|{x2} {y2} {z2}|{x3} {y3} {z3}|"
+               "{x4} {y4} {z4}|{x5} {y5} {z5}|{x6} {y6} {z6}|{x7} {y7} {z7}|"
+               "{r} {g} {b} {alpha} {oneminusalpha}|{matrix}{d1x}{x}{cx}"
+            << "Mesh0|1 2 3|2 2 3|2 3 3|1 3 3|0 0 5|0 0 6|0 2 6|0 2 5|0.25 0.5 1 0.3 0.7|"
+               "{matrix}{d1x}{x}{cx}";
+        QTest::newRow("other kinds keep placement and corner placeholders") << "sphere"
+                                                                            << "{d1x}{bx}{x0}{z7}"
+                                                                            << "{d1x}{bx}{x0}{z7}";
         QTest::newRow("every occurrence, case-sensitive, stray braces") << "dot"
                                                                         << "{x}{x} {X} {{x}} {x"
                                                                         << "11 {X} {1} {x";
@@ -278,6 +332,9 @@ private slots:
             renderer.drawLine(origin, Float3(-4.0f, 0.1f, 1e-7f), QString());
         else if (kind == "dot")
             renderer.drawDot(origin, QString());
+        else if (kind == "mesh")
+            // Start: the unit square at (1, 2, 3) in the x-y plane; end: at (0, 0, 5) in y-z.
+            renderer.drawMesh(origin, ex, ey, Float3(0, 0, 5), ez, Float3(0, 2, 0), QString());
         else
             renderer.drawSphere(origin, 1.2345678f, QString());
         QCOMPARE(renderer.getOutput(), output);
@@ -337,6 +394,25 @@ private slots:
         QCOMPARE(renderer.getOutput(), expected);
     }
 
+    // Floats whose seventh digit is an exact 5 sit on a tie, which Qt rounds away from zero;
+    // binary fractions in these ranges are full of them.
+    void numbersAsQtWritesThemOnTies() {
+        TemplateRenderer renderer(substitutions("<substitution name=\"dot\">{x}|</substitution>"));
+        QString expected;
+        const struct {
+            float from, to, step;
+        } ranges[] = {{99990.0f, 140000.0f, 0.5f},
+                      {9999.0f, 14000.0f, 0.125f},
+                      {0.99f, 1.3f, 1.0f / 65536},
+                      {-2.0f, -1.0f, 1.0f / 32768}};
+        for (const auto& range : ranges)
+            for (float f = range.from; f < range.to; f += range.step) {
+                renderer.drawDot(Float3(f, 0, 0), QString());
+                expected += QString::number(double(f), 'g', 6) + QLatin1Char('|');
+            }
+        QCOMPARE(renderer.getOutput(), expected);
+    }
+
     void outputSizeIsBounded() {
         TemplateRenderer renderer(substitutions("<substitution name=\"dot\">0123456789"
                                                 "</substitution>"));
@@ -346,6 +422,112 @@ private slots:
         QCOMPARE(thrownMessage([&] { renderer.drawDot(origin, QString()); }),
                  QStringLiteral("The export is larger than 25 characters. Use 'Set MaxObjects' "
                                 "to build fewer objects."));
+    }
+
+    // Without any mesh entry meshes are left out and counted; with one, a missing class
+    // entry fails like any other kind's.
+    void meshesWithoutEntry_data() {
+        QTest::addColumn<QByteArray>("meshEntry");
+        QTest::addColumn<int>("meshes");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::addColumn<QString>("error");   // empty: none
+        QTest::newRow("none drawn") << QByteArray() << 0 << QString() << QString();
+        QTest::newRow("one") << QByteArray() << 1
+                             << "1 mesh was not exported: the template has no 'mesh' entry."
+                             << QString();
+        QTest::newRow("twelve") << QByteArray() << 12
+                                << "12 meshes were not exported: the template has no 'mesh' "
+                                   "entry."
+                                << QString();
+        QTest::newRow("only a class entry")
+            << QByteArray("<substitution name=\"mesh\" type=\"a\">m</substitution>") << 1
+            << QString() << "Template error: the primitive 'mesh' is not defined.";
+    }
+
+    void meshesWithoutEntry() {
+        QFETCH(QByteArray, meshEntry);
+        QFETCH(int, meshes);
+        QFETCH(QString, warning);
+        QFETCH(QString, error);
+        TemplateRenderer renderer(substitutions(
+            "<substitution name=\"begin\">[</substitution><substitution name=\"end\">]"
+            "</substitution><substitution name=\"dot\">{uid};</substitution>" +
+            meshEntry));
+        LogRecorder log;
+        renderer.begin();
+        renderer.drawDot(origin, QString());
+        QString thrown;
+        for (int i = 0; i < meshes && thrown.isEmpty(); ++i)
+            thrown = thrownMessage([&] { renderer.drawMesh(origin, ex, ey, origin, ex, ey, {}); });
+        QCOMPARE(thrown, error);
+        if (!error.isEmpty())
+            return;
+        renderer.drawDot(origin, QString());
+        renderer.end();
+        QCOMPARE(renderer.getOutput(), QStringLiteral("[Dot0;Dot1;]"));
+        QCOMPARE(renderer.omissions(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(log.contains(warning), !warning.isEmpty());
+    }
+
+    // Streamed text is the collected text, written to the device by end() at the latest,
+    // and has no size bound.
+    void streamsIntoDevice() {
+        const QString name = substitutions(
+            "<substitution name=\"begin\">[</substitution><substitution name=\"end\">]"
+            "</substitution><substitution name=\"box\">{uid} {matrix} {r}&#xe9;</substitution>");
+        auto draw = [](TemplateRenderer& renderer) {
+            renderer.begin();
+            for (int i = 0; i < 30000; ++i) {
+                renderer.setColor(Float3(float(i) / 30000.0f, 0, 0));
+                renderer.drawBox(Float3(float(i), 0, 0), ex, ey, ez, QString());
+            }
+            renderer.end();
+        };
+        TemplateRenderer collecting(name);
+        draw(collecting);
+        QBuffer device;
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        TemplateRenderer streaming(name);
+        streaming.setOutputDevice(&device);
+        streaming.setMaxOutputSize(10);
+        draw(streaming);
+        QCOMPARE(streaming.getOutput(), QString());
+        QVERIFY(device.data().size() > 1 << 20); // more than one slice
+        QCOMPARE(QString::fromUtf8(device.data()), collecting.getOutput());
+    }
+
+    void deviceFailureThrows() {
+        // Refuses every write after the first few bytes, as a full disk would.
+        class FullDisk : public QIODevice {
+        public:
+            qint64 readData(char*, qint64) override { return -1; }
+            qint64 writeData(const char*, qint64 size) override {
+                if (room <= 0) {
+                    setErrorString(QStringLiteral("No space left on device"));
+                    return -1;
+                }
+                const qint64 taken = qMin(room, size);
+                room -= taken;
+                return taken;
+            }
+            qint64 room = 100;
+        };
+        FullDisk disk;
+        QVERIFY(disk.open(QIODevice::WriteOnly));
+        TemplateRenderer renderer(substitutions("<substitution name=\"begin\">B</substitution>"
+                                                "<substitution name=\"end\">E</substitution>"
+                                                "<substitution name=\"dot\">{x}</substitution>"));
+        renderer.setOutputDevice(&disk);
+        renderer.begin();
+        QString thrown;
+        try {
+            for (int i = 0; i < 2000000; ++i)
+                renderer.drawDot(origin, QString());
+            renderer.end();
+        } catch (const Tesserin::Model::Rendering::OutputError& e) {
+            thrown = e.message();
+        }
+        QCOMPARE(thrown, QStringLiteral("No space left on device"));
     }
 
     void outputIsBeginPrimitivesEnd() {

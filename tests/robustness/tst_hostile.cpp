@@ -24,13 +24,55 @@ using QuorvaneCore::Exceptions::Exception;
 namespace {
 
 constexpr qint64 timeBoundMs = 60'000;
-constexpr long memoryBoundKb = 3L * 1024 * 1024; // peak resident set, 3 GiB
+constexpr long memoryBoundKb = 3L * 1024 * 1024; // growth of the resident set, 3 GiB
 
-long peakResidentKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+long statusFieldKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
 }
+
+// How far the resident set grows while one case runs: the kernel's peak mark is reset when
+// the probe starts, so a case is not charged for what earlier cases left behind. Where the
+// mark cannot be reset, the growth is measured from the process's lifetime peak, which can
+// only overstate it.
+class PeakMemoryProbe {
+public:
+    PeakMemoryProbe() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        startKb = statusFieldKb("VmRSS:");
+    }
+    long growthKb() const { return peakKb() - startKb; }
+
+private:
+    static long peakKb() {
+        const long hwm = statusFieldKb("VmHWM:");
+        if (hwm >= 0)
+            return hwm;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+    long startKb = 0;
+};
 
 struct Outcome {
     QString error; // empty when the build ran to its end
@@ -74,6 +116,20 @@ QString binaryGarbage() {
     return QString::fromLatin1(bytes);
 }
 
+// About 10 MB of rules that use every kind of statement, each calling the next.
+QString typicalScript() {
+    constexpr int rules = 64'000;
+    QString s = QStringLiteral("set maxdepth 20\nset background #fff\nr0\n");
+    for (int i = 0; i < rules; ++i)
+        s += QStringLiteral("rule r%1 md 10 > r%2 w 1/2 {\n"
+                            "  { x 1 ry 30 s 0.95 hue 10 sat 0.9 } r%2\n"
+                            "  3 * { z 1.5 rx -45 } 2 * { s 1 2 3 color #f80 } box::shiny // note\n"
+                            "  set seed %1\n}\n")
+                 .arg(i)
+                 .arg((i + 1) % rules);
+    return s;
+}
+
 using ScriptMaker = std::function<QString()>;
 
 } // namespace
@@ -110,6 +166,19 @@ private slots:
         QTest::newRow("nested loops of 10^15 combinations")
             << text("100000 * { x 1 } 100000 * { y 1 } 100000 * { z 1 } box")
             << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("20000 loops in one action")
+            << ScriptMaker([] { return repeated("1 * { x 0 } ", 20'000) + "box"; })
+            << "Done building...";
+        QTest::newRow("20000 loops in a rule body") << ScriptMaker([] {
+            return "rule r { " + repeated("1 * { x 0 } ", 20'000) + "box } r";
+        }) << "Done building...";
+        QTest::newRow("loop products past 2^63")
+            << text("2000000000 * { x 1 } 2000000000 * { y 1 } 2000000000 * { z 1 } "
+                    "2 * { x 1 } box")
+            << "Terminated because maximum number of pending rules reached (2000000).";
+        QTest::newRow("six loops of 10000, then 2")
+            << ScriptMaker([] { return repeated("10000 * { x 1 } ", 6) + "2 * { y 1 } box"; })
+            << "Terminated because maximum number of pending rules reached (2000000).";
         QTest::newRow("endless recursion stops at the generation limit")
             << text("r\nrule r { { x 1 } r }")
             << "Terminated because maximum number of generations reached (1000).";
@@ -145,15 +214,61 @@ private slots:
         LogRecorder log;
         Model::Rendering::CountingRenderer renderer;
         QElapsedTimer timer;
+        const PeakMemoryProbe memory;
         timer.start();
         const Outcome outcome = run(text, renderer);
         QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY2(peakResidentKb() < memoryBoundKb, qPrintable(QString::number(peakResidentKb())));
+        QVERIFY2(memory.growthKb() < memoryBoundKb, qPrintable(QString::number(memory.growthKb())));
         if (message.isEmpty()) // any clear ending will do
             QVERIFY(!outcome.error.isEmpty() || log.contains("Done building..."));
         else
             QVERIFY2(outcome.error == message || log.contains(message),
                      qPrintable(outcome.error + " | " + log.lines.join(" | ").right(600)));
+    }
+
+    // Reading a script (preprocessing, tokens, rules) needs memory in proportion to its size;
+    // `factor` bounds the growth per byte of script, on top of a small fixed allowance.
+    void readingAScriptNeedsMemoryInProportion_data() {
+        QTest::addColumn<ScriptMaker>("script");
+        QTest::addColumn<int>("factor");
+        QTest::newRow("10 MB of one comment")
+            << ScriptMaker([] { return "/*" + repeated("comment ", 1'300'000) + "*/ box"; }) << 8;
+        QTest::newRow("10 MB of '{}'")
+            << ScriptMaker([] { return repeated("{}", 5'000'000); }) << 8;
+        QTest::newRow("a typical 10 MB script") << ScriptMaker(typicalScript) << 8;
+        // Merging each second definition must not scan the rules: a quadratic merge takes
+        // minutes here. The rules themselves take about 18 bytes per byte of script.
+        QTest::newRow("every name of 20 MB defined twice") << ScriptMaker([] {
+            QString s;
+            for (int i = 0; s.size() < 20'000'000; ++i)
+                s += QStringLiteral("rule name%1 { box { x 1 } dot }\n"
+                                    "rule name%1 { sphere }\n")
+                         .arg(i);
+            return s;
+        }) << 24;
+    }
+    void readingAScriptNeedsMemoryInProportion() {
+        QFETCH(ScriptMaker, script);
+        QFETCH(int, factor);
+        const QString text = script();
+        const long scriptKb = long(text.toUtf8().size() / 1024);
+        constexpr long allowanceKb = 16 * 1024;
+        LogRecorder log;
+        QElapsedTimer timer;
+        const PeakMemoryProbe memory;
+        timer.start();
+        try {
+            (void)parseScript(text);
+        } catch (const Exception&) {
+        }
+        QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
+        const long growthKb = memory.growthKb();
+        qInfo("script %ld KiB, growth %ld KiB", scriptKb, growthKb);
+        // The sanitizer's shadow memory and quarantine of freed blocks are no part of it.
+        if (!underAddressSanitizer)
+            QVERIFY2(growthKb <= factor * scriptKb + allowanceKb,
+                     qPrintable(
+                         QStringLiteral("%1 KiB for a %2 KiB script").arg(growthKb).arg(scriptKb)));
     }
 
     void templateWithAnEntityBombIsRefused() {

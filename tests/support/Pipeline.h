@@ -6,9 +6,7 @@
 #include "model/Random.h"
 #include "model/RuleCollection.h"
 #include "model/rendering/Renderer.h"
-#include "parser/Preprocessor.h"
-#include "parser/ScriptParser.h"
-#include "parser/Tokenizer.h"
+#include "parser/ParseScript.h"
 
 #include <QString>
 
@@ -17,9 +15,7 @@
 
 // The rules of the script, with their references resolved. Throws what the parser throws.
 inline std::unique_ptr<Tesserin::Model::RuleCollection> parseScript(const QString& text) {
-    Tesserin::Parser::Tokenizer tokenizer(Tesserin::Parser::Preprocessor::process(text));
-    Tesserin::Parser::ScriptParser parser(tokenizer);
-    std::unique_ptr<Tesserin::Model::RuleCollection> rules(parser.parse());
+    std::unique_ptr<Tesserin::Model::RuleCollection> rules = Tesserin::Parser::parseScript(text);
     rules->resolveReferences();
     return rules;
 }

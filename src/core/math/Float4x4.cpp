@@ -21,8 +21,10 @@ Float4x4 Float4x4::scaling(float sx, float sy, float sz) {
 }
 
 Float4x4 Float4x4::rotation(const Float3& axis, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    // In double, then rounded: single-precision sine and cosine are not always the
+    // correctly rounded values.
+    const float c = float(std::cos(double(angle)));
+    const float s = float(std::sin(double(angle)));
     const float t = 1.0f - c;
     Float3 a = axis;
     if (a.length() != 1.0f)

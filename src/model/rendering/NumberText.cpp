@@ -84,6 +84,59 @@ char* layout(char* out, bool negative, const char* d, int n, int x) {
     return out;
 }
 
+// The six significant digits of a float in [1e-5, 1e6), rounded from its exact binary value
+// with integer arithmetic: the value is m * 2^-s (m of 24 bits), so m * 10^k, shifted right
+// by s, is its scaled integer part and the bits shifted out decide the rounding, exactly,
+// ties away from zero as Qt rounds them. Returns false for values outside the range, which
+// take the general path. On success `digits` holds the digits without trailing zeros (their
+// number is returned in `n`) and `exponent` the decimal exponent of the first.
+bool floatDigits(float value, char* digits, int& n, int& exponent) {
+    if (!(value >= 1e-5f && value < 1e6f))
+        return false;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 23) & 0xff);
+    const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+    const int s = 150 - biased; // between 4 and 40 in this range
+    static constexpr std::uint64_t powers[] = {
+        1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000ull};
+    // log10(2) ~ 0.30103 gives the decimal exponent to within one; the loop corrects it.
+    int x = ((biased - 127) * 30103) / 100000 - ((biased - 127) < 0 ? 1 : 0);
+    std::uint64_t q = 0;
+    std::uint64_t rest = 0;
+    for (int tries = 0; tries < 4; ++tries) {
+        const int k = 5 - x;
+        if (k < 0 || k > 10)
+            return false;
+        const std::uint64_t scaled = m * powers[k];
+        q = scaled >> s;
+        rest = scaled & ((std::uint64_t(1) << s) - 1);
+        if (q < 100000)
+            --x;
+        else if (q >= 1000000)
+            ++x;
+        else
+            break;
+    }
+    if (q < 100000 || q >= 1000000)
+        return false;
+    if (rest >= (std::uint64_t(1) << (s - 1)))
+        ++q;
+    if (q == 1000000) {
+        q = 100000;
+        ++x;
+    }
+    for (int i = 5; i >= 0; --i) {
+        digits[i] = char('0' + q % 10);
+        q /= 10;
+    }
+    n = 6;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    exponent = x;
+    return true;
+}
+
 // Appends `v` exactly as QString::number(v, 'g', 6) writes it, several times faster; number
 // formatting is most of the cost of a large export.
 // Most values are floats widened to double. When the shortest text that reads back as the
@@ -94,23 +147,31 @@ char* layout(char* out, bool negative, const char* d, int n, int x) {
 // Qt writes negative zero as "0".
 } // namespace
 
-void appendNumber(QString& out, double v) {
+char* writeNumber(char* out, double v) {
     if (v == 0) {
-        out += QLatin1Char('0');
-        return;
+        *out = '0';
+        return out + 1;
     }
-    char text[48];
-    if (!std::isfinite(v)) {
-        char* end = std::to_chars(text, text + sizeof text, v).ptr;
-        out += QLatin1String(text, end - text);
-        return;
-    }
+    if (!std::isfinite(v))
+        return std::to_chars(out, out + maxNumberLength, v).ptr;
     const bool negative = v < 0;
     const double magnitude = std::fabs(v);
+    // Whole numbers of up to six digits (unit edges, grid positions) are written as they are.
+    if (magnitude < 1e6) {
+        const auto whole = std::int32_t(magnitude);
+        if (double(whole) == magnitude) {
+            if (negative)
+                *out++ = '-';
+            return std::to_chars(out, out + 7, whole).ptr;
+        }
+    }
     char scientific[40];
     char digits[40];
     int exponent = 0;
     int n = 0;
+    if (const float single = float(magnitude);
+        double(single) == magnitude && floatDigits(single, digits, n, exponent))
+        return layout(out, negative, digits, n, exponent);
     // Subnormal numbers carry fewer digits than their type, so their shortest form says
     // nothing about six-digit rounding; they are never ties either.
     const float single = float(magnitude);
@@ -149,8 +210,7 @@ void appendNumber(QString& out, double v) {
                                   .ptr;
         n = splitScientific(scientific, scientificEnd, digits, exponent);
     }
-    char* end = layout(text, negative, digits, n, exponent);
-    out += QLatin1String(text, end - text);
+    return layout(out, negative, digits, n, exponent);
 }
 
 } // namespace Tesserin::Model::Rendering

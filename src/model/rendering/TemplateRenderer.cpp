@@ -1,132 +1,94 @@
 #include "model/rendering/TemplateRenderer.h"
 
-#include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "model/rendering/NumberText.h"
 
-#include <QDomDocument>
-#include <QFile>
-#include <QXmlStreamReader>
-
-#include <cmath>
+#include <charconv>
+#include <cstring>
 #include <iterator>
-#include <limits>
 
 using QuorvaneCore::Exceptions::Exception;
-using QuorvaneCore::Logging::logInfo;
 using QuorvaneCore::Logging::logWarning;
 
 namespace Tesserin::Model::Rendering {
 
 namespace {
 
-// Qt's DOM reader accepts one large entity referenced thousands of times, slows down
-// quadratically with nesting depth and can crash on very deep documents. A stream pass over
-// the bytes finds such files cheaply; the returned text says why a file is refused, and an
-// empty text means the DOM may read it.
-QString refusalReason(const QByteArray& data) {
-    QXmlStreamReader reader(data);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return QStringLiteral("Render templates may not contain a document type declaration.");
-        case QXmlStreamReader::StartElement:
-            if (++depth > TemplateRenderer::maxNesting)
-                return QStringLiteral("Render templates may not nest elements deeper than %1 "
-                                      "levels.")
-                    .arg(TemplateRenderer::maxNesting);
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    // A malformed document is left to the DOM reader, which fails on it the usual way.
-    return QString();
-}
-
 struct Placeholder {
     QLatin1String name;
     int value;
 };
 
+constexpr int kindCount = 6;
+const char* const kindWords[kindCount] = {"box", "grid", "line", "dot", "sphere", "mesh"};
+const char* const uidWords[kindCount] = {"Box", "Grid", "Line", "Dot", "Sphere", "Mesh"};
+
+char* copy(char* out, const QByteArray& text) {
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return out + text.size();
+}
+
+char* copy(char* out, const char* text) {
+    const size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+// Box and grid corner placement: the sixteen numbers of "{matrix}" separated by single spaces.
+constexpr qsizetype matrixBytes = 16 * (maxNumberLength + 1);
+// "Sphere" and a 64-bit counter.
+constexpr qsizetype uidBytes = 6 + 20;
+
 } // namespace
 
 TemplateRenderer::TemplateRenderer(const QString& fileName) {
-    readTemplates(fileName);
-}
-
-void TemplateRenderer::readTemplates(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        logWarning(QStringLiteral("Unable to open file: ") + fileName);
-        return;
-    }
-    // Reading one byte past the limit tells an oversized file apart without trusting size(),
-    // which is 0 for pipes and devices.
-    const QByteArray data = file.read(maxFileSize + 1);
-    file.close();
-    QString reason;
-    if (data.size() > maxFileSize)
-        reason =
-            QStringLiteral("Render templates may not be larger than %1 bytes.").arg(maxFileSize);
-    else
-        reason = refusalReason(data);
-
-    QDomDocument doc;
-    if (!reason.isEmpty() || !doc.setContent(data)) {
-        logWarning(QStringLiteral("Unable to parsefile: ") + fileName);
-        if (!reason.isEmpty())
-            logWarning(reason);
-        return;
-    }
-
-    for (QDomNode node = doc.documentElement().firstChild(); !node.isNull();
-         node = node.nextSibling()) {
-        if (!node.isElement())
-            continue;
-        const QDomElement element = node.toElement();
-        if (element.tagName() != QLatin1String("substitution")) {
-            logWarning(QStringLiteral("Expected 'substitution' element, found: ") +
-                       element.tagName());
-            continue;
-        }
-        if (!element.hasAttribute(QStringLiteral("name"))) {
-            logWarning(QStringLiteral("Substitution without name attribute found!"));
-            continue;
-        }
-        QString key = element.attribute(QStringLiteral("name"));
-        if (element.hasAttribute(QStringLiteral("type")))
-            key += QStringLiteral("::") + element.attribute(QStringLiteral("type"));
-        const QString text = element.text();
-        logInfo(QStringLiteral("%1 = %2").arg(key, text));
-        templates.insert(key, text);
-    }
+    TemplateTexts texts = readTemplateFile(fileName);
+    templates = std::move(texts.byKey);
+    problem = std::move(texts.problem);
+    for (auto it = templates.constBegin(); it != templates.constEnd(); ++it)
+        if (it.key() == QLatin1String("mesh") || it.key().startsWith(QLatin1String("mesh::")))
+            hasMeshEntry = true;
 }
 
 const QString& TemplateRenderer::requirePrimitive(const QString& key) const {
     const auto it = templates.constFind(key);
     if (it == templates.constEnd())
-        throw Exception(
+        throw TemplateError(
             QStringLiteral("Template error: the primitive '%1' is not defined.").arg(key));
     return it.value();
 }
 
-void TemplateRenderer::begin() {
-    output += requirePrimitive(QStringLiteral("begin"));
+void TemplateRenderer::appendText(const QString& text) {
+    output.append(text.toUtf8());
     checkOutputSize();
+}
+
+void TemplateRenderer::begin() {
+    appendText(requirePrimitive(QStringLiteral("begin")));
 }
 
 void TemplateRenderer::end() {
-    output += requirePrimitive(QStringLiteral("end"));
-    checkOutputSize();
+    appendText(requirePrimitive(QStringLiteral("end")));
+    output.flush();
+    for (const QString& warning : omissions())
+        logWarning(warning);
+}
+
+QStringList TemplateRenderer::omissions() const {
+    QStringList warnings;
+    if (meshesLeftOut == 1)
+        warnings << QStringLiteral("1 mesh was not exported: the template has no 'mesh' entry.");
+    else if (meshesLeftOut > 1)
+        warnings << QStringLiteral("%1 meshes were not exported: the template has no 'mesh' "
+                                   "entry.")
+                        .arg(meshesLeftOut);
+    return warnings;
 }
 
 void TemplateRenderer::checkOutputSize() const {
-    if (output.size() > maxOutputSize)
+    // Streamed text is never held whole, so only collected text is bounded. Its UTF-8 bytes
+    // are at least as many as its characters.
+    if (!output.streams() && output.pending() > maxOutputSize)
         throw Exception(QStringLiteral("The export is larger than %1 characters. Use 'Set "
                                        "MaxObjects' to build fewer objects.")
                             .arg(maxOutputSize));
@@ -134,18 +96,22 @@ void TemplateRenderer::checkOutputSize() const {
 
 const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
                                                              const QString& primitiveClass) {
-    static const QString words[] = {QStringLiteral("box"), QStringLiteral("grid"),
-                                    QStringLiteral("line"), QStringLiteral("dot"),
-                                    QStringLiteral("sphere")};
-    const QString& word = words[int(kind)];
-    const QString key =
-        primitiveClass.isEmpty() ? word : word + QStringLiteral("::") + primitiveClass;
-    const auto cached = compiledTemplates.constFind(key);
-    if (cached != compiledTemplates.constEnd())
-        return cached.value();
+    const bool plain = primitiveClass.isEmpty();
+    if (plain && plainCompiled[int(kind)])
+        return *plainCompiled[int(kind)];
+    const QString word = QLatin1String(kindWords[int(kind)]);
+    const QString key = plain ? word : word + QStringLiteral("::") + primitiveClass;
+    auto cached = compiledTemplates.find(key);
+    if (cached == compiledTemplates.end()) {
+        const QString& text = requirePrimitive(key);
+        cached = compiledTemplates.emplace(key, compile(kind, text)).first;
+    }
+    if (plain)
+        plainCompiled[int(kind)] = &cached->second;
+    return cached->second;
+}
 
-    const QString& text = requirePrimitive(key);
-
+TemplateRenderer::Compiled TemplateRenderer::compile(Kind kind, const QString& text) {
     // The placeholders each kind fills; any other brace text stays as written.
     using V = Value;
     static const Placeholder common[] = {{QLatin1String("{uid}"), int(V::Uid)},
@@ -154,7 +120,14 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
     static const Placeholder colour[] = {{QLatin1String("{r}"), int(V::R)},
                                          {QLatin1String("{g}"), int(V::G)},
                                          {QLatin1String("{b}"), int(V::B)}};
-    static const Placeholder matrix[] = {{QLatin1String("{matrix}"), int(V::Matrix)}};
+    static const Placeholder placement[] = {
+        {QLatin1String("{matrix}"), int(V::Matrix)}, {QLatin1String("{d1x}"), int(V::D1x)},
+        {QLatin1String("{d1y}"), int(V::D1y)},       {QLatin1String("{d1z}"), int(V::D1z)},
+        {QLatin1String("{d2x}"), int(V::D2x)},       {QLatin1String("{d2y}"), int(V::D2y)},
+        {QLatin1String("{d2z}"), int(V::D2z)},       {QLatin1String("{d3x}"), int(V::D3x)},
+        {QLatin1String("{d3y}"), int(V::D3y)},       {QLatin1String("{d3z}"), int(V::D3z)},
+        {QLatin1String("{bx}"), int(V::Bx)},         {QLatin1String("{by}"), int(V::By)},
+        {QLatin1String("{bz}"), int(V::Bz)}};
     static const Placeholder line[] = {
         {QLatin1String("{x1}"), int(V::X1)}, {QLatin1String("{y1}"), int(V::Y1)},
         {QLatin1String("{z1}"), int(V::Z1)}, {QLatin1String("{x2}"), int(V::X2)},
@@ -166,6 +139,17 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
                                          {QLatin1String("{cy}"), int(V::Cy)},
                                          {QLatin1String("{cz}"), int(V::Cz)},
                                          {QLatin1String("{rad}"), int(V::Rad)}};
+    // "{x0}" ... "{z7}": x, y and z of each of the band's corners.
+    static const QVector<Placeholder> corners = [] {
+        static const char* const names[] = {"{x0}", "{y0}", "{z0}", "{x1}", "{y1}", "{z1}",
+                                            "{x2}", "{y2}", "{z2}", "{x3}", "{y3}", "{z3}",
+                                            "{x4}", "{y4}", "{z4}", "{x5}", "{y5}", "{z5}",
+                                            "{x6}", "{y6}", "{z6}", "{x7}", "{y7}", "{z7}"};
+        QVector<Placeholder> list;
+        for (int i = 0; i < 24; ++i)
+            list.append({QLatin1String(names[i]), int(V::Corner0x) + i});
+        return list;
+    }();
 
     QVector<Placeholder> allowed(std::begin(common), std::end(common));
     auto add = [&allowed](const auto& list) {
@@ -174,7 +158,7 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
     switch (kind) {
     case Kind::Box:
     case Kind::Grid:
-        add(matrix);
+        add(placement);
         add(colour);
         break;
     case Kind::Line:
@@ -188,6 +172,10 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
         add(sphere);
         add(colour);
         break;
+    case Kind::Mesh:
+        allowed += corners;
+        add(colour);
+        break;
     }
 
     // Filled values never contain braces, so one left-to-right pass finds exactly the
@@ -195,14 +183,21 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
     Compiled result;
     qsizetype literalStart = 0;
     qsizetype i = 0;
+    auto addLiteral = [&](qsizetype end) {
+        result.literals.append(QStringView(text).mid(literalStart, end - literalStart).toUtf8());
+        result.maxBytes += result.literals.last().size();
+    };
     while ((i = text.indexOf(QLatin1Char('{'), i)) >= 0) {
         bool matched = false;
         for (const Placeholder& p : allowed) {
             if (QStringView(text).mid(i).startsWith(p.name)) {
-                result.literals.append(text.mid(literalStart, i - literalStart));
-                result.values.append(Value(p.value));
-                if (Value(p.value) == Value::Uid)
-                    result.usesUid = true;
+                addLiteral(i);
+                const Value value = Value(p.value);
+                result.values.append(value);
+                result.usesUid = result.usesUid || value == Value::Uid;
+                result.maxBytes += value == Value::Matrix ? matrixBytes
+                                   : value == Value::Uid  ? uidBytes
+                                                          : maxNumberLength;
                 i += p.name.size();
                 literalStart = i;
                 matched = true;
@@ -212,41 +207,39 @@ const TemplateRenderer::Compiled& TemplateRenderer::compiled(Kind kind,
         if (!matched)
             ++i;
     }
-    result.literals.append(text.mid(literalStart));
-    return compiledTemplates.insert(key, result).value();
+    addLiteral(text.size());
+    return result;
 }
 
-void TemplateRenderer::fill(Kind kind, const QString& primitiveClass, const double* numbers,
-                            const Float3* matrixColumns) {
-    static const QLatin1String uidWords[] = {QLatin1String("Box"), QLatin1String("Grid"),
-                                             QLatin1String("Line"), QLatin1String("Dot"),
-                                             QLatin1String("Sphere")};
+void TemplateRenderer::fill(Kind kind, const QString& primitiveClass, const double* numbers) {
     const Compiled& t = compiled(kind, primitiveClass);
-    QString uid;
-    if (t.usesUid)
-        uid = uidWords[int(kind)] + QString::number(uidCounter++);
+    const qint64 uid = t.usesUid ? uidCounter++ : 0;
 
-    for (int i = 0; i < t.values.size(); ++i) {
-        output += t.literals[i];
+    char* out = output.room(t.maxBytes);
+    const qsizetype count = t.values.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        out = copy(out, t.literals[i]);
         const Value v = t.values[i];
         if (v == Value::Uid) {
-            output += uid;
+            out = copy(out, uidWords[int(kind)]);
+            out = std::to_chars(out, out + 20, uid).ptr;
         } else if (v == Value::Matrix) {
             // Column-major storage of the matrix whose columns are dir1, dir2, dir3 and base.
             for (int c = 0; c < 4; ++c) {
-                const Float3& col = matrixColumns[c];
-                appendNumber(output, double(col.x));
-                output += QLatin1Char(' ');
-                appendNumber(output, double(col.y));
-                output += QLatin1Char(' ');
-                appendNumber(output, double(col.z));
-                output += c < 3 ? QLatin1String(" 0 ") : QLatin1String(" 1");
+                const double* column = numbers + int(Value::D1x) + 3 * c;
+                out = writeNumber(out, column[0]);
+                *out++ = ' ';
+                out = writeNumber(out, column[1]);
+                *out++ = ' ';
+                out = writeNumber(out, column[2]);
+                out = copy(out, c < 3 ? " 0 " : " 1");
             }
         } else {
-            appendNumber(output, numbers[int(v)]);
+            out = writeNumber(out, numbers[int(v)]);
         }
     }
-    output += t.literals.last();
+    out = copy(out, t.literals.last());
+    output.advance(out);
     checkOutputSize();
 }
 
@@ -258,53 +251,93 @@ void TemplateRenderer::shade(double* n) const {
     n[int(Value::OneMinusAlpha)] = 1.0 - alpha;
 }
 
+namespace {
+
+void put(double* at, const QuorvaneCore::Math::Float3& v) {
+    at[0] = double(v.x);
+    at[1] = double(v.y);
+    at[2] = double(v.z);
+}
+
+} // namespace
+
+void TemplateRenderer::fillSolid(Kind kind, const Float3& base, const Float3& dir1,
+                                 const Float3& dir2, const Float3& dir3,
+                                 const QString& primitiveClass) {
+    // Only the values the kind's placeholders read are set.
+    double n[int(Value::Count)];
+    shade(n);
+    put(n + int(Value::D1x), dir1);
+    put(n + int(Value::D2x), dir2);
+    put(n + int(Value::D3x), dir3);
+    put(n + int(Value::Bx), base);
+    fill(kind, primitiveClass, n);
+}
+
 void TemplateRenderer::drawBox(const Float3& base, const Float3& dir1, const Float3& dir2,
                                const Float3& dir3, const QString& primitiveClass) {
-    double n[int(Value::Count)] = {};
-    shade(n);
-    const Float3 columns[] = {dir1, dir2, dir3, base};
-    fill(Kind::Box, primitiveClass, n, columns);
+    fillSolid(Kind::Box, base, dir1, dir2, dir3, primitiveClass);
 }
 
 void TemplateRenderer::drawGrid(const Float3& base, const Float3& dir1, const Float3& dir2,
                                 const Float3& dir3, const QString& primitiveClass) {
-    double n[int(Value::Count)] = {};
+    fillSolid(Kind::Grid, base, dir1, dir2, dir3, primitiveClass);
+}
+
+void TemplateRenderer::drawMesh(const Float3& startBase, const Float3& startDir1,
+                                const Float3& startDir2, const Float3& endBase,
+                                const Float3& endDir1, const Float3& endDir2,
+                                const QString& primitiveClass) {
+    if (!hasMeshEntry) {
+        ++meshesLeftOut;
+        return;
+    }
+    double n[int(Value::Count)];
     shade(n);
-    const Float3 columns[] = {dir1, dir2, dir3, base};
-    fill(Kind::Grid, primitiveClass, n, columns);
+    // Corners 0-3 go round the start parallelogram (corner, +dir1, +dir1+dir2, +dir2),
+    // corners 4-7 the same way round the end one.
+    double* corner = n + int(Value::Corner0x);
+    const Float3* ends[2][3] = {{&startBase, &startDir1, &startDir2},
+                                {&endBase, &endDir1, &endDir2}};
+    for (const auto& end : ends) {
+        const Float3& b = *end[0];
+        const Float3& d1 = *end[1];
+        const Float3& d2 = *end[2];
+        const double x[4][3] = {
+            {double(b.x), double(b.y), double(b.z)},
+            {double(b.x) + double(d1.x), double(b.y) + double(d1.y), double(b.z) + double(d1.z)},
+            {double(b.x) + double(d1.x) + double(d2.x), double(b.y) + double(d1.y) + double(d2.y),
+             double(b.z) + double(d1.z) + double(d2.z)},
+            {double(b.x) + double(d2.x), double(b.y) + double(d2.y), double(b.z) + double(d2.z)}};
+        std::memcpy(corner, x, sizeof x);
+        corner += 12;
+    }
+    fill(Kind::Mesh, primitiveClass, n);
 }
 
 void TemplateRenderer::drawLine(const Float3& from, const Float3& to,
                                 const QString& primitiveClass) {
-    double n[int(Value::Count)] = {};
+    double n[int(Value::Count)];
     shade(n);
-    n[int(Value::X1)] = double(from.x);
-    n[int(Value::Y1)] = double(from.y);
-    n[int(Value::Z1)] = double(from.z);
-    n[int(Value::X2)] = double(to.x);
-    n[int(Value::Y2)] = double(to.y);
-    n[int(Value::Z2)] = double(to.z);
-    fill(Kind::Line, primitiveClass, n, nullptr);
+    put(n + int(Value::X1), from);
+    put(n + int(Value::X2), to);
+    fill(Kind::Line, primitiveClass, n);
 }
 
 void TemplateRenderer::drawDot(const Float3& position, const QString& primitiveClass) {
-    double n[int(Value::Count)] = {};
+    double n[int(Value::Count)];
     shade(n);
-    n[int(Value::X)] = double(position.x);
-    n[int(Value::Y)] = double(position.y);
-    n[int(Value::Z)] = double(position.z);
-    fill(Kind::Dot, primitiveClass, n, nullptr);
+    put(n + int(Value::X), position);
+    fill(Kind::Dot, primitiveClass, n);
 }
 
 void TemplateRenderer::drawSphere(const Float3& center, float radius,
                                   const QString& primitiveClass) {
-    double n[int(Value::Count)] = {};
+    double n[int(Value::Count)];
     shade(n);
-    n[int(Value::Cx)] = double(center.x);
-    n[int(Value::Cy)] = double(center.y);
-    n[int(Value::Cz)] = double(center.z);
+    put(n + int(Value::Cx), center);
     n[int(Value::Rad)] = double(radius);
-    fill(Kind::Sphere, primitiveClass, n, nullptr);
+    fill(Kind::Sphere, primitiveClass, n);
 }
 
 } // namespace Tesserin::Model::Rendering

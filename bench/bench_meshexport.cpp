@@ -1,0 +1,76 @@
+// Mesh export throughput: megabytes of file written per second for the million-box scene in
+// each format, the scene built once beforehand. The file goes to the system's temporary
+// folder and is replaced on every iteration.
+
+#include "core/logging/Logging.h"
+#include "meshexport/MeshFileWriter.h"
+#include "model/rendering/SceneRenderer.h"
+
+#include "../tests/support/Pipeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using Tesserin::MeshExport::MeshFileWriter;
+
+const char* const millionBoxes = "set maxobjects 1000000\n"
+                                 "1000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n";
+
+const Tesserin::Scene::Scene& millionBoxScene() {
+    static Tesserin::Scene::Scene scene = [] {
+        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+        Tesserin::Scene::Scene built;
+        Tesserin::Model::Rendering::SceneRenderer renderer(&built);
+        buildScript(renderer, QString::fromUtf8(millionBoxes));
+        return built;
+    }();
+    return scene;
+}
+
+void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
+    const Tesserin::Scene::Scene& scene = millionBoxScene();
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("tesserin-bench.") + QLatin1String(extension));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        MeshFileWriter writer(path);
+        if (!writer.write(scene)) {
+            state.SkipWithError(qPrintable(writer.error()));
+            break;
+        }
+        bytes += QFileInfo(path).size();
+    }
+    QFile::remove(path);
+    QFile::remove(QDir::temp().filePath(QStringLiteral("tesserin-bench.mtl")));
+    state.SetBytesProcessed(bytes);
+    state.counters["output_MB"] = double(bytes) / double(state.iterations()) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_WriteMillionBoxes, glb, "glb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteMillionBoxes, gltf, "gltf")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteMillionBoxes, ply, "ply")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteMillionBoxes, obj, "obj")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteMillionBoxes, stl, "stl")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+#pragma once
+// The command-line builder's mesh output: the script built into a retained scene and written
+// as the mesh file its output name asks for (.glb, .gltf, .ply, .obj, .stl).
+
+#include <QString>
+
+namespace Tesserin::Cli {
+
+struct MeshJob {
+    QString scriptName; // as errors name it
+    QString scriptText;
+    QString output;
+    int seed = 1;
+    int sphereDetail = 7;
+    bool quiet = false; // warnings then still reach standard error, as warning lines
+};
+
+// Runs the build and the export; returns the exit status. The output file appears only after
+// a successful build and a complete write.
+int exportMesh(const MeshJob& job);
+
+} // namespace Tesserin::Cli

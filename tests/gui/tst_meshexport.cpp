@@ -1,0 +1,124 @@
+// The window's "Export mesh..." command: the current script built and written as a mesh
+// file through the window's file dialog, with the same refusals as the other exports.
+
+#include "gui/MainWindow.h"
+
+#include "../support/LogRecorder.h"
+#include "WindowTestKit.h"
+
+#include <QAction>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Tesserin::GUI;
+
+class TestMeshExport : public QObject, public WindowFixture {
+    Q_OBJECT
+
+    void startWithScript(const QString& script) {
+        startWindow();
+        auto* stack = window->findChild<QStackedWidget*>("editorStack");
+        auto* editor = stack ? qobject_cast<QTextEdit*>(stack->currentWidget()) : nullptr;
+        QVERIFY(editor);
+        editor->setPlainText(script);
+    }
+    void exportMesh() { window->findChild<QAction*>("actionExportMesh")->trigger(); }
+
+private slots:
+    void init() {
+        scratch = std::make_unique<Scratch>();
+        QVERIFY(scratch->isValid());
+        QVERIFY(scratch->write("Examples/Default.vn", "box\n"));
+        QVERIFY(scratch->makeFolder("Misc"));
+    }
+    void cleanup() {
+        closeWindow();
+        scratch.reset();
+    }
+
+    void exportWritesTheBuild() {
+        startWithScript("10 * { x 2 } box\n");
+        dialogs->fileAnswers << "boxes.stl";
+        LogRecorder log;
+        exportMesh();
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].caption, QString("Export Mesh"));
+        QCOMPARE(dialogs->asked[0].text, QString("output.glb"));
+        for (const char* pattern : {"*.glb", "*.gltf", "*.ply", "*.obj", "*.stl"})
+            QVERIFY(dialogs->asked[0].filter.contains(pattern));
+        QCOMPARE(QFileInfo(scratch->path("boxes.stl")).size(), 84 + 120 * 50);
+        const QStringList expected{"Starting Mesh Export: boxes.stl",
+                                   "Random seed: 1",
+                                   "Building....",
+                                   "Writing to file: " + scratch->path("boxes.stl"),
+                                   "Exported 120 triangles, 0 line segments and 0 points.",
+                                   "File saved.",
+                                   "Done..."};
+        qsizetype at = 0;
+        for (const QString& line : expected) {
+            at = log.lines.indexOf(line, at);
+            QVERIFY2(at >= 0, qPrintable(line + " missing from:\n" + log.lines.join("\n")));
+        }
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("answer"); // empty: cancelled
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("cancelled") << ""
+                                   << "box" << QStringList{"User cancelled."};
+        QTest::newRow("not a mesh extension")
+            << "scene.pov"
+            << "box"
+            << QStringList{"Invalid mesh extension.",
+                           "File must be one of the following types: glb,gltf,ply,obj,stl"};
+        QTest::newRow("script error") << "scene.glb"
+                                      << "rule {" << QStringList{"Parsing..."};
+    }
+    void refusals() {
+        QFETCH(QString, answer);
+        QFETCH(QString, script);
+        QFETCH(QStringList, logged);
+        startWithScript(script);
+        if (!answer.isEmpty())
+            dialogs->fileAnswers << answer;
+        LogRecorder log;
+        exportMesh();
+        for (const QString& line : logged)
+            QVERIFY2(log.contains(line), qPrintable(log.lines.join("\n")));
+        QVERIFY(!log.contains("File saved."));
+        QCOMPARE(QDir(scratch->path(".")).entryList({"scene.*"}, QDir::Files), QStringList());
+    }
+
+    void noOpenTab() {
+        startWindow();
+        auto* tabs = window->findChild<QTabBar*>("scriptTabBar");
+        while (tabs->count() > 0)
+            QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
+        LogRecorder log;
+        exportMesh();
+        QCOMPARE(log.lines, QStringList{"No open tab"});
+        QVERIFY(dialogs->asked.isEmpty());
+    }
+
+    void unwritableFileIsReportedAndOldFileKept() {
+        startWithScript("100 * { x 1 } sphere\n");
+        QVERIFY(scratch->write("scene.glb", "old scene"));
+        dialogs->fileAnswers << "scene.glb";
+        {
+            FileSizeLimit limit(1024);
+            exportMesh();
+        }
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(dialogs->asked[1].kind, QString("box"));
+        QVERIFY2(dialogs->asked[1].text.startsWith("Cannot write file scene.glb:\n"),
+                 qPrintable(dialogs->asked[1].text));
+        QCOMPARE(readFile(scratch->path("scene.glb")), QString("old scene"));
+        QCOMPARE(QDir(scratch->path(".")).entryList({"scene.glb.*"}, QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TestMeshExport)
+#include "tst_meshexport.moc"
