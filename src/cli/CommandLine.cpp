@@ -25,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -171,12 +172,32 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     return std::nullopt;
 }
 
+// Reads `device` to its end, or to one byte past `limit` so that the caller can tell an
+// oversized input. A pipe hands its data over in pieces as the writer produces them, so this
+// keeps reading until end of file rather than taking what the first read returns; the buffer
+// grows with what arrives, never to the limit up front.
+QByteArray readToEnd(QIODevice& device, qint64 limit) {
+    constexpr qint64 piece = 1 << 16;
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const qsizetype before = bytes.size();
+        const qint64 wanted = std::min(piece, limit + 1 - before);
+        bytes.resize(before + qsizetype(wanted));
+        const qint64 got = device.read(bytes.data() + before, wanted);
+        bytes.resize(before + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    return bytes;
+}
+
 // Reads the whole script; on failure returns false with the reason in `error`.
 bool readScript(const QString& name, QString& text, QString& error) {
     QFile file;
     bool opened = false;
     if (name == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
+        // Through the descriptor, whose reads wait for the writer, not the stream.
+        opened = file.open(fileno(stdin), QIODevice::ReadOnly);
     } else if (QFileInfo(name).isDir()) {
         error = QStringLiteral("cannot read the script: it is a folder.");
         return false;
@@ -188,7 +209,7 @@ bool readScript(const QString& name, QString& text, QString& error) {
         error = QStringLiteral("cannot read the script: ") + file.errorString();
         return false;
     }
-    const QByteArray bytes = file.read(maxScriptSize + 1);
+    const QByteArray bytes = readToEnd(file, maxScriptSize);
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("cannot read the script: ") + file.errorString();
         return false;

@@ -228,9 +228,9 @@ private:
     QAction* actionAbout = nullptr;
     QAction* actionRender = nullptr;
     QAction* actionResetView = nullptr;
-    QAction* actionVornicReference = nullptr;
     QAction* actionFitView = nullptr;
     QAction* actionFastDrawing = nullptr;
+    QAction* actionVornicReference = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;

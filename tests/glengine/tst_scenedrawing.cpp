@@ -3,10 +3,10 @@
 // reference): the default script and examples with every kind of primitive, translucency
 // and meshes must give the same picture within a small tolerance per pixel.
 
-#include "core/glengine/Object3D.h"
 #include "core/glengine/SceneDrawer.h"
-#include "core/glengine/SceneObjects.h"
 #include "model/rendering/SceneRenderer.h"
+#include "reference/Object3D.h"
+#include "reference/SceneObjects.h"
 
 #include "../support/Pipeline.h"
 
