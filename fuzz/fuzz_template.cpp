@@ -1,51 +1,9 @@
-// Reads arbitrary bytes as a render template and fills every primitive kind from it: a
-// template that is refused or lacks a primitive must end in a warning or an Exception.
+// Reads arbitrary bytes as a render template and fills every primitive kind from it.
 
-#include "FuzzSupport.h"
-
-#include "core/exceptions/Exception.h"
-
-#include "model/rendering/TemplateRenderer.h"
-
-#include <QTemporaryFile>
+#include "TemplateHarness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     silenceLogging();
-    using namespace Tesserin::Model::Rendering;
-    static QTemporaryFile* file = [] {
-        auto* f = new QTemporaryFile;
-        f->open();
-        return f;
-    }();
-    file->resize(0);
-    file->seek(0);
-    file->write(reinterpret_cast<const char*>(data), qint64(size));
-    file->flush();
-
-    TemplateRenderer renderer(file->fileName());
-    const QString classes[] = {QString(), QStringLiteral("a")};
-    for (const QString& cls : classes) {
-        try {
-            renderer.begin();
-        } catch (const QuorvaneCore::Exceptions::Exception&) {
-        }
-        renderer.setColor({0.5f, 0.25f, 1.0f});
-        renderer.setAlpha(0.3);
-        const QuorvaneCore::Math::Float3 o(1, 2, 3), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-        auto attempt = [](auto&& draw) {
-            try {
-                draw();
-            } catch (const QuorvaneCore::Exceptions::Exception&) {
-            }
-        };
-        attempt([&] { renderer.drawBox(o, x, y, z, cls); });
-        attempt([&] { renderer.drawGrid(o, x, y, z, cls); });
-        attempt([&] { renderer.drawLine(o, x, cls); });
-        attempt([&] { renderer.drawDot(o, cls); });
-        attempt([&] { renderer.drawSphere(o, 0.5f, cls); });
-        attempt([&] { renderer.drawMesh(o, x, y, z, x, y, cls); });
-        attempt([&] { renderer.end(); });
-    }
-    (void)renderer.getOutput();
+    FuzzTemplate::fillTemplate(reinterpret_cast<const char*>(data), size);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "cli/ErrorFormat.h"
 #include "cli/MeshOutput.h"
+#include "cli/PictureMetadata.h"
+#include "cli/PictureOptions.h"
+#include "cli/PictureRender.h"
 #include "core/exceptions/Exception.h"
 #include "core/logging/Logging.h"
 #include "meshexport/MeshFormat.h"
@@ -22,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -46,6 +50,7 @@ struct Options {
     int sphereDetail = 7;
     bool check = false;
     bool quiet = false;
+    PictureOptions picture;
 };
 
 void printLine(FILE* stream, const QString& line) {
@@ -58,11 +63,33 @@ void reportError(const QString& line) {
     printLine(stderr, line);
 }
 
+bool writeText(QIODevice& device, const QString& text);
+
+// Writes the script a picture carries to standard output, exactly as it was read.
+int printScriptFrom(const QString& picture) {
+    QString script;
+    QString error;
+    if (!readSource(picture, script, error)) {
+        reportError(errorLine(picture, error));
+        return UsageError;
+    }
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, script) ||
+        !standardOutput.flush()) {
+        reportError(
+            errorLine(QStringLiteral("<stdout>"),
+                      QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
+        return UsageError;
+    }
+    return Success;
+}
+
 // Either fills `options` or returns the exit status the command ends with at once.
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Builds a Vornic script and writes it through a render template, or counts its objects."));
+    parser.setApplicationDescription(
+        QStringLiteral("Builds a Vornic script and writes it through a render template, as a "
+                       "picture or as a mesh file, or counts its objects."));
     const QCommandLineOption templateOption(
         {QStringLiteral("t"), QStringLiteral("template")},
         QStringLiteral("Fill this .rendertemplate and write the text."), QStringLiteral("FILE"));
@@ -87,6 +114,12 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         QStringLiteral("N"), QStringLiteral("7"));
     parser.addOptions(
         {templateOption, seedOption, outputOption, sphereDetailOption, checkOption, quietOption});
+    addPictureOptions(parser);
+    const QCommandLineOption scriptFromOption(
+        QStringLiteral("script-from"),
+        QStringLiteral("Print the script a picture made by tesserin-cli carries, and stop."),
+        QStringLiteral("PICTURE"));
+    parser.addOption(scriptFromOption);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SCRIPT"),
@@ -108,6 +141,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
                               QCoreApplication::applicationVersion());
         return Success;
     }
+    if (parser.isSet(scriptFromOption))
+        return printScriptFrom(parser.value(scriptFromOption));
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return usage(positional.isEmpty() ? QStringLiteral("no script given.")
@@ -130,7 +165,30 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         return usage(QStringLiteral("the template file name is empty."));
     if (parser.isSet(outputOption) && options.output.isEmpty())
         return usage(QStringLiteral("the output file name is empty."));
+    const QString pictureError =
+        readPictureOptions(parser, options.output, parser.isSet(templateOption), options.picture);
+    if (!pictureError.isEmpty())
+        return usage(pictureError);
     return std::nullopt;
+}
+
+// Reads `device` to its end, or to one byte past `limit` so that the caller can tell an
+// oversized input. A pipe hands its data over in pieces as the writer produces them, so this
+// keeps reading until end of file rather than taking what the first read returns; the buffer
+// grows with what arrives, never to the limit up front.
+QByteArray readToEnd(QIODevice& device, qint64 limit) {
+    constexpr qint64 piece = 1 << 16;
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const qsizetype before = bytes.size();
+        const qint64 wanted = std::min(piece, limit + 1 - before);
+        bytes.resize(before + qsizetype(wanted));
+        const qint64 got = device.read(bytes.data() + before, wanted);
+        bytes.resize(before + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    return bytes;
 }
 
 // Reads the whole script; on failure returns false with the reason in `error`.
@@ -138,7 +196,8 @@ bool readScript(const QString& name, QString& text, QString& error) {
     QFile file;
     bool opened = false;
     if (name == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
+        // Through the descriptor, whose reads wait for the writer, not the stream.
+        opened = file.open(fileno(stdin), QIODevice::ReadOnly);
     } else if (QFileInfo(name).isDir()) {
         error = QStringLiteral("cannot read the script: it is a folder.");
         return false;
@@ -150,7 +209,7 @@ bool readScript(const QString& name, QString& text, QString& error) {
         error = QStringLiteral("cannot read the script: ") + file.errorString();
         return false;
     }
-    const QByteArray bytes = file.read(maxScriptSize + 1);
+    const QByteArray bytes = readToEnd(file, maxScriptSize);
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("cannot read the script: ") + file.errorString();
         return false;
@@ -204,6 +263,9 @@ int run(const Options& options) {
         return UsageError;
     }
 
+    if (options.picture.isPicture() && !options.check)
+        return renderPictures({options.script, scriptName, text, options.output, options.seed,
+                               options.quiet, options.picture});
     if (!options.check && options.templateFile.isEmpty() &&
         MeshExport::meshFormatForPath(options.output))
         return exportMesh(

@@ -1,5 +1,7 @@
 #include "cli/ErrorFormat.h"
 
+#include <cstdio>
+
 namespace Tesserin::Cli {
 
 TextLocation locate(const QString& text, int position) {
@@ -82,6 +84,12 @@ QStringList errorLines(const QString& file, const QString& text, int position,
     if (!hint.isEmpty())
         lines.append(reportAt(file, text, position, "note", hint));
     return lines;
+}
+
+void printErrorLine(const QString& line) {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace Tesserin::Cli

@@ -29,6 +29,9 @@ QString errorLine(const QString& file, qint64 line, qint64 column, const QString
 // "FILE: warning: MESSAGE", for what went wrong without failing the command.
 QString warningLine(const QString& file, const QString& message);
 
+// Writes `line` and a line break to standard error, flushed at once.
+void printErrorLine(const QString& line);
+
 // The lines for a script error: the error line, then the note line when `hint` is not empty.
 QStringList errorLines(const QString& file, const QString& text, int position,
                        const QString& message, const QString& hint);

@@ -117,6 +117,7 @@ void MainWindow::buildViewMenu() {
     viewMenu->addAction(actionFullScreen);
     viewMenu->addAction(actionSaveBitmap);
     viewMenu->addAction(actionResetView);
+    viewMenu->addAction(actionFitView);
     view->setContextMenu(viewMenu.get());
 }
 

@@ -107,6 +107,7 @@ private slots:
     void documentWasModified();
     void render();
     void resetView();
+    void fitView();
     void toggleFullScreen();
 
 private:
@@ -227,6 +228,8 @@ private:
     QAction* actionAbout = nullptr;
     QAction* actionRender = nullptr;
     QAction* actionResetView = nullptr;
+    QAction* actionFitView = nullptr;
+    QAction* actionFastDrawing = nullptr;
     QAction* actionVornicReference = nullptr;
     QuorvaneCore::GLEngine::EngineWidget* view = nullptr;
     QTabBar* scriptTabBar = nullptr;

@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 
+#include "core/glengine/EngineWidget.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QIcon>
@@ -63,6 +65,18 @@ void MainWindow::buildActions() {
         {&actionRender, "actionRender", tr("&Render"), ":/images/render.png", tr("F5"),
          tr("Render the current ruleset")},
         {&actionResetView, "actionResetView", tr("Reset View"), {}, {}, tr("Resets the viewport")},
+        {&actionFitView,
+         "actionFitView",
+         tr("&Fit View"),
+         {},
+         tr("Ctrl+0"),
+         tr("Frames the whole structure without turning it")},
+        {&actionFastDrawing,
+         "actionFastDrawing",
+         tr("Fast drawing while moving"),
+         {},
+         {},
+         tr("Draws wire boxes while a large structure is dragged")},
         {&actionVornicReference, "actionVornicReference", tr("Vornic &Reference"),
          ":/images/documentinfo.png", tr("F1"), tr("Show the description of the Vornic language")},
         {&actionAbout,
@@ -114,6 +128,11 @@ void MainWindow::buildActions() {
     connect(actionExit, &QAction::triggered, this, &QWidget::close);
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
+    connect(actionFitView, &QAction::triggered, this, &MainWindow::fitView);
+    actionFastDrawing->setCheckable(true);
+    actionFastDrawing->setChecked(true);
+    connect(actionFastDrawing, &QAction::toggled, this,
+            [this](bool on) { view->setFastDrawingWhileMoving(on); });
     connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
     connect(actionVornicReference, &QAction::triggered, this, &MainWindow::showReference);
     connect(actionHomePage, &QAction::triggered, this, &MainWindow::launchSfHome);
@@ -127,7 +146,7 @@ void MainWindow::buildActions() {
     // holds every action that has one, so that each keeps working there.
     for (QAction* action :
          {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
-          actionPaste, actionRender, actionFullScreen, actionVornicReference})
+          actionPaste, actionRender, actionFullScreen, actionVornicReference, actionFitView})
         addAction(action);
 }
 
@@ -153,6 +172,9 @@ void MainWindow::buildMenus() {
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
     buildTemplateMenus();
+    menuRender->addSeparator();
+    menuRender->addAction(actionFitView);
+    menuRender->addAction(actionFastDrawing);
     menuRender->addSeparator();
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);

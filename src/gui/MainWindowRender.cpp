@@ -220,6 +220,10 @@ void MainWindow::seedChanged() {
     autoIncrementBox->setChecked(false);
 }
 
+void MainWindow::fitView() {
+    view->fitView();
+}
+
 void MainWindow::resetView() {
     view->resetView();
 }

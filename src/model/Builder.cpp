@@ -116,7 +116,14 @@ const QMap<const Rule*, int>& Builder::depthCountersWith(const Rule* rule, int d
     return lastCounters.written;
 }
 
-void Builder::applyGeneration() {
+bool Builder::canceledDuringWalk() {
+    if (!buildProgress)
+        return false;
+    buildProgress->update(progressPercent, progressLabel);
+    return buildProgress->wasCanceled();
+}
+
+bool Builder::applyGeneration() {
     nextPending.clear();
     nextPendingCount = 0;
     for (PendingRule& entry : pending) {
@@ -128,13 +135,22 @@ void Builder::applyGeneration() {
         }
         // Every state of the entry shares the depth counters and the previous matrix now
         // in `current`; only the frame and colour change from one to the next.
-        loopWalk.run(*entry.loops, entry.count, current.placement(), [&](const Placement& p) {
-            current.placement() = p;
-            rule->apply(*this);
-        });
+        const bool walked = loopWalk.run(
+            *entry.loops, entry.count, current.placement(),
+            [&](const Placement& p) {
+                current.placement() = p;
+                rule->apply(*this);
+            },
+            [&] { return canceledDuringWalk(); });
+        if (!walked) {
+            pending.clear();
+            pendingCount = 0;
+            return false;
+        }
     }
     std::swap(pending, nextPending);
     pendingCount = nextPendingCount;
+    return true;
 }
 
 bool Builder::enterRetirement(const Rule* rule) {
@@ -182,6 +198,8 @@ void Builder::build() {
 
     int generation = 0;
     int lastPercent = 0;
+    progressPercent = 0;
+    progressLabel = QStringLiteral("Building objects...");
     bool canceled = false;
     {
         ProgressScope scope(buildProgress);
@@ -194,12 +212,13 @@ void Builder::build() {
                 int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
             if (percent != lastPercent) {
                 if (buildProgress) {
-                    buildProgress->update(
-                        percent, QStringLiteral("Building objects...\r\n\r\nGeneration: %1\r\n"
-                                                "Objects: %2\r\nPending rules: %3")
-                                     .arg(generation)
-                                     .arg(objects)
-                                     .arg(pendingCount));
+                    progressPercent = percent;
+                    progressLabel = QStringLiteral("Building objects...\r\n\r\nGeneration: %1\r\n"
+                                                   "Objects: %2\r\nPending rules: %3")
+                                        .arg(generation)
+                                        .arg(objects)
+                                        .arg(pendingCount);
+                    buildProgress->update(progressPercent, progressLabel);
                 }
                 lastPercent = percent;
             }
@@ -208,7 +227,10 @@ void Builder::build() {
                 break;
             }
             ++generation;
-            applyGeneration();
+            if (!applyGeneration()) {
+                canceled = true;
+                break;
+            }
             if (pendingLimitReached)
                 break;
         } while (!pending.empty() && generation < generationLimit);

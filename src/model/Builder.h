@@ -89,7 +89,10 @@ private:
     qsizetype schedulingRoom(qsizetype wanted);
     PendingRule& appendPending(Rule* rule, qsizetype count,
                                const QMap<const Rule*, int>* depthCounters);
-    void applyGeneration();
+    // False when the build was cancelled in the middle of the generation.
+    bool applyGeneration();
+    // Asked during a long loop walk: one progress pass, so Cancel is noticed there too.
+    bool canceledDuringWalk();
 
     BuildState current;
     std::vector<PendingRule> pending;
@@ -97,6 +100,8 @@ private:
     qsizetype pendingCount = 0; // rules in `pending`, each state of a loop entry counted
     qsizetype nextPendingCount = 0;
     LoopWalk loopWalk;
+    int progressPercent = 0;
+    QString progressLabel;
     struct {
         float hue = -1, saturation = 0, brightness = 0;
         QuorvaneCore::Math::Float3 rgb;

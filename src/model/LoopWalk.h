@@ -26,9 +26,18 @@ public:
 
     // Calls visit(placement) for the first `count` combinations of `loops` walked from
     // `start`. `start` may be changed by `visit`: it is copied before the first call.
+    // A combination can cost thousands of steps (one per loop after the moving one), so
+    // every `pollSteps` such steps the walk asks stop(); when it answers true the walk ends
+    // there and run() returns false.
+    template <typename Visit, typename Stop>
+    bool run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
+             Visit&& visit, Stop&& stop);
+    static constexpr qsizetype pollSteps = qsizetype(1) << 20;
     template <typename Visit>
-    void run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
-             Visit&& visit);
+    bool run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
+             Visit&& visit) {
+        return run(loops, count, start, std::forward<Visit>(visit), [] { return false; });
+    }
 
     // Hands back the memory of the largest walk so far.
     void release() { std::vector<Placement>().swap(row); }
@@ -45,11 +54,11 @@ private:
     std::vector<Placement> row;
 };
 
-template <typename Visit>
-void LoopWalk::run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
-                   Visit&& visit) {
+template <typename Visit, typename Stop>
+bool LoopWalk::run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
+                   Visit&& visit, Stop&& stop) {
     if (count <= 0 || loops.isEmpty())
-        return;
+        return true;
     const qsizetype last = loops.size() - 1;
     // The slowest loop whose counter still moves within `count`: every later loop stays at
     // its first iteration, so its step is applied once to each state.
@@ -67,10 +76,11 @@ void LoopWalk::run(const QList<TransformationLoop>& loops, qsizetype count, cons
     const Transformation& step = loops[varying].transformation;
     const qsizetype n = iterations(loops[varying]);
     qsizetype made = 0;
+    qsizetype stepsSincePoll = 0;
     for (qsizetype c = 0; c < n; ++c) {
         for (Placement& p : row) {
             if (made == count)
-                return;
+                return true;
             step.applyTo(p);
             if (varying == last) {
                 visit(std::as_const(p));
@@ -79,10 +89,17 @@ void LoopWalk::run(const QList<TransformationLoop>& loops, qsizetype count, cons
                 for (qsizetype k = varying + 1; k <= last; ++k)
                     loops[k].transformation.applyTo(out);
                 visit(std::as_const(out));
+                stepsSincePoll += last - varying;
+                if (stepsSincePoll >= pollSteps) {
+                    stepsSincePoll = 0;
+                    if (stop())
+                        return false;
+                }
             }
             ++made;
         }
     }
+    return true;
 }
 
 } // namespace Tesserin::Model

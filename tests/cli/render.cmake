@@ -1,7 +1,7 @@
 # End to end: exports SCRIPT through TEMPLATE and renders the scene with an outside
 # renderer into a small PNG, which must exist and not be empty.
 #   cmake -DCLI=... -DSCRIPT=... -DTEMPLATE=... -DSCENE=... -DIMAGE=... -DRENDERER=povray|sunflow
-#         [-DJAVA=... -DSUNFLOW_JAR=... -DDRIVER=...] -P render.cmake
+#         [-DSUNFLOW_JAR=... -DDRIVER=scripts/render-sunflow] -P render.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/export.cmake")
 file(REMOVE "${IMAGE}")
 tesserin_export("${SCENE}")
@@ -10,7 +10,8 @@ if(RENDERER STREQUAL "povray")
     # -D: no display window; -A: no anti-aliasing, a quick render is all this checks.
     set(command "${POVRAY}" +W160 +H120 -D -V -A "+I${SCENE}" "+O${IMAGE}")
 elseif(RENDERER STREQUAL "sunflow")
-    set(command "${JAVA}" -cp "${SUNFLOW_JAR}" "${DRIVER}" "${SCENE}" "${IMAGE}" 160 120)
+    set(ENV{SUNFLOW_JAR} "${SUNFLOW_JAR}")
+    set(command "${DRIVER}" "${SCENE}" "${IMAGE}" 160 120)
 else()
     message(FATAL_ERROR "unknown renderer ${RENDERER}")
 endif()

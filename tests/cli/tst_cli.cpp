@@ -2,6 +2,7 @@
 // error lines with positions, and exit statuses.
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,11 +35,23 @@ class TestCli : public QObject {
     }
 
     static Run run(const QStringList& arguments, const QByteArray& input = QByteArray()) {
+        return runFedSlowly(arguments, {input}, 0);
+    }
+
+    // Feeds standard input in pieces, waiting between them as a slow writer (a pipe from
+    // another program) would.
+    static Run runFedSlowly(const QStringList& arguments, const QList<QByteArray>& pieces,
+                            int pauseMs = 300) {
         QProcess process;
         process.start(QStringLiteral(TESSERIN_CLI), arguments);
         if (!process.waitForStarted())
             qFatal("tesserin-cli did not start");
-        process.write(input);
+        for (const QByteArray& piece : pieces) {
+            process.write(piece);
+            while (process.bytesToWrite() > 0 && process.waitForBytesWritten(runawayMs)) {
+            }
+            QThread::msleep(pauseMs);
+        }
         process.closeWriteChannel();
         if (!process.waitForFinished(runawayMs))
             process.kill();
@@ -80,6 +93,59 @@ private slots:
         const Run r = run({"-q", "-"}, "3 * { x 1 } 2 * { y 1 } box\n");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("6 objects\n"));
+    }
+
+    void standardInputIsReadToTheEnd_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("second piece after a pause")
+            << QList<QByteArray>{"box\n", "{ x 2 } box\n"} << 0 << QByteArray("2 objects\n")
+            << QByteArray();
+        QTest::newRow("split inside a word and a rule")
+            << QList<QByteArray>{"rule r { bo", "x }\n3 * { x 1 }", " r\n"} << 0
+            << QByteArray("3 objects\n") << QByteArray();
+        // Far more than a pipe holds at once, ending in a piece that changes its meaning.
+        QByteArray large = "set maxobjects 100000\n";
+        for (int i = 0; i < 40000; ++i)
+            large += "{ x " + QByteArray::number(i) + " } box\n";
+        QTest::newRow("large script")
+            << QList<QByteArray>{large.left(large.size() / 2), large.mid(large.size() / 2),
+                                 "{ y 1 } sphere\n"}
+            << 0 << QByteArray("40001 objects\n") << QByteArray();
+        const qsizetype half = 32 * 1024 * 1024;
+        QTest::newRow("past the size bound")
+            << QList<QByteArray>{QByteArray(half, ' '), QByteArray(half, ' '), "box\n"} << 2
+            << QByteArray()
+            << QByteArray("<stdin>: error: cannot read the script: it is larger than 64 MiB.\n");
+    }
+
+    void standardInputIsReadToTheEnd() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, exitCode);
+        const Run r = runFedSlowly({"-q", "-"}, pieces);
+        QCOMPARE(r.exitCode, exitCode);
+        QTEST(r.out, "out");
+        QTEST(r.err, "err");
+    }
+
+    void scriptCutAtRandomExportsAsFromItsFile() {
+        // Cut at seeded random points, also inside a multi-byte character of the comment.
+        const QByteArray script = "// Grüße ✓ ünïcödé\nset maxdepth 40\nr\n"
+                                  "rule r { { x 1 rz 12 hue 9 } r { s 0.5 } sphere }\n";
+        const Run fromFile = run({"-q", "-t", dataTemplate, write("cut.vn", script)});
+        QCOMPARE(fromFile.exitCode, 0);
+        QRandomGenerator random(7);
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < script.size();) {
+            const int length = 1 + int(random.bounded(5));
+            pieces << script.mid(at, length);
+            at += length;
+        }
+        const Run piped = runFedSlowly({"-q", "-t", dataTemplate, "-"}, pieces, 20);
+        QCOMPARE(piped.exitCode, 0);
+        QCOMPARE(piped.out, fromFile.out);
     }
 
     void logMessagesUnlessQuiet() {

@@ -12,9 +12,20 @@ public:
     explicit TestView(QWidget* parent = nullptr) : EngineWidget(parent) {}
 
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // Ask the window system instead, as the program does.
+    bool realModifiers = false;
     QList<QPoint> menuOpenedAt;
+    int paints = 0;
+
+    Qt::KeyboardModifiers modifiersSeen() const { return currentKeyboardModifiers(); }
 
 protected:
-    Qt::KeyboardModifiers currentKeyboardModifiers() const override { return modifiers; }
+    Qt::KeyboardModifiers currentKeyboardModifiers() const override {
+        return realModifiers ? EngineWidget::currentKeyboardModifiers() : modifiers;
+    }
+    void paintGL() override {
+        ++paints;
+        EngineWidget::paintGL();
+    }
     void openContextMenu(const QPoint& globalPos) override { menuOpenedAt.append(globalPos); }
 };

@@ -2,22 +2,75 @@
 // pixels back.
 
 #include "TestView.h"
-#include "core/glengine/Box.h"
-#include "core/glengine/Dot.h"
-#include "core/glengine/Line.h"
-#include "core/glengine/Sphere.h"
 #include "model/rendering/OpenGLRenderer.h"
 
 #include "../support/LogRecorder.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTest>
+
+#include <dlfcn.h>
 
 #include <GL/gl.h>
 
 using namespace QuorvaneCore::GLEngine;
+
+namespace {
+
+// The X server's keyboard, pressed through the XTEST extension, loaded at run time so that
+// the test needs no X development files.
+class XKeyboard {
+public:
+    XKeyboard() {
+        x11 = dlopen("libX11.so.6", RTLD_NOW);
+        xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11 || !xtst || QGuiApplication::platformName() != "xcb")
+            return;
+        openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+        keycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
+        sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+        fakeKey = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+        if (openDisplay && closeDisplay && keycode && sync && fakeKey)
+            display = openDisplay(nullptr);
+    }
+    ~XKeyboard() {
+        if (display) {
+            alt(false);
+            closeDisplay(display);
+        }
+        if (xtst)
+            dlclose(xtst);
+        if (x11)
+            dlclose(x11);
+    }
+    bool usable() const { return display != nullptr; }
+    void alt(bool down) {
+        const unsigned long altL = 0xffe9; // XK_Alt_L
+        fakeKey(display, keycode(display, altL), down ? 1 : 0, 0);
+        sync(display, 0);
+    }
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+    using Sync = int (*)(void*, int);
+    using FakeKey = int (*)(void*, unsigned int, int, unsigned long);
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    KeysymToKeycode keycode = nullptr;
+    Sync sync = nullptr;
+    FakeKey fakeKey = nullptr;
+};
+
+} // namespace
 using QuorvaneCore::Math::Float3;
 using QuorvaneCore::Math::Float4x4;
 using Tesserin::Model::Rendering::OpenGLRenderer;
@@ -133,14 +186,11 @@ private slots:
         QFETCH(bool, alternates);
         // Objects 0 and 1 are large boxes, red on the left and green on the right; the rest
         // are dots far outside the view.
-        auto* left = new Box({-9, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
-        left->setColor({1, 0, 0}, 1.0f);
-        auto* right = new Box({5, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
-        right->setColor({0, 1, 0}, 1.0f);
-        view->addObject(left);
-        view->addObject(right);
+        Tesserin::Scene::Scene& scene = view->scene();
+        scene.addBox({{-9, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        scene.addBox({{5, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {0, 1, 0, 1}});
         for (int i = 2; i < count; ++i)
-            view->addObject(new Dot({1000, 1000, 1000}));
+            scene.addDot({{1000, 1000, 1000}, {1, 1, 1, 1}});
         view->modifiers = Qt::AltModifier;
 
         const QRect leftHalf(0, 0, 200, 300), rightHalf(200, 0, 200, 300);
@@ -157,7 +207,7 @@ private slots:
                 QVERIFY(l && r);
             seenLeft |= l;
             seenRight |= r;
-            QCOMPARE(view->getPendingRedraws(), 2); // the preview keeps repainting
+            QCOMPARE(view->getPendingRedraws(), 1); // the preview keeps repainting
         }
         QVERIFY(seenLeft && seenRight);
 
@@ -169,73 +219,87 @@ private slots:
         QCOMPARE(view->getPendingRedraws(), 0);
     }
 
-    void translucentSphereLeavesBlendingOn() {
-        auto blendingAfterPaint = [this] {
-            frame();
-            view->glSurface()->makeCurrent();
-            const bool on = glIsEnabled(GL_BLEND);
-            view->glSurface()->doneCurrent();
-            return on;
-        };
-        auto* opaque = new Sphere({}, 1.0f);
-        opaque->setColor({1, 1, 1}, 1.0f);
-        view->addObject(opaque);
-        QVERIFY(!blendingAfterPaint());
+    // The view paints a request once, and not at all when nothing on screen would change.
+    void aRequestPaintsOnceAndOnlyForAChange() {
+        view->scene().addBox(
+            {{-0.5f, -0.5f, -0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0, 1}});
+        view->requestRedraw();
+        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTest::qWait(50);
+        const int painted = view->paints;
+        QVERIFY(painted > 0);
 
-        auto* translucent = new Sphere({3, 0, 0}, 1.0f);
-        translucent->setColor({1, 1, 1}, 0.5f);
-        view->addObject(translucent);
-        QVERIFY(blendingAfterPaint());
-        // Screenshots are opaque, whatever the scene blended.
-        QVERIFY(!view->grabFramebuffer().hasAlphaChannel());
+        view->requestRedraw(); // nothing changed
+        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTest::qWait(50);
+        QCOMPARE(view->paints, painted);
 
-        view->clearWorld();
-        auto* later = new Sphere({}, 1.0f);
-        later->setColor({1, 1, 1}, 1.0f);
-        view->addObject(later);
-        QVERIFY(blendingAfterPaint());
+        view->setScale(0.5);
+        view->requestRedraw();
+        QTRY_COMPARE(view->paints, painted + 1);
+        QTest::qWait(50);
+        QCOMPARE(view->paints, painted + 1);
+        QCOMPARE(view->getPendingRedraws(), 0);
     }
 
-    void solidsLeaveTheirLitStateAndLinesRestoreLighting_data() {
-        QTest::addColumn<bool>("endWithLine");
-        QTest::newRow("after a box") << false;
-        QTest::newRow("after a box and a line") << true;
+    // Dragging a scene that draws slowly shows the wire preview, and the full picture once
+    // the button is released; switched off, the drag draws the full picture throughout.
+    void dragOnASlowSceneDrawsThePreview_data() {
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("fast drawing on") << true;
+        QTest::newRow("fast drawing off") << false;
     }
-
-    void solidsLeaveTheirLitStateAndLinesRestoreLighting() {
-        QFETCH(bool, endWithLine);
-        view->addObject(new Box({}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
-        if (endWithLine)
-            view->addObject(new Line({}, {1, 1, 1}));
+    void dragOnASlowSceneDrawsThePreview() {
+        QFETCH(bool, fast);
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        view->setSlowFrameMs(0.0); // every frame counts as slow
+        view->setFastDrawingWhileMoving(fast);
         frame();
-        view->glSurface()->makeCurrent();
-        GLint source = 0, destination = 0;
-        GLfloat specular[4] = {}, shininess = 0;
-        glGetIntegerv(GL_BLEND_SRC, &source);
-        glGetIntegerv(GL_BLEND_DST, &destination);
-        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-        const bool blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE),
-                   lighting = glIsEnabled(GL_LIGHTING), tracking = glIsEnabled(GL_COLOR_MATERIAL);
-        GLint depth = -1;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        view->glSurface()->doneCurrent();
-        QVERIFY(blend && !cull && lighting && !tracking);
-        QCOMPARE(source, GL_SRC_ALPHA);
-        QCOMPARE(destination, GL_ONE_MINUS_SRC_ALPHA);
-        QCOMPARE(specular[0], 0.3f);
-        QCOMPARE(specular[3], 0.5f);
-        QCOMPARE(shininess, 127.0f);
-        QCOMPARE(depth, 1); // every push was popped
+        auto move = [this](QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent e(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(view.get(), &e);
+        };
+        move({200, 150}, Qt::LeftButton);
+        move({202, 150}, Qt::LeftButton);
+        const bool solid = countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100;
+        QCOMPARE(solid, !fast);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(202, 150),
+                            view->mapToGlobal(QPointF(202, 150)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &release);
+        QVERIFY(view->getPendingRedraws() > 0);
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
     }
 
-    void eachSphereOwnsItsQuadric() {
-        auto* kept = new Sphere({}, 1.0f);
-        kept->setColor({0, 1, 0}, 1.0f);
-        delete new Sphere({}, 1.0f);
-        view->addObject(kept);
-        const QColor c = centre(frame());
+    // Alt read from the X server itself: released, the preview ends at the next paint (the
+    // application's own modifier state lags behind a release by a long while).
+    void releasingAltEndsThePreviewAtOnce() {
+        XKeyboard keyboard;
+        if (!keyboard.usable())
+            QSKIP("needs an X display with the XTEST extension");
+        view->realModifiers = true;
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        keyboard.alt(true);
+        QTRY_COMPARE(view->modifiersSeen(), Qt::AltModifier);
+        QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0); // wire boxes only
+        QCOMPARE(view->getPendingRedraws(), 1);                         // and it keeps going
+        keyboard.alt(false);
+        QCOMPARE(view->modifiersSeen(), Qt::NoModifier);
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
+        QCOMPARE(view->getPendingRedraws(), 0);
+        const int painted = view->paints;
+        QTest::qWait(100);
+        QCOMPARE(view->paints, painted); // no repainting once released
+    }
+
+    void aSphereIsDrawnLitInItsColour() {
+        view->scene().addSphere({{}, 1.0f, {0, 1, 0, 1}});
+        const QImage image = view->grabFramebuffer();
+        const QColor c = centre(image.convertToFormat(QImage::Format_RGB32));
         QVERIFY2(c.green() > 100 && c.red() < 60, qPrintable(c.name()));
+        // Screenshots are opaque, whatever the scene blended.
+        QVERIFY(!image.hasAlphaChannel());
     }
 
     void secondRenderReplacesTheFirst() {

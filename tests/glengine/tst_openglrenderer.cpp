@@ -1,13 +1,7 @@
-// The OpenGL renderer's side of a build: which scene objects it hands to the view, with what
-// colour, and how camera and background settings reach the view. Headless.
+// The OpenGL renderer's side of a build: which primitives it puts in the view's scene, with
+// what colour, and how camera and background settings reach the view. Headless.
 
-#include "core/glengine/Box.h"
-#include "core/glengine/Dot.h"
 #include "core/glengine/EngineWidget.h"
-#include "core/glengine/Grid.h"
-#include "core/glengine/Line.h"
-#include "core/glengine/Mesh.h"
-#include "core/glengine/Sphere.h"
 #include "model/rendering/OpenGLRenderer.h"
 
 #include "../support/LogRecorder.h"
@@ -26,12 +20,7 @@ class TestOpenGLRenderer : public QObject {
     std::unique_ptr<EngineWidget> view;
     std::unique_ptr<OpenGLRenderer> renderer;
 
-    template <typename T> const T* object(int i) {
-        const T* o = dynamic_cast<const T*>(view->objectAt(i));
-        if (!o)
-            qFatal("object %d is not of the expected kind", i);
-        return o;
-    }
+    const Tesserin::Scene::Scene& scene() const { return view->scene(); }
 
 private slots:
     void init() {
@@ -43,7 +32,7 @@ private slots:
         view.reset();
     }
 
-    void everyPrimitiveBecomesItsSceneObject() {
+    void everyPrimitiveEntersTheScene() {
         renderer->begin();
         renderer->drawBox({1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, QString());
         renderer->drawGrid({4, 5, 6}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, QString());
@@ -53,15 +42,16 @@ private slots:
         renderer->drawMesh({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {0, 2, 0},
                            QString());
         QCOMPARE(view->objectCount(), 6);
-        QCOMPARE(object<Box>(0)->base, Float3(1, 2, 3));
-        QCOMPARE(object<Grid>(1)->dir3, Float3(0, 0, 2));
-        QCOMPARE(object<Line>(2)->to, Float3(2, 2, 2));
-        QCOMPARE(object<Dot>(3)->position, Float3(7, 8, 9));
-        QCOMPARE(object<Sphere>(4)->radius, 0.5f);
-        QCOMPARE(object<Mesh>(5)->endBase, Float3(0, 0, 1));
-        QCOMPARE(object<Mesh>(5)->endDir1, Float3(2, 0, 0));
+        QCOMPARE(scene().boxes()[0].base, Float3(1, 2, 3));
+        QCOMPARE(scene().grids()[0].dir3, Float3(0, 0, 2));
+        QCOMPARE(scene().lines()[0].to, Float3(2, 2, 2));
+        QCOMPARE(scene().dots()[0].position, Float3(7, 8, 9));
+        QCOMPARE(scene().spheres()[0].radius, 0.5f);
+        QCOMPARE(scene().meshes()[0].endBase, Float3(0, 0, 1));
+        QCOMPARE(scene().meshes()[0].endDir1, Float3(2, 0, 0));
+        QCOMPARE(scene().runs().size(), std::size_t(6)); // build order kept across kinds
         // begin() starts every build in opaque red.
-        QCOMPARE(object<Box>(0)->getColor(), (std::array<float, 4>{1, 0, 0, 1}));
+        QCOMPARE(scene().boxes()[0].color, (std::array<float, 4>{1, 0, 0, 1}));
     }
 
     void colourAndAlphaApplyToTheFollowingObjects() {
@@ -69,19 +59,20 @@ private slots:
         renderer->setColor({0, 0.5f, 1});
         renderer->setAlpha(0.25);
         renderer->drawSphere({}, 1.0f, QString());
-        QCOMPARE(object<Sphere>(0)->getColor(), (std::array<float, 4>{0, 0.5f, 1, 0.25f}));
+        QCOMPARE(scene().spheres()[0].color, (std::array<float, 4>{0, 0.5f, 1, 0.25f}));
         renderer->begin(); // a new build starts over
         renderer->drawDot({}, QString());
-        QCOMPARE(object<Dot>(0)->getColor(), (std::array<float, 4>{1, 0, 0, 1}));
+        QCOMPARE(scene().dots()[0].color, (std::array<float, 4>{1, 0, 0, 1}));
     }
 
     void aClassMakesNoDifference() {
         renderer->begin();
         renderer->drawBox({1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, QString());
         renderer->drawBox({1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, "shiny");
-        const Box *plain = object<Box>(0), *shiny = object<Box>(1);
-        QCOMPARE(shiny->quads()[3].vertices, plain->quads()[3].vertices);
-        QCOMPARE(shiny->getColor(), plain->getColor());
+        const Tesserin::Scene::BoxRecord &plain = scene().boxes()[0], &shiny = scene().boxes()[1];
+        QCOMPARE(shiny.base, plain.base);
+        QCOMPARE(shiny.dir2, plain.dir2);
+        QCOMPARE(shiny.color, plain.color);
     }
 
     void cameraSettingsGoStraightToTheView() {
@@ -122,7 +113,7 @@ private slots:
         view->fitView();
         QCOMPARE(view->getPivot(), Float3(12, 1, 1));
         QCOMPARE(view->getRotation(), turn);
-        QCOMPARE(view->getPendingRedraws(), 2);
+        QCOMPARE(view->getPendingRedraws(), 1);
 
         view->clearWorld();
         QVERIFY(view->scene().isEmpty());
@@ -136,7 +127,7 @@ private slots:
         renderer->drawDot({}, QString());
         renderer->end();
         QCOMPARE(log.lines, QStringList{"Rendering done. Wrote 2 objects."});
-        QCOMPARE(view->getPendingRedraws(), 2);
+        QCOMPARE(view->getPendingRedraws(), 1);
     }
 };
 

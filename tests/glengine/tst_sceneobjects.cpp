@@ -1,11 +1,11 @@
 // The geometry every scene object emits, checked as data without a GL context.
 
-#include "core/glengine/Box.h"
-#include "core/glengine/Dot.h"
-#include "core/glengine/Grid.h"
-#include "core/glengine/Line.h"
-#include "core/glengine/Mesh.h"
-#include "core/glengine/Sphere.h"
+#include "reference/Box.h"
+#include "reference/Dot.h"
+#include "reference/Grid.h"
+#include "reference/Line.h"
+#include "reference/Mesh.h"
+#include "reference/Sphere.h"
 
 #include "../support/Float3Text.h"
 

@@ -36,6 +36,8 @@
 
 using namespace Tesserin::GUI;
 using QuorvaneCore::GLEngine::EngineWidget;
+using QuorvaneCore::Math::Float3;
+using QuorvaneCore::Math::Float4x4;
 
 namespace {
 
@@ -126,9 +128,11 @@ private slots:
             "scroll wheel.",
             "Translate using right mouse button.",
         };
-        QCOMPARE(logList()->count(), welcome.size());
+        // Then, once the view's OpenGL is up, how it draws.
+        QTRY_COMPARE(logList()->count(), welcome.size() + 1);
         for (int i = 0; i < welcome.size(); ++i)
             QCOMPARE(logList()->item(i)->text(), welcome[i]);
+        QVERIFY(logList()->item(welcome.size())->text().startsWith("3D view: drawing with "));
         const QString loading =
             "Loading file: " + QDir(path("Examples")).absoluteFilePath("Default.vn");
         QVERIFY(log.contains(loading));
@@ -800,6 +804,44 @@ private slots:
                  (QStringList{"Camera settings are now pasted into the script window.",
                               "Remember to clear previous 'set' commands if necessary."}));
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
+    }
+
+    // Fit View centres the structure and sizes it to the view, keeping the turn, from the
+    // Render menu, the view's context menu and its shortcut alike.
+    void fitViewFramesTheStructure_data() {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("Render menu") << "menu";
+        QTest::newRow("context menu") << "context menu";
+        QTest::newRow("shortcut") << "shortcut";
+    }
+    void fitViewFramesTheStructure() {
+        QFETCH(QString, from);
+        startWindow();
+        renderScript("{ x 30 } box\n");
+        const Float4x4 turn = Float4x4::rotation({0, 1, 0}, 0.4f);
+        view()->setRotation(turn);
+        if (from == "menu") {
+            QAction* fit = action("actionFitView");
+            QVERIFY(window->menuBar()->findChildren<QMenu*>().size() > 0);
+            bool inRenderMenu = false;
+            for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+                inRenderMenu |= menu->title() == "&Render" && menu->actions().contains(fit);
+            QVERIFY(inRenderMenu);
+            fit->trigger();
+        } else if (from == "context menu") {
+            QAction* fit = nullptr;
+            for (QAction* a : view()->getContextMenu()->actions())
+                if (a->objectName() == "actionFitView")
+                    fit = a;
+            QVERIFY(fit);
+            fit->trigger();
+        } else {
+            QApplication::setActiveWindow(window);
+            QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_0));
+        }
+        QCOMPARE(view()->getPivot(), Float3(30.5f, 0.5f, 0.5f));
+        QCOMPARE(view()->getRotation(), turn);
+        QVERIFY(view()->getScale() > 1.0); // a unit box fills much of the view
     }
 };
 

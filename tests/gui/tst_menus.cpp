@@ -93,6 +93,10 @@ private slots:
             "Paste the clipboard's contents into the current selection", true);
         row("actionRender", "&Render", "F5", "Render the current ruleset", true);
         row("actionResetView", "Reset View", "", "Resets the viewport", false);
+        row("actionFitView", "&Fit View", "Ctrl+0", "Frames the whole structure without turning it",
+            false);
+        row("actionFastDrawing", "Fast drawing while moving", "",
+            "Draws wire boxes while a large structure is dragged", false);
         row("actionAbout", "&About", "", "Show the About box", true);
         row("actionVornicReference", "Vornic &Reference", "F1",
             "Show the description of the Vornic language", true);
@@ -117,7 +121,7 @@ private slots:
         QCOMPARE(a->statusTip(), statusTip);
         QCOMPARE(!a->icon().isNull(), hasIcon);
         QCOMPARE(a->isEnabled(), enabled);
-        QCOMPARE(a->isCheckable(), name == "actionFullScreen");
+        QCOMPARE(a->isCheckable(), name == "actionFullScreen" || name == "actionFastDrawing");
     }
 
     void menusAndToolbars() {
@@ -135,7 +139,8 @@ private slots:
         QCOMPARE(
             menuEntries(menuBarMenu("&Render")),
             (QStringList{"&Render", "Template Render to Clipboard>", "Template Render to File...>",
-                         "-", "F&ullscreen", "&Save as bitmap..."}));
+                         "-", "&Fit View", "Fast drawing while moving", "-", "F&ullscreen",
+                         "&Save as bitmap..."}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
@@ -202,7 +207,8 @@ private slots:
         const QString missing = "[Unable to locate: " + scratch->path("[not found]") + "]";
         QCOMPARE(menuEntries(menuBarMenu("&Examples")), QStringList{missing});
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
-                 (QStringList{"&Render", missing, "-", "F&ullscreen", "&Save as bitmap..."}));
+                 (QStringList{"&Render", missing, "-", "&Fit View", "Fast drawing while moving",
+                              "-", "F&ullscreen", "&Save as bitmap..."}));
     }
 
     // A folder link back up the tree is listed once, not followed for ever.

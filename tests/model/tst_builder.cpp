@@ -215,6 +215,21 @@ private slots:
         QCOMPARE(b.builder.objectCount(), cancelAfterUpdates == 1 ? 8 : 0);
     }
 
+    // One action whose combinations each walk 30,000 loops takes minutes; Cancel is noticed
+    // inside it.
+    void cancelInsideALongLoopWalk() {
+        QString script = QStringLiteral("2000 * { x 1 } ");
+        for (int i = 0; i < 30'000; ++i)
+            script += QStringLiteral("1 * { y 1 } ");
+        script += QStringLiteral("box");
+        FakeProgress progress;
+        progress.cancelAfterUpdates = 2;
+        ScriptBuild b(script, [&](Builder& builder) { builder.setProgress(&progress); });
+        QVERIFY(b.log.lines.contains(userTerminated));
+        QVERIFY(b.builder.objectCount() < 2000);
+        QCOMPARE(progress.events.last(), QStringLiteral("finish"));
+    }
+
     void setCommandErrorEndsTheBuild() {
         FakeProgress progress;
         auto rules = parseScript(QStringLiteral("rule r { set foo 1 } box r"));

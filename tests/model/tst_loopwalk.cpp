@@ -116,6 +116,23 @@ private slots:
         QCOMPARE(got.size(), 3);
         QCOMPARE(got[2].matrix(1, 3), 6.0f); // counter (3, 1, 1, 1)
     }
+
+    // A walk whose combinations each cost thousands of steps asks whether to stop, and ends
+    // at the first yes.
+    void longWalksCanBeStopped() {
+        QList<TransformationLoop> loops{TransformationLoop(2000, Transformation::translateX(1))};
+        loops +=
+            QList<TransformationLoop>(30'000, TransformationLoop(1, Transformation::translateY(1)));
+        LoopWalk walk;
+        int visits = 0;
+        int asked = 0;
+        const bool finished = walk.run(
+            loops, 2000, Placement(), [&](const Placement&) { ++visits; },
+            [&] { return ++asked == 2; });
+        QVERIFY(!finished);
+        QCOMPARE(asked, 2);
+        QVERIFY(visits > 0 && visits < 100);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoopWalk)

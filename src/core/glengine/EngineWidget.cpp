@@ -1,10 +1,8 @@
 #include "EngineWidget.h"
 
-#include "SceneObjects.h"
-
 #include "core/logging/Logging.h"
 
-#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -42,31 +40,6 @@ int channel(double v) {
     return int(v * 255.0);
 }
 
-void wireBox(const Float3& d) {
-    glBegin(GL_LINE_LOOP);
-    glVertex3f(0, 0, 0);
-    glVertex3f(d.x, 0, 0);
-    glVertex3f(d.x, d.y, 0);
-    glVertex3f(0, d.y, 0);
-    glEnd();
-    glBegin(GL_LINE_LOOP);
-    glVertex3f(0, 0, d.z);
-    glVertex3f(d.x, 0, d.z);
-    glVertex3f(d.x, d.y, d.z);
-    glVertex3f(0, d.y, d.z);
-    glEnd();
-    glBegin(GL_LINES);
-    glVertex3f(0, 0, d.z);
-    glVertex3f(0, 0, 0);
-    glVertex3f(d.x, 0, 0);
-    glVertex3f(d.x, 0, d.z);
-    glVertex3f(d.x, d.y, 0);
-    glVertex3f(d.x, d.y, d.z);
-    glVertex3f(0, d.y, 0);
-    glVertex3f(0, d.y, d.z);
-    glEnd();
-}
-
 } // namespace
 
 // The drawing child: it only hands its GL callbacks to the view and lets every mouse event
@@ -79,9 +52,12 @@ public:
 
 protected:
     void initializeGL() override {
-        view->glReady = context() && context()->isValid();
-        if (view->glReady)
-            view->initializeGL();
+        view->glReady = false;
+        if (!context() || !context()->isValid())
+            return;
+        connect(context(), &QOpenGLContext::aboutToBeDestroyed, view, &EngineWidget::releaseGL,
+                Qt::UniqueConnection);
+        view->initializeGL();
     }
     void resizeGL(int w, int h) override {
         if (view->glReady)
@@ -106,7 +82,20 @@ EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
 }
 
 EngineWidget::~EngineWidget() {
+    releaseGL();
+    // Its context goes with it, and that tells the view, which must still be whole then.
+    delete surface;
+    surface = nullptr;
     clearWorld();
+}
+
+void EngineWidget::releaseGL() {
+    if (!glReady || !surface)
+        return;
+    surface->makeCurrent();
+    drawer.release();
+    surface->doneCurrent();
+    glReady = false;
 }
 
 bool EngineWidget::openGLAvailable() {
@@ -165,24 +154,27 @@ void EngineWidget::setDefaultSurfaceFormat() {
 }
 
 void EngineWidget::clearWorld() {
-    for (Object3D* o : std::as_const(objects))
-        delete o;
-    objects.clear();
     builtScene.clear();
-    mirrored = MirrorCursor();
+    drawer.invalidate();
+    ++sceneGeneration;
 }
 
-void EngineWidget::addObjectsFromScene() {
-    // Resumes where the last call stopped, so calling it after every primitive stays cheap.
-    const std::vector<Tesserin::Scene::Run>& runs = builtScene.runs();
-    for (; mirrored.run < runs.size(); ++mirrored.run, mirrored.inRun = 0) {
-        const Tesserin::Scene::Run& run = runs[mirrored.run];
-        std::size_t& next = mirrored.nextIndex[int(run.kind)];
-        for (; mirrored.inRun < run.count; ++mirrored.inRun)
-            objects.append(makeObject(builtScene, run.kind, next++));
-        if (mirrored.run + 1 == runs.size())
-            break; // the last run may still grow
-    }
+void EngineWidget::uploadScene() {
+    if (!glReady || !surface)
+        return;
+    surface->makeCurrent();
+    drawer.upload(builtScene);
+    surface->doneCurrent();
+}
+
+EngineWidget::FrameKey EngineWidget::currentFrame() const {
+    return {camera, backgroundColor.rgba(), sceneGeneration, builtScene.count()};
+}
+
+bool EngineWidget::previewWanted() const {
+    if (currentKeyboardModifiers() == Qt::AltModifier)
+        return true;
+    return fastWhileMoving && dragging && fullFrameMs > slowFrameMs;
 }
 
 void EngineWidget::fitView() {
@@ -190,10 +182,6 @@ void EngineWidget::fitView() {
         return;
     camera.fitToBounds(builtScene.bounds());
     requestRedraw();
-}
-
-void EngineWidget::addObject(Object3D* object) {
-    objects.append(object);
 }
 
 void EngineWidget::resetView() {
@@ -220,14 +208,20 @@ void EngineWidget::timerEvent(QTimerEvent* e) {
         noteMissingGL();
         return;
     }
-    if (pendingRedraws != 0)
-        surface->update();
+    if (pendingRedraws == 0)
+        return;
+    // A request that would paint the picture already on screen is served without painting.
+    if (!previewWanted() && lastFullFrame && *lastFullFrame == currentFrame()) {
+        pendingRedraws = 0;
+        return;
+    }
+    surface->update();
 }
 
 void EngineWidget::noteMissingGL() {
     // Warned once the view is on screen, so the window's log pane is there to show it. A view
     // with a surface still waits for Qt to make its context on the first show.
-    if (surface || glWarned || !isVisible())
+    if ((surface && !glRefused) || glWarned || !isVisible())
         return;
     glWarned = true;
     Logging::logWarning(
@@ -235,30 +229,20 @@ void EngineWidget::noteMissingGL() {
 }
 
 void EngineWidget::initializeGL() {
+    // A context that is not desktop OpenGL with the fixed-function pipeline gets no GL call
+    // beyond the check: the view stays empty, as without OpenGL.
+    glReady = drawer.initialize();
+    glRefused = !glReady;
+    if (!glReady)
+        return;
     requestRedraw();
-
-    static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-    static const GLfloat diffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    static const GLfloat specular[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    static const GLfloat position[4] = {-55.0f, -25.0f, 20.0f, 1.0f};
-    static const GLfloat material[4] = {0.0f, 0.8f, 0.2f, 1.0f};
-    // The light is placed under an identity modelview, so it stays fixed to the viewer.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, material);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    if (!methodLogged) {
+        methodLogged = true;
+        Logging::logDebug(drawer.method() == SceneDrawer::Method::Instanced
+                              ? QStringLiteral("3D view: drawing with OpenGL 3.3 shaders.")
+                              : QStringLiteral("3D view: drawing with plain vertex buffers "
+                                               "(no OpenGL 3.3)."));
+    }
 }
 
 void EngineWidget::resizeGL(int w, int h) {
@@ -274,52 +258,35 @@ void EngineWidget::paintGL() {
     ++frameCounter;
     if (pendingRedraws > 0)
         --pendingRedraws;
-    glClearColor(GLfloat(backgroundColor.redF()), GLfloat(backgroundColor.greenF()),
-                 GLfloat(backgroundColor.blueF()), GLfloat(backgroundColor.alphaF()));
-    const std::array<int, 4> viewport = camera.deviceViewport();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(camera.projection().data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(camera.modelView().data());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (currentKeyboardModifiers() != Qt::AltModifier) {
-        for (const Object3D* o : std::as_const(objects))
-            if (o)
-                o->draw();
+    const Tesserin::Scene::Rgba background = {
+        float(backgroundColor.redF()), float(backgroundColor.greenF()),
+        float(backgroundColor.blueF()), float(backgroundColor.alphaF())};
+    if (!previewWanted()) {
+        QElapsedTimer clock;
+        clock.start();
+        drawer.draw(builtScene, camera, background);
+        // Waiting for the GL here costs nothing extra (the frame is shown next anyway) and
+        // gives the time the frame really took.
+        glFinish();
+        fullFrameMs = double(clock.nsecsElapsed()) / 1e6;
+        lastFullFrame = currentFrame();
         return;
     }
-    drawPreview();
-}
-
-void EngineWidget::drawPreview() {
+    lastFullFrame.reset();
     // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const int count = int(objects.size());
-    const int step = qMax(1, count / 5000);
+    const int step = qMax(1, int(builtScene.count() / 5000));
     if (frameCounter >= step)
         frameCounter = 0;
-    glDisable(GL_LIGHTING);
-    glLineWidth(1.0f);
-    Float3 from, to;
-    for (int i = frameCounter; i < count; i += step) {
-        const Object3D* o = objects[i];
-        if (!o)
-            continue;
-        const std::array<float, 4>& c = o->getColor();
-        glColor3f(c[0], c[1], c[2]);
-        o->getBounds(from, to);
-        glPushMatrix();
-        glTranslatef(from.x, from.y, from.z);
-        wireBox(to - from);
-        glPopMatrix();
-    }
-    glEnable(GL_LIGHTING);
-    requestRedraw();
+    drawer.drawPreview(builtScene, camera, background, std::size_t(frameCounter),
+                       std::size_t(step));
+    // While Alt is held the preview keeps going, a different subset each frame; a drag
+    // repaints as the mouse moves.
+    if (currentKeyboardModifiers() == Qt::AltModifier)
+        requestRedraw();
 }
 
 Qt::KeyboardModifiers EngineWidget::currentKeyboardModifiers() const {
-    return QApplication::keyboardModifiers();
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -339,6 +306,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
         camera.scale = qMax(camera.scale + 4.0 * dy, minimumScale);
         rotateWorldZ(dx);
+        dragging = true;
         requestRedraw();
         if (bothButtons)
             contextMenuSuppressed = true;
@@ -349,10 +317,16 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         contextMenuSuppressed = true;
         camera.translation.x += float(translationSpeed * mouseSpeed * dx);
         camera.translation.y -= float(translationSpeed * mouseSpeed * dy);
+        dragging = true;
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
             rotateWorldXY(dx, dy);
+            dragging = true;
+            requestRedraw();
+        } else if (b == Qt::NoButton && dragging) {
+            // The release went elsewhere: the drag is over all the same.
+            dragging = false;
             requestRedraw();
         }
         contextMenuSuppressed = false;
@@ -403,6 +377,11 @@ void EngineWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (dragging && e->buttons() == Qt::NoButton) {
+        // The drag is over: the full picture again.
+        dragging = false;
+        requestRedraw();
+    }
     if (e->button() == Qt::RightButton && !contextMenuSuppressed && contextMenu)
         openContextMenu(e->globalPosition().toPoint());
 }

@@ -1,12 +1,14 @@
 #pragma once
-// EngineWidget: the interactive 3D view. Owns the scene objects of the last build, draws them
-// under a camera (translation, uniform scale, rotation, pivot) that the mouse moves, repaints
-// only when asked (polled by a 10 ms timer) and shows unlit wire boxes while Alt is held.
+// EngineWidget: the interactive 3D view. Holds the scene of the last build, draws it through a
+// SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
+// moves, repaints only when asked and only when the picture would change (polled by a 10 ms
+// timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
+// large to redraw at once.
 // The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
 
-#include "Object3D.h"
+#include "SceneDrawer.h"
 #include "core/math/Float4x4.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -18,6 +20,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 class QMenu;
 class QOpenGLWidget;
@@ -39,21 +43,19 @@ public:
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
 
-    // Deletes every object and empties the scene. Asks for no redraw.
+    // Empties the scene. Asks for no redraw.
     void clearWorld();
-    // The view owns `object` from now on. Asks for no redraw.
-    void addObject(Object3D* object);
     // The scene a build fills; the view draws what it holds.
     Tesserin::Scene::Scene& scene() { return builtScene; }
     const Tesserin::Scene::Scene& scene() const { return builtScene; }
-    // Makes the scene objects of the scene's primitives that have none yet, in build order.
-    // Asks for no redraw.
-    void addObjectsFromScene();
-    int objectCount() const { return int(objects.size()); }
-    const Object3D* objectAt(int index) const { return objects.value(index); }
+    // The number of primitives in the scene.
+    int objectCount() const { return int(builtScene.count()); }
 
-    // Two repaints are owed from now on; the timer serves them.
+    // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
+    // the one already on screen.
     void requestRedraw() { pendingRedraws = requiredRedraws; }
+    // Sends the scene to the GL now rather than at the next paint; a build calls it at its end.
+    void uploadScene();
     // Start camera again; field of view, clipping and background stay.
     void resetView();
     // Frames the whole scene without turning it, and asks for a redraw. Does nothing for an
@@ -62,8 +64,18 @@ public:
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
     QColor getBackgroundColor() const { return backgroundColor; }
+    // While on (the default), dragging a scene whose last full frame took longer than
+    // slowFrameMs draws the fast preview, and the full picture once the drag ends.
+    void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
+    bool fastDrawingWhileMoving() const { return fastWhileMoving; }
+    void setSlowFrameMs(double ms) { slowFrameMs = ms; }
+    // How long the last full frame took to draw, in milliseconds.
+    double lastFullFrameMs() const { return fullFrameMs; }
+    // The drawing method the drawer chose; meaningful once hasGL().
+    SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
     void setContextMenu(QMenu* menu) { contextMenu = menu; }
+    QMenu* getContextMenu() const { return contextMenu; }
 
     // Camera. The setters only store; they ask for no redraw.
     const Tesserin::Scene::Camera& getCamera() const { return camera; }
@@ -102,7 +114,8 @@ protected:
 
     // Opens the context menu (QMenu::exec). Virtual so tests can see the request.
     virtual void openContextMenu(const QPoint& globalPos);
-    // The modifiers that choose the fast preview; the application's current ones.
+    // The modifiers that choose the fast preview: those held right now, asked of the window
+    // system (the application's last known ones lag behind a release).
     virtual Qt::KeyboardModifiers currentKeyboardModifiers() const;
 
 private:
@@ -111,11 +124,25 @@ private:
     void updatePerspective();
     void rotateWorldXY(double dx, double dy);
     void rotateWorldZ(double dx);
-    void drawPreview();
     void noteMissingGL();
+    void releaseGL();
+    bool previewWanted() const;
+
+    // What a frame shows; a frame equal to the last one painted is not painted again.
+    struct FrameKey {
+        Tesserin::Scene::Camera camera;
+        QRgb background = 0;
+        std::uint64_t sceneGeneration = 0;
+        std::size_t primitives = 0;
+        bool operator==(const FrameKey& o) const {
+            return camera == o.camera && background == o.background &&
+                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
+        }
+    };
+    FrameKey currentFrame() const;
 
     int pendingRedraws = 0;
-    const int requiredRedraws = 2;
+    const int requiredRedraws = 1;
     double mouseSpeed = 1.0;
     double translationSpeed = 64.0;
     double minimumScale = 0.01;
@@ -125,21 +152,26 @@ private:
     // through it without a GL context.
     Tesserin::Scene::Camera camera;
     Tesserin::Scene::Scene builtScene;
-    // How far addObjectsFromScene() has come: the run, the primitives of it done, and the
-    // next index into each kind's array.
-    struct MirrorCursor {
-        std::size_t run = 0;
-        std::uint32_t inRun = 0;
-        std::size_t nextIndex[Tesserin::Scene::kindCount] = {};
-    };
-    MirrorCursor mirrored;
-    QList<Object3D*> objects;
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
+    // A mouse drag is moving the camera.
+    bool dragging = false;
+    bool fastWhileMoving = true;
+    double fullFrameMs = 0.0;
+    double slowFrameMs = 100.0;
+    // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
+    std::uint64_t sceneGeneration = 0;
+    // The last full picture painted, if any.
+    std::optional<FrameKey> lastFullFrame;
 
     Surface* surface = nullptr;
+    SceneDrawer drawer;
     bool glReady = false;
+    // The surface made a context the drawer cannot use (OpenGL ES, a core profile).
+    bool glRefused = false;
     bool glWarned = false;
+    // The drawing method is logged once, when the context first comes up.
+    bool methodLogged = false;
 
     static bool firstTick;
     static int frameCounter;

@@ -18,41 +18,36 @@ void OpenGLRenderer::begin() {
 void OpenGLRenderer::end() {
     QuorvaneCore::Logging::logInfo(
         QStringLiteral("Rendering done. Wrote %1 objects.").arg(view->objectCount()));
+    view->uploadScene();
     view->requestRedraw();
 }
 
 void OpenGLRenderer::drawBox(const Float3& base, const Float3& dir1, const Float3& dir2,
                              const Float3& dir3, const QString& primitiveClass) {
     sceneFill.drawBox(base, dir1, dir2, dir3, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::drawMesh(const Float3& startBase, const Float3& startDir1,
                               const Float3& startDir2, const Float3& endBase, const Float3& endDir1,
                               const Float3& endDir2, const QString& primitiveClass) {
     sceneFill.drawMesh(startBase, startDir1, startDir2, endBase, endDir1, endDir2, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::drawGrid(const Float3& base, const Float3& dir1, const Float3& dir2,
                               const Float3& dir3, const QString& primitiveClass) {
     sceneFill.drawGrid(base, dir1, dir2, dir3, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::drawLine(const Float3& from, const Float3& to, const QString& primitiveClass) {
     sceneFill.drawLine(from, to, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::drawDot(const Float3& position, const QString& primitiveClass) {
     sceneFill.drawDot(position, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::drawSphere(const Float3& center, float radius, const QString& primitiveClass) {
     sceneFill.drawSphere(center, radius, primitiveClass);
-    view->addObjectsFromScene();
 }
 
 void OpenGLRenderer::setBackgroundColor(const Float3& rgb) {

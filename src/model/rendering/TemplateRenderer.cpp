@@ -23,13 +23,18 @@ constexpr int kindCount = 6;
 const char* const kindWords[kindCount] = {"box", "grid", "line", "dot", "sphere", "mesh"};
 const char* const uidWords[kindCount] = {"Box", "Grid", "Line", "Dot", "Sphere", "Mesh"};
 
+// An empty text copies nothing: `out` may then be the null data of an empty buffer.
 char* copy(char* out, const QByteArray& text) {
+    if (text.isEmpty())
+        return out;
     std::memcpy(out, text.constData(), size_t(text.size()));
     return out + text.size();
 }
 
 char* copy(char* out, const char* text) {
     const size_t length = std::strlen(text);
+    if (length == 0)
+        return out;
     std::memcpy(out, text, length);
     return out + length;
 }

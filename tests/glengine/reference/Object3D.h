@@ -1,7 +1,9 @@
 #pragma once
-// Object3D: one drawable primitive of the 3D view, in world coordinates. Each kind can report
-// the geometry it emits (quads, lines, points) as plain data (from the scene's geometry), and
-// draw() only feeds that data to immediate-mode OpenGL.
+// Object3D: one primitive as the 3D view used to draw it, in world coordinates: its own
+// immediate-mode block, matrix push and material change. Kept for the tests as the reference
+// picture the batched drawing must match. Each kind reports the geometry it emits (quads,
+// lines, points) as plain data (from the scene's geometry); draw() only feeds that data to
+// OpenGL.
 
 #include "core/math/Float3.h"
 #include "scene/Geometry.h"

@@ -1,6 +1,7 @@
 // Renders a Sunflow scene file to an image. Debian's Sunflow build has dropped the
-// command line's scene loading, so the end-to-end test drives the scene parser itself.
-//   java -cp sunflow.jar SunflowRender.java SCENE.sc IMAGE.png [WIDTH HEIGHT]
+// command line's scene loading, so this drives the scene parser itself; scripts/render-sunflow
+// runs it.
+//   java -cp sunflow.jar render-sunflow.java SCENE.sc IMAGE.png [WIDTH HEIGHT]
 import org.sunflow.SunflowAPI;
 import org.sunflow.core.display.FileDisplay;
 import org.sunflow.core.parser.SCParser;

@@ -1,0 +1,51 @@
+#pragma once
+// The options of picture outputs: which writes a picture instead of text (the extension of
+// -o, or --format), its size, antialiasing, camera, and runs of many pictures (seeds,
+// turntable frames).
+
+#include "NamePattern.h"
+
+#include "core/math/Float4x4.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace Tesserin::Cli {
+
+enum class CameraMode { Script, Fit };
+
+struct PictureOptions {
+    QString format; // a Qt image format name; empty when the output is text
+    QSize size{800, 600};
+    int samples = 4;
+    CameraMode camera = CameraMode::Script;
+    QString viewName;                                 // --view, as given
+    std::optional<QuorvaneCore::Math::Float4x4> view; // its rotation
+    bool seedRange = false;
+    int firstSeed = 0;
+    int lastSeed = 0;
+    int turntableFrames = 0;
+    int jobs = 0;            // processes for a seed range; 0 for one a core
+    NamePattern outputNames; // set with a seed range or a turntable
+
+    bool isPicture() const { return !format.isEmpty(); }
+    bool manyPictures() const { return seedRange || turntableFrames > 0; }
+};
+
+// Adds the picture options to `parser`, before it parses.
+void addPictureOptions(QCommandLineParser& parser);
+
+// Reads them after parsing, given the output name and whether a template was chosen.
+// Returns the usage error, or an empty text when they are sound.
+QString readPictureOptions(const QCommandLineParser& parser, const QString& output,
+                           bool withTemplate, PictureOptions& options);
+
+// The lower-case extension of `name` names a picture format: one that Qt writes, or a
+// common picture extension (that this Qt may lack a writer for).
+bool hasPictureExtension(const QString& name);
+
+} // namespace Tesserin::Cli

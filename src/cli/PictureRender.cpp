@@ -1,0 +1,145 @@
+#include "PictureRender.h"
+
+#include "CommandLine.h"
+#include "ErrorFormat.h"
+#include "PictureMetadata.h"
+#include "Progress.h"
+#include "SceneBuild.h"
+#include "SeedBatch.h"
+#include "ViewPresets.h"
+
+#include "core/logging/Logging.h"
+#include "headless/OffscreenRenderer.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace Tesserin::Cli {
+
+using QuorvaneCore::Logging::logInfo;
+using QuorvaneCore::Math::Float4x4;
+
+namespace {
+
+// The camera of frame `turn` (0 up to 1 for a turntable) as the options ask: the window's
+// start camera with the script's settings, or framing the structure.
+Scene::Camera frameCamera(const PictureOptions& options, const Scene::Scene& scene, double turn) {
+    Scene::Camera camera;
+    camera.setViewport(options.size.width(), options.size.height());
+    const Scene::ViewSettings& settings = scene.viewSettings();
+    if (settings.rotation)
+        camera.rotation = *settings.rotation;
+    if (options.view)
+        camera.rotation = *options.view;
+    if (options.camera == CameraMode::Script) {
+        if (settings.translation)
+            camera.translation = *settings.translation;
+        if (settings.scale)
+            camera.scale = *settings.scale;
+        if (settings.pivot)
+            camera.pivot = *settings.pivot;
+    }
+    const Float4x4 start = camera.rotation;
+    if (turn != 0.0)
+        camera.rotation = turnedAboutVertical(start, turn);
+    if (options.camera == CameraMode::Fit)
+        camera.fitToBounds(scene.bounds());
+    return camera;
+}
+
+// A turntable keeps one scale for every frame, the smallest that frames each, so the
+// structure turns without pumping.
+double turntableScale(const PictureOptions& options, const Scene::Scene& scene) {
+    double scale = frameCamera(options, scene, 0.0).scale;
+    for (int frame = 1; frame < options.turntableFrames; ++frame)
+        scale = std::min(
+            scale, frameCamera(options, scene, double(frame) / options.turntableFrames).scale);
+    return scale;
+}
+
+bool writePicture(const QImage& image, const QString& name, const PictureJob& job, QString& error) {
+    QByteArray bytes;
+    if (!encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes, error))
+        return false;
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Draws and writes every frame, with the progress line of a turntable on the terminal.
+int renderFrames(const PictureJob& job, const Scene::Scene& scene,
+                 Headless::OffscreenRenderer& renderer) {
+    const PictureOptions& options = job.picture;
+    const int frames = std::max(1, options.turntableFrames);
+    const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
+                             ? turntableScale(options, scene)
+                             : 0.0;
+    QString error;
+    Progress progress(options.turntableFrames > 0 ? frames : 0, job.quiet || frames == 1);
+    for (int frame = 0; frame < frames; ++frame) {
+        Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
+        if (scale > 0.0)
+            camera.scale = scale;
+        QImage image =
+            renderer.render(scene, camera, scene.viewSettings().background, options.samples, error);
+        if (image.isNull()) {
+            printErrorLine(errorLine(job.output, QStringLiteral("cannot render the picture: ") +
+                                                     error + QLatin1Char('.')));
+            return UsageError;
+        }
+        const QString name =
+            options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
+        if (frame == 0)
+            logInfo(QStringLiteral("Writing to file: ") + QFileInfo(name).absoluteFilePath());
+        if (!writePicture(image, name, job, error)) {
+            printErrorLine(errorLine(name, QStringLiteral("cannot write the output: ") + error));
+            return UsageError;
+        }
+        progress.advance();
+    }
+    return Success;
+}
+
+} // namespace
+
+int renderPictures(const PictureJob& job) {
+    const PictureOptions& options = job.picture;
+    QString error;
+    std::unique_ptr<Headless::OffscreenRenderer> renderer =
+        Headless::OffscreenRenderer::create(error);
+    if (!renderer) {
+        printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: ") + error +
+                                                 QLatin1Char('.')));
+        return UsageError;
+    }
+    Scene::Scene scene;
+    if (options.seedRange) {
+        // Script errors are told once here, not once a seed.
+        if (const int status =
+                buildScene(job.scriptName, job.scriptText, options.firstSeed, true, scene))
+            return status;
+        renderer.reset();
+        return renderSeedRange(job);
+    }
+    logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
+    if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
+        return status;
+    logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
+
+    if (const int status = renderFrames(job, scene, *renderer))
+        return status;
+    logInfo(QStringLiteral("File saved."));
+    logInfo(QStringLiteral("Done..."));
+    return Success;
+}
+
+} // namespace Tesserin::Cli

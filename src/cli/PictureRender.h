@@ -1,0 +1,27 @@
+#pragma once
+// Pictures from the command line: the script built into a retained scene and drawn with no
+// display through the view's drawing code, then written atomically, one picture, turntable
+// frames, or one picture a seed on all cores.
+
+#include "PictureOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Tesserin::Cli {
+
+struct PictureJob {
+    QString scriptFile; // as given: a path or "-"
+    QString scriptName; // for messages
+    QString scriptText;
+    QString output;
+    int seed = 1;
+    bool quiet = false;
+    PictureOptions picture;
+};
+
+// Renders what `job` asks for and returns the exit status. No picture file is left half
+// written; a failure before drawing (no EGL, no GL, a script error) writes none.
+int renderPictures(const PictureJob& job);
+
+} // namespace Tesserin::Cli

@@ -1,0 +1,17 @@
+#pragma once
+// The script built into a retained scene, as the window's render command builds it, with
+// its errors reported on the command line. Pictures and mesh files both start here.
+
+#include "scene/Scene.h"
+
+#include <QString>
+
+namespace Tesserin::Cli {
+
+// Seeds the generator with `seed`, then parses, resolves and (unless `checkOnly`, which
+// checks the set commands instead) builds `text` into `scene`. Returns 0, or the exit status
+// after printing the error.
+int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
+               Scene::Scene& scene);
+
+} // namespace Tesserin::Cli

@@ -1,0 +1,372 @@
+// Pictures from tesserin-cli on a machine without a display: rendering, the options, the
+// source the pictures carry, runs of many pictures, and the errors that write nothing.
+
+#include "PictureRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+const QString examples = QStringLiteral(TESSERIN_SOURCE_ROOT "/Examples/");
+
+QByteArray readFile(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A PNG chunk as a file holds it (the CRC is left zero: the reader does not need it).
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    return out + QByteArray(type, 4) + data + QByteArray(4, '\0');
+}
+
+// The signature and header chunk of a real PNG file, then `chunks`, then the end.
+QByteArray pngWith(const QByteArray& realPng, const QByteArray& chunks) {
+    return realPng.left(8 + 25) + chunks + pngChunk("IEND", QByteArray());
+}
+
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write fixture");
+        return f.fileName();
+    }
+
+    QImage render(const QStringList& arguments, const QString& output) {
+        const PictureRun r =
+            runWithoutDisplay(QStringList{"-q"} + arguments + QStringList{"-o", output});
+        if (r.exitCode != 0)
+            qWarning("%s", r.err.constData());
+        return r.exitCode == 0 ? QImage(output) : QImage();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void rendersScriptsHeadless_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default script, default size")
+            << "Default.vn" << QStringList() << QSize(800, 600);
+        QTest::newRow("primitives, small and aliased")
+            << "Basics/Primitives.vn" << QStringList{"--size", "320x200", "--samples", "0"}
+            << QSize(320, 200);
+        QTest::newRow("camera set by the script, tall")
+            << "Basics/Camera.vn" << QStringList{"--size", "300x500"} << QSize(300, 500);
+        QTest::newRow("tree, framed")
+            << "Nature/Tree.vn" << QStringList{"--camera", "fit"} << QSize(800, 600);
+    }
+
+    void rendersScriptsHeadless() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, options);
+        QFETCH(QSize, size);
+        const QString output = path(QFileInfo(script).baseName() + ".png");
+        const QImage image = render(options + QStringList{examples + script}, output);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), size);
+        QVERIFY2(pixelsOffBackground(image) > size.width() * size.height() / 100,
+                 "the picture is blank");
+    }
+
+    void scriptBackgroundIsThePicturesBackground() {
+        const QString script = write("bg.vn", "set background #336699\n{ s 0.1 } box\n");
+        const QImage image = render({script}, path("bg.png"));
+        QCOMPARE(image.pixelColor(0, 0), QColor(0x33, 0x66, 0x99));
+    }
+
+    void fitFramesTheWholeStructure() {
+        // Far off the start camera's view, and small: only fit shows it, filling the frame.
+        const QString script = write("far.vn", "1 * { x 40 y 30 s 0.2 } 3 * { x 1 } box\n");
+        const QImage scripted = render({script}, path("far-script.png"));
+        QCOMPARE(pixelsOffBackground(scripted), 0);
+        const QImage framed = render({"--camera", "fit", script}, path("far-fit.png"));
+        QRect covered;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x)
+                if (framed.pixel(x, y) != framed.pixel(0, 0))
+                    covered |= QRect(x, y, 1, 1);
+        QVERIFY2(covered.width() > framed.width() * 3 / 4, "fit leaves the structure small");
+        QVERIFY(QRect(framed.rect()).contains(covered));
+    }
+
+    void viewsLookFromTheirSide() {
+        // A blue cube between two red ones on the z axis and two green ones on the y axis:
+        // the front sees red in the middle, the top green.
+        const QString script = write("sides.vn", "{ x -0.5 y -0.5 z -0.5 color blue } box\n"
+                                                 "{ x -0.5 y -0.5 z 1 color red } box\n"
+                                                 "{ x -0.5 y -0.5 z -2 color red } box\n"
+                                                 "{ x -0.5 y 1 z -0.5 color green } box\n"
+                                                 "{ x -0.5 y -2 z -0.5 color green } box\n");
+        const QImage front = render({"--view", "front", script}, path("front.png"));
+        const QImage top = render({"--view", "top", script}, path("top.png"));
+        QVERIFY(!front.isNull() && !top.isNull());
+        QVERIFY(front != top);
+        const QColor frontCentre = front.pixelColor(front.width() / 2, front.height() / 2);
+        const QColor topCentre = top.pixelColor(top.width() / 2, top.height() / 2);
+        QVERIFY2(frontCentre.red() > 2 * frontCentre.green(), "front does not show the +z box");
+        QVERIFY2(topCentre.green() > 2 * topCentre.red(), "top does not show the +y box");
+    }
+
+    void pictureCarriesItsSource() {
+        const QString script = examples + "Nature/Tree.vn";
+        const QString first = path("tree-7.png");
+        QVERIFY(!render({"-s", "7", script}, first).isNull());
+
+        const QByteArray png = readFile(first);
+        for (const char* key : {"Software", "Seed", "Script-SHA256", "Vornic-Script"})
+            QVERIFY2(png.contains(QByteArray(key) + '\0'), key);
+        QVERIFY(png.contains("Seed\0"
+                             "7"));
+        QVERIFY(png.contains(
+            QCryptographicHash::hash(readFile(script), QCryptographicHash::Sha256).toHex()));
+
+        const PictureRun printed = runWithoutDisplay({"--script-from", first});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, readFile(script));
+        const QString second = path("tree-7-again.png");
+        const PictureRun again =
+            runWithoutDisplay({"-q", "-s", "7", "-", "-o", second}, printed.out);
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(QImage(second), QImage(first));
+    }
+
+    void unicodeScriptsSurviveThePicture() {
+        const QByteArray text = "// Grüße, ☃ and 𝄞\n{ s 2 color #abcdef } box\n";
+        const QString picture = path("unicode.png");
+        QVERIFY(!render({write("unicode.vn", text)}, picture).isNull());
+        const PictureRun printed = runWithoutDisplay({"--script-from", picture});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, text);
+    }
+
+    void scriptFromRefusesPicturesWithoutSound_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("error");
+
+        QTest::newRow("missing") << "missing.png" << QByteArray("cannot read the picture");
+        QTest::newRow("a script, not a picture") << "script.vn" << QByteArray("not a PNG file");
+        QTest::newRow("a PNG of another program")
+            << "plain.png" << QByteArray("carries no Vornic script");
+        QTest::newRow("script changed after rendering")
+            << "tampered.png" << QByteArray("does not match its Script-SHA256");
+        QTest::newRow("text that unpacks beyond any script")
+            << "bomb.png" << QByteArray("cannot be unpacked, or is larger than 64 MiB");
+        QTest::newRow("chunk longer than the file") << "cut.png" << QByteArray("cut short");
+    }
+
+    void scriptFromRefusesPicturesWithoutSound() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, error);
+        write("script.vn", "box\n");
+        QImage plain(4, 4, QImage::Format_RGB32);
+        plain.fill(Qt::red);
+        QVERIFY(plain.save(path("plain.png")));
+        const QByteArray real = readFile(path("plain.png"));
+
+        const QString source = path("source.png");
+        QVERIFY(!render({write("source.vn", "box\n")}, source).isNull());
+        QByteArray tampered = readFile(source);
+        const qsizetype hash = tampered.indexOf("Script-SHA256") + 14;
+        tampered[hash] = tampered[hash] == '0' ? '1' : '0';
+        write("tampered.png", tampered);
+
+        // 70 MiB of one letter, packed into a few kilobytes.
+        const QByteArray packed = qCompress(QByteArray(70 << 20, 'a'), 9).mid(4);
+        write("bomb.png",
+              pngWith(real, pngChunk("iTXt", QByteArray("Vornic-Script\0\1\0\0\0", 18) + packed)));
+        QByteArray cut = pngChunk("iTXt", QByteArray("Vornic-Script\0\0\0\0\0box", 21));
+        qToBigEndian<quint32>(1u << 20, cut.data());
+        write("cut.png", real.left(33) + cut);
+
+        const PictureRun r = runWithoutDisplay({"--script-from", path(file)});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.contains(error), r.err.constData());
+    }
+
+    void seedRangeRendersEverySeedAsAloneWould() {
+        const QString script = examples + "Nature/Tree.vn";
+        const PictureRun r = runWithoutDisplay(
+            {"-q", "--size", "200x150", "--seeds", "3-6", "-o", path("seed-%03d.png"), script});
+        QCOMPARE(r.exitCode, 0);
+        QStringList made = QDir(dir.path()).entryList({"seed-*.png"});
+        QCOMPARE(made,
+                 QStringList({"seed-003.png", "seed-004.png", "seed-005.png", "seed-006.png"}));
+        QVERIFY(QImage(path("seed-003.png")) != QImage(path("seed-004.png")));
+        const QImage alone = render({"--size", "200x150", "-s", "5", script}, path("alone-5.png"));
+        QCOMPARE(QImage(path("seed-005.png")), alone);
+        QVERIFY(readFile(path("seed-005.png"))
+                    .contains("Seed\0"
+                              "5"));
+    }
+
+    void seedRangeFromStandardInputAndNegativeSeeds() {
+        const QByteArray script = "rule r w 1 { box } rule r w 1 { sphere }\n5 * { x 1.2 } r\n";
+        const PictureRun r = runWithoutDisplay(
+            {"-q", "--size", "80x60", "--seeds", "-2-0", "-o", path("neg%+02d.png"), "-"}, script);
+        QCOMPARE(r.exitCode, 2); // "%+02d" is no number field this accepts
+        const PictureRun ok = runWithoutDisplay(
+            {"-q", "--size", "80x60", "--seeds", "-2-0", "-o", path("neg%03d.png"), "-"}, script);
+        QCOMPARE(ok.exitCode, 0);
+        QCOMPARE(QDir(dir.path()).entryList({"neg*.png"}),
+                 QStringList({"neg-01.png", "neg-02.png", "neg000.png"}));
+    }
+
+    void seedRangeStopsAtAScriptError() {
+        const PictureRun r =
+            runWithoutDisplay({"-q", "--seeds", "1-50", "-o", path("broken-%d.png"),
+                               write("broken.vn", "{ v 1 } box\n")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(": error: "), 1);
+        QVERIFY(QDir(dir.path()).entryList({"broken-*"}).isEmpty());
+    }
+
+    void turntableTurnsOnceAboutTheVerticalAxis() {
+        const QString script = write("turn.vn", "{ x 2 color red } box\n{ color white } box\n");
+        const PictureRun r = runWithoutDisplay(
+            {"-q", "--size", "200x150", "--turntable", "4", "-o", path("turn-%d.png"), script});
+        QCOMPARE(r.exitCode, 0);
+        QImage frames[4];
+        for (int i = 0; i < 4; ++i) {
+            frames[i] = QImage(path(QStringLiteral("turn-%1.png").arg(i)));
+            QVERIFY(!frames[i].isNull());
+        }
+        // Frame 0 is the still picture; a quarter turn moves the red box off to the side of
+        // the screen's centre line, half a turn to the other side.
+        QCOMPARE(frames[0], render({"--size", "200x150", script}, path("still.png")));
+        QVERIFY(frames[1] != frames[0] && frames[2] != frames[0] && frames[3] != frames[1]);
+        auto redCentreX = [](const QImage& image) {
+            double sum = 0.0;
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 80 && c.green() < 40) {
+                        sum += x;
+                        ++n;
+                    }
+                }
+            return n ? sum / n : -1.0;
+        };
+        QVERIFY(redCentreX(frames[0]) > 100);
+        QVERIFY(redCentreX(frames[2]) < 100);
+    }
+
+    void otherFormatsByExtensionOrOption() {
+        const QString script = write("formats.vn", "{ s 3 } box\n");
+        for (const char* name : {"pic.jpg", "pic.jpeg", "pic.bmp", "pic.ppm"}) {
+            const QImage image = render({"--size", "64x48", script}, path(name));
+            QVERIFY2(!image.isNull(), name);
+            QCOMPARE(image.size(), QSize(64, 48));
+        }
+        const QString forced = path("no-extension");
+        QVERIFY(!render({"--format", "png", "--size", "64x48", script}, forced).isNull());
+        QVERIFY(readFile(forced).startsWith("\x89PNG"));
+    }
+
+    void usageErrorsWriteNothing_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QByteArray>("error");
+        const QString templ = TESSERIN_SOURCE_ROOT "/Misc/povray.rendertemplate";
+
+        QTest::newRow("template into a picture")
+            << QStringList{"-t", templ} << "x.png" << QByteArray("a template writes text");
+        QTest::newRow("format without a writer")
+            << QStringList() << "x.webp" << QByteArray("no writer");
+        QTest::newRow("forced unknown format")
+            << QStringList{"--format", "nope"} << "x" << QByteArray("no writer");
+        QTest::newRow("zero height")
+            << QStringList{"--size", "10x0"} << "x.png" << QByteArray("WIDTHxHEIGHT");
+        QTest::newRow("too wide") << QStringList{"--size", "20000x10"} << "x.png"
+                                  << QByteArray("WIDTHxHEIGHT");
+        QTest::newRow("too many samples for the size")
+            << QStringList{"--size", "8192x8192", "--samples", "4"} << "x.png"
+            << QByteArray("needs more memory");
+        QTest::newRow("negative samples")
+            << QStringList{"--samples", "-1"} << "x.png" << QByteArray("samples");
+        QTest::newRow("camera mode")
+            << QStringList{"--camera", "orbit"} << "x.png" << QByteArray("script or fit");
+        QTest::newRow("view name")
+            << QStringList{"--view", "under"} << "x.png" << QByteArray("front, back, left");
+        QTest::newRow("view with the script's camera")
+            << QStringList{"--view", "top", "--camera", "script"} << "x.png"
+            << QByteArray("cannot be combined");
+        QTest::newRow("picture option, text output")
+            << QStringList{"--size", "10x10"} << "x.txt" << QByteArray("pictures only");
+        QTest::newRow("seeds without a number field")
+            << QStringList{"--seeds", "1-3"} << "x.png" << QByteArray("needs a number field");
+        QTest::newRow("two number fields")
+            << QStringList{"--seeds", "1-3"} << "x%d-%d.png" << QByteArray("more than one");
+        QTest::newRow("a stray percent sign")
+            << QStringList{"--seeds", "1-3"} << "x%s%d.png" << QByteArray("not a number field");
+        QTest::newRow("seeds backwards")
+            << QStringList{"--seeds", "5-1"} << "x%d.png" << QByteArray("FIRST-LAST");
+        QTest::newRow("seed and seeds") << QStringList{"-s", "2", "--seeds", "1-2"} << "x%d.png"
+                                        << QByteArray("cannot be combined");
+        QTest::newRow("no frames")
+            << QStringList{"--turntable", "0"} << "x%d.png" << QByteArray("turntable");
+    }
+
+    void usageErrorsWriteNothing() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(QByteArray, error);
+        QTemporaryDir empty;
+        const QString script = write("usage.vn", "box\n");
+        const PictureRun r = runWithoutDisplay(QStringList{"-q"} + arguments +
+                                               QStringList{"-o", empty.filePath(output), script});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(error), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY(QDir(empty.path()).isEmpty());
+    }
+
+    void withoutEglTheErrorNamesIt() {
+        // No EGL vendor library: what a machine without Mesa's EGL driver looks like.
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert("__EGL_VENDOR_LIBRARY_FILENAMES", path("no-such-vendor.json"));
+        environment.insert("__EGL_VENDOR_LIBRARY_DIRS", path("no-such-dir"));
+        const PictureRun r = runWithoutDisplay(
+            {"-q", write("egl.vn", "box\n"), "-o", path("no-egl.png")}, {}, environment);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("cannot render pictures: EGL"), r.err.constData());
+        QVERIFY(!QFile::exists(path("no-egl.png")));
+    }
+
+    void unwritableDestinationLeavesNoFile() {
+        const PictureRun r = runWithoutDisplay(
+            {"-q", write("dest.vn", "box\n"), "-o", path("no-such-folder/x.png")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.contains("cannot write the output"));
+    }
+
+    void scriptErrorWritesNoPicture() {
+        const QString output = path("error.png");
+        const PictureRun r =
+            runWithoutDisplay({"-q", write("error.vn", "{ v 1 } box\n"), "-o", output});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(": error: Unknown transformation type: v"));
+        QVERIFY(!QFile::exists(output));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictures)
+#include "tst_pictures.moc"
