@@ -31,9 +31,9 @@ uniform vec4 materialSpecular;
 uniform float shininess;
 
 // The fixed-function light: one positional light, a viewer at infinity, ambient and diffuse
-// from the colour, one specular material, evaluated per vertex.
-vec4 lit(vec3 eye, vec3 n, vec4 c) {
-    vec3 N = normalize(normalMatrix * n);
+// from the colour, one specular material, evaluated per vertex. `N` is the unit normal in eye
+// coordinates.
+vec4 litUnit(vec3 eye, vec3 N, vec4 c) {
     vec3 L = normalize(lightPosition.xyz - eye);
     float NdotL = dot(N, L);
     vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
@@ -42,6 +42,11 @@ vec4 lit(vec3 eye, vec3 n, vec4 c) {
                max(NdotL, 0.0) * lightDiffuse.rgb * c.rgb +
                spec * lightSpecular.rgb * materialSpecular.rgb;
     return vec4(clamp(rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
+}
+
+// The same for a world-space normal `n` of any length.
+vec4 lit(vec3 eye, vec3 n, vec4 c) {
+    return litUnit(eye, normalize(normalMatrix * n), c);
 }
 )";
 
@@ -153,42 +158,66 @@ in BoxData {
     vec4 colour;
 } box[];
 out vec4 colour;
-uniform vec3 eyeWorld;
+// The product of projection and modelview, and the sign of the modelview's determinant
+// (which turns normals the way the normal matrix does).
+uniform mat4 clipFromWorld;
+uniform float normalSign;
 
-void corner(vec3 p, vec3 n, vec4 c) {
-    vec4 eye = modelView * vec4(p, 1.0);
-    colour = lit(eye.xyz / eye.w, n, c);
-    gl_Position = projection * eye;
+// The box's base corner and edges, in eye and in clip coordinates: every corner is a sum of
+// them, so each box costs eight matrix products instead of two per corner.
+vec4 eyeBase, clipBase;
+vec4 eyeEdge[3], clipEdge[3];
+
+void corner(vec4 eye, vec4 clip, vec3 N, vec4 c) {
+    colour = litUnit(eye.xyz / eye.w, N, c);
+    gl_Position = clip;
     EmitVertex();
 }
 
-// The pair of faces spanned by u and v, the far one w away.
-void face(vec3 base, vec3 u, vec3 v, vec3 w, vec4 c) {
-    vec3 n = cross(u, v);
-    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
-    float t = dot(eyeWorld - base, n) / dot(w, n);
+// The pair of faces spanned by edges i and j, the far one edge k away.
+void face(int i, int j, int k, vec4 c) {
+    // Affine maps keep where a point lies between two parallel planes, so the test runs in
+    // eye coordinates, with the eye at the origin.
+    vec3 n = cross(eyeEdge[i].xyz, eyeEdge[j].xyz);
+    // Where the eye is along edge k: 0 at the near face's plane, 1 at the far one's.
+    float t = dot(-eyeBase.xyz, n) / dot(eyeEdge[k].xyz, n);
     if (t > 0.0 && t < 1.0)
         return;
     bool far = t >= 1.0;
     // The corners in drawn order as the box lists them, and its normal (inward for a
     // mirrored box, lit as such).
-    vec3 o = far ? base + w : base;
-    vec3 p0 = far ? o + u : o, p1 = far ? o + u + v : o + v;
-    vec3 p2 = far ? o + v : o + u + v, p3 = far ? o : o + u;
-    vec3 normal = far ? n : -n;
+    vec4 eo = far ? eyeBase + eyeEdge[k] : eyeBase;
+    vec4 co = far ? clipBase + clipEdge[k] : clipBase;
+    vec4 eu = eyeEdge[i], ev = eyeEdge[j], cu = clipEdge[i], cv = clipEdge[j];
+    vec3 N = normalize((far ? normalSign : -normalSign) * n);
     // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad.
-    corner(p1, normal, c);
-    corner(p2, normal, c);
-    corner(p0, normal, c);
-    corner(p3, normal, c);
+    if (far) {
+        corner(eo + eu + ev, co + cu + cv, N, c);
+        corner(eo + ev, co + cv, N, c);
+        corner(eo + eu, co + cu, N, c);
+        corner(eo, co, N, c);
+    } else {
+        corner(eo + ev, co + cv, N, c);
+        corner(eo + eu + ev, co + cu + cv, N, c);
+        corner(eo, co, N, c);
+        corner(eo + eu, co + cu, N, c);
+    }
     EndPrimitive();
 }
 
 void main() {
-    vec3 b = box[0].base;
-    face(b, box[0].d1, box[0].d2, box[0].d3, box[0].colour);
-    face(b, box[0].d2, box[0].d3, box[0].d1, box[0].colour);
-    face(b, box[0].d3, box[0].d1, box[0].d2, box[0].colour);
+    eyeBase = modelView * vec4(box[0].base, 1.0);
+    clipBase = clipFromWorld * vec4(box[0].base, 1.0);
+    eyeEdge[0] = modelView * vec4(box[0].d1, 0.0);
+    eyeEdge[1] = modelView * vec4(box[0].d2, 0.0);
+    eyeEdge[2] = modelView * vec4(box[0].d3, 0.0);
+    clipEdge[0] = clipFromWorld * vec4(box[0].d1, 0.0);
+    clipEdge[1] = clipFromWorld * vec4(box[0].d2, 0.0);
+    clipEdge[2] = clipFromWorld * vec4(box[0].d3, 0.0);
+    vec4 c = box[0].colour;
+    face(0, 1, 2, c);
+    face(1, 2, 0, c);
+    face(2, 0, 1, c);
 }
 )";
 
@@ -318,7 +347,8 @@ bool InstancedBatches::create() {
         p.modelView = glGetUniformLocation(p.name, "modelView");
         p.projection = glGetUniformLocation(p.name, "projection");
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
-        p.eyeWorld = glGetUniformLocation(p.name, "eyeWorld");
+        p.clipFromWorld = glGetUniformLocation(p.name, "clipFromWorld");
+        p.normalSign = glGetUniformLocation(p.name, "normalSign");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -457,17 +487,17 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             normalMatrix[c * 3 + r] = float(sign * cofactor[r][c]);
-    // The eye in world coordinates: -M^-1 t, with M^-1 the cofactor matrix transposed over
-    // the determinant and t the modelview's translation.
-    if (program.eyeWorld >= 0 && determinant != 0.0) {
-        float eye[3];
-        for (int i = 0; i < 3; ++i) {
-            double sum = 0.0;
-            for (int j = 0; j < 3; ++j)
-                sum += cofactor[j][i] / determinant * m(j, 3);
-            eye[i] = float(-sum);
-        }
-        glUniform3fv(program.eyeWorld, 1, eye);
+    if (program.clipFromWorld >= 0) {
+        float clipFromWorld[16];
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    sum += pr[std::size_t(k * 4 + row)] * mv[std::size_t(column * 4 + k)];
+                clipFromWorld[column * 4 + row] = float(sum);
+            }
+        glUniformMatrix4fv(program.clipFromWorld, 1, GL_FALSE, clipFromWorld);
+        glUniform1f(program.normalSign, float(sign));
     }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection);

@@ -24,7 +24,8 @@ public:
 private:
     struct Program {
         unsigned int name = 0;
-        int modelView = -1, projection = -1, normalMatrix = -1, eyeWorld = -1;
+        int modelView = -1, projection = -1, normalMatrix = -1;
+        int clipFromWorld = -1, normalSign = -1;
     };
     // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
     // to the eye.
