@@ -28,7 +28,6 @@ uniform mat4 projection;
 uniform mat3 normalMatrix;
 uniform vec4 sceneAmbient, lightAmbient, lightDiffuse, lightSpecular, lightPosition;
 uniform vec4 materialSpecular;
-uniform float shininess;
 
 // The fixed-function light: one positional light, a viewer at infinity, ambient and diffuse
 // from the colour, one specular material, evaluated per vertex. `N` is the unit normal in eye
@@ -37,7 +36,7 @@ vec4 litUnit(vec3 eye, vec3 N, vec4 c) {
     vec3 L = normalize(lightPosition.xyz - eye);
     float NdotL = dot(N, L);
     vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
-    float spec = NdotL > 0.0 ? pow(max(dot(N, H), 0.0), shininess) : 0.0;
+    float spec = NdotL > 0.0 ? shininessPower(max(dot(N, H), 0.0)) : 0.0;
     vec3 rgb = sceneAmbient.rgb * c.rgb + lightAmbient.rgb * c.rgb +
                max(NdotL, 0.0) * lightDiffuse.rgb * c.rgb +
                spec * lightSpecular.rgb * materialSpecular.rgb;
@@ -190,18 +189,16 @@ void face(int i, int j, int k, vec4 c) {
     vec4 co = far ? clipBase + clipEdge[k] : clipBase;
     vec4 eu = eyeEdge[i], ev = eyeEdge[j], cu = clipEdge[i], cv = clipEdge[j];
     vec3 N = normalize((far ? normalSign : -normalSign) * n);
-    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad.
-    if (far) {
-        corner(eo + eu + ev, co + cu + cv, N, c);
-        corner(eo + ev, co + cv, N, c);
-        corner(eo + eu, co + cu, N, c);
-        corner(eo, co, N, c);
-    } else {
-        corner(eo + ev, co + cv, N, c);
-        corner(eo + eu + ev, co + cu + cv, N, c);
-        corner(eo, co, N, c);
-        corner(eo + eu, co + cu, N, c);
-    }
+    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad. The
+    // corners are chosen, not branched to: the software renderer runs a geometry shader for
+    // several boxes at once and would take both branches.
+    vec4 eo2 = eo + ev, co2 = co + cv;
+    vec4 eo3 = eo + eu, co3 = co + cu;
+    vec4 eo4 = eo3 + ev, co4 = co3 + cv;
+    corner(far ? eo4 : eo2, far ? co4 : co2, N, c);
+    corner(far ? eo2 : eo4, far ? co2 : co4, N, c);
+    corner(far ? eo3 : eo, far ? co3 : co, N, c);
+    corner(far ? eo : eo3, far ? co : co3, N, c);
     EndPrimitive();
 }
 
@@ -259,6 +256,19 @@ const char* batchDefine(int batch) {
     return "";
 }
 
+// x to the material's shininess, as a GLSL function: squarings and products, which the
+// software renderer runs several times faster than pow() and which are exact to rounding.
+std::string shininessPowerSource() {
+    std::string body = "float shininessPower(float x) {\n    float r = 1.0, p = x;\n";
+    for (int e = ViewLighting::shininess; e > 0; e >>= 1) {
+        if (e & 1)
+            body += "    r *= p;\n";
+        if (e > 1)
+            body += "    p *= p;\n";
+    }
+    return body + "    return r;\n}\n";
+}
+
 unsigned int compile(GLenum type, const std::string& source) {
     const unsigned int shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -275,11 +285,12 @@ unsigned int compile(GLenum type, const std::string& source) {
 
 unsigned int link(int batch) {
     const std::string version = "#version 330\n";
+    const std::string lighting = shininessPowerSource() + lightingSource;
     const unsigned int vertex =
-        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lightingSource + vertexShaderBody);
+        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lighting + vertexShaderBody);
     const unsigned int geometry =
         batch == facingBoxes
-            ? compile(GL_GEOMETRY_SHADER, version + lightingSource + facingGeometrySource)
+            ? compile(GL_GEOMETRY_SHADER, version + lighting + facingGeometrySource)
             : 0;
     const unsigned int fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
     unsigned int program = 0;
@@ -356,7 +367,6 @@ bool InstancedBatches::create() {
         setVector(int(p.name), "lightSpecular", L::specular);
         setVector(int(p.name), "lightPosition", L::position);
         setVector(int(p.name), "materialSpecular", L::materialSpecular);
-        glUniform1f(glGetUniformLocation(p.name, "shininess"), float(L::shininess));
     }
     glUseProgram(0);
     glGenBuffers(batchCount, records);
