@@ -104,19 +104,10 @@ void main() {
     gl_Position = projection * eye;
 }
 #elif defined(FACING)
-// Hands the box to the geometry shader.
-out BoxData {
-    vec3 base, d1, d2, d3;
-    vec4 colour;
-} box;
+// The geometry shader reads the box itself; the base corner is fed only so that the draw
+// has an enabled array, which some compatibility drivers require.
 void main() {
-    box.base = a0;
-    box.d1 = a1;
-    box.d2 = a2;
-    box.d3 = a3;
-    box.colour = instanceColour;
-    colour = instanceColour;
-    gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
+    gl_Position = vec4(a0, 1.0);
 }
 #elif defined(SPHERE)
 void main() {
@@ -152,11 +143,10 @@ void main() {
 const char* const facingGeometrySource = R"(
 layout(points) in;
 layout(triangle_strip, max_vertices = 12) out;
-in BoxData {
-    vec3 base, d1, d2, d3;
-    vec4 colour;
-} box[];
 out vec4 colour;
+// The boxes' records, four texels each, from the draw's first box on.
+uniform samplerBuffer boxRecords;
+uniform int firstBox;
 // The product of projection and modelview, and the sign of the modelview's determinant
 // (which turns normals the way the normal matrix does).
 uniform mat4 clipFromWorld;
@@ -203,15 +193,19 @@ void face(int i, int j, int k, vec4 c) {
 }
 
 void main() {
-    eyeBase = modelView * vec4(box[0].base, 1.0);
-    clipBase = clipFromWorld * vec4(box[0].base, 1.0);
-    eyeEdge[0] = modelView * vec4(box[0].d1, 0.0);
-    eyeEdge[1] = modelView * vec4(box[0].d2, 0.0);
-    eyeEdge[2] = modelView * vec4(box[0].d3, 0.0);
-    clipEdge[0] = clipFromWorld * vec4(box[0].d1, 0.0);
-    clipEdge[1] = clipFromWorld * vec4(box[0].d2, 0.0);
-    clipEdge[2] = clipFromWorld * vec4(box[0].d3, 0.0);
-    vec4 c = box[0].colour;
+    int texel = (firstBox + gl_PrimitiveIDIn) * 4;
+    vec4 t0 = texelFetch(boxRecords, texel), t1 = texelFetch(boxRecords, texel + 1);
+    vec4 t2 = texelFetch(boxRecords, texel + 2);
+    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
+    eyeBase = modelView * vec4(base, 1.0);
+    clipBase = clipFromWorld * vec4(base, 1.0);
+    eyeEdge[0] = modelView * vec4(d1, 0.0);
+    eyeEdge[1] = modelView * vec4(d2, 0.0);
+    eyeEdge[2] = modelView * vec4(d3, 0.0);
+    clipEdge[0] = clipFromWorld * vec4(d1, 0.0);
+    clipEdge[1] = clipFromWorld * vec4(d2, 0.0);
+    clipEdge[2] = clipFromWorld * vec4(d3, 0.0);
+    vec4 c = texelFetch(boxRecords, texel + 3);
     face(0, 1, 2, c);
     face(1, 2, 0, c);
     face(2, 0, 1, c);
@@ -360,6 +354,7 @@ bool InstancedBatches::create() {
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
         p.clipFromWorld = glGetUniformLocation(p.name, "clipFromWorld");
         p.normalSign = glGetUniformLocation(p.name, "normalSign");
+        p.firstBox = glGetUniformLocation(p.name, "firstBox");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -414,8 +409,15 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
+    if (boxTexture)
+        glDeleteTextures(1, &boxTexture);
+    boxTexture = 0;
     segments.clear();
 }
+
+// The geometry shader reads a box as four texels: base, the three edges, the colour.
+static_assert(sizeof(BoxRecord) == 16 * sizeof(float) && offsetof(BoxRecord, color) == 48,
+              "box records are four RGBA texels");
 
 bool InstancedBatches::showsThreeFaces(const BoxRecord& box) {
     if (!(box.color[3] >= 1.0f))
@@ -455,12 +457,22 @@ void InstancedBatches::upload(const Scene& scene) {
     std::vector<BoxRecord> facing, others;
     std::vector<bool> threeFaces(scene.boxes().size());
     facing.reserve(scene.boxes().size());
+    // The facing boxes are read from a buffer texture, four texels a box; past the driver's
+    // size for one, every box draws its six faces instead.
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    const bool facingFits = scene.boxes().size() <= std::size_t(std::max(maxTexels, 0)) / 4;
     for (std::size_t i = 0; i < scene.boxes().size(); ++i) {
         const BoxRecord& box = scene.boxes()[i];
-        threeFaces[i] = showsThreeFaces(box);
+        threeFaces[i] = facingFits && showsThreeFaces(box);
         (threeFaces[i] ? facing : others).push_back(box);
     }
     fill(records[facingBoxes], facing);
+    if (!boxTexture)
+        glGenTextures(1, &boxTexture);
+    glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, records[facingBoxes]);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
     facing = std::vector<BoxRecord>();
     fill(records[batchOf(Kind::Box)], others);
     fill(records[batchOf(Kind::Grid)], scene.grids());
@@ -521,8 +533,8 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
     auto vector = [&](int location, int size, std::size_t offset) {
         glEnableVertexAttribArray(GLuint(location));
         glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, start + offset);
-        // Dots and the boxes the geometry shader draws are one vertex each.
-        const bool perVertex = kind == Kind::Dot || batch == facingBoxes;
+        // Dots are one vertex each.
+        const bool perVertex = kind == Kind::Dot;
         glVertexAttribDivisor(GLuint(location), perVertex ? 0 : 1);
     };
     glBindBuffer(GL_ARRAY_BUFFER, records[batch]);
@@ -567,11 +579,18 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
     const GLsizei instances = GLsizei(segment.count);
-    pointAttributes(segment.batch, segment.first);
     if (segment.batch == facingBoxes) {
+        glUniform1i(programs[facingBoxes].firstBox, GLint(segment.first));
+        glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
+        glEnableVertexAttribArray(v0);
+        glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
+                              reinterpret_cast<const void*>(segment.first * sizeof(BoxRecord)));
+        glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
         glDrawArrays(GL_POINTS, 0, instances);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
         return resetAttributes();
     }
+    pointAttributes(segment.batch, segment.first);
     switch (kindOf(segment.batch)) {
     case Kind::Box:
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, instances);
