@@ -7,15 +7,16 @@ namespace Tesserin::Model {
 Action::Action(const QString& key, const QString& value, int position)
     : command(std::make_shared<SetCommand>(SetCommand{key, value, position})) {}
 
-Action::Action(const QString& ruleName) : reference(std::make_shared<RuleReference>(ruleName)) {}
+Action::Action(const QString& ruleName) : reference(std::in_place, ruleName) {}
 
 Action::Action(const Transformation& t, const QString& ruleName)
-    : reference(std::make_shared<RuleReference>(ruleName)) {
+    : reference(std::in_place, ruleName) {
+    loopList.reserve(1); // exactly: appending to an empty list would leave slack
     loopList.append(TransformationLoop(1, t));
 }
 
 void Action::setRuleReference(const QString& name) {
-    reference = std::make_shared<RuleReference>(name);
+    reference.emplace(name);
     command.reset();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Action: one statement of a rule body: a set command, or a rule call under zero or more
-// counted transformation loops. A value; copies share the reference and the set command,
-// which live as long as the rule collection.
+// counted transformation loops. A value; the rule reference lives inside the action (a
+// script has as many of them as calls, so no separate allocation each), and copies share
+// the set command.
 
 #include "RuleReference.h"
 #include "SetCommand.h"
@@ -11,6 +12,7 @@
 #include <QMap>
 
 #include <memory>
+#include <optional>
 
 namespace Tesserin::Model {
 
@@ -25,10 +27,12 @@ public:
     Action(const Transformation& t, const QString& ruleName);
 
     void addTransformationLoop(const TransformationLoop& loop) { loopList.append(loop); }
+    void setTransformationLoops(QList<TransformationLoop> loops) { loopList = std::move(loops); }
     void setRuleReference(const QString& name);
 
     const QList<TransformationLoop>& loops() const { return loopList; }
-    RuleReference* ruleReference() const { return reference.get(); }
+    // Null for a set command. Binding writes through it, also on a rule's const actions.
+    RuleReference* ruleReference() const { return reference ? &*reference : nullptr; }
     const SetCommand* setCommand() const { return command.get(); }
 
     // Runs the set command, or schedules the called rule for the next generation once per
@@ -39,7 +43,7 @@ public:
 
 private:
     QList<TransformationLoop> loopList;
-    std::shared_ptr<RuleReference> reference;
+    mutable std::optional<RuleReference> reference;
     std::shared_ptr<SetCommand> command;
 };
 

@@ -11,7 +11,8 @@ namespace Tesserin::Model {
 
 class AmbiguousRule : public Rule {
 public:
-    explicit AmbiguousRule(const QString& name) : Rule(name) {}
+    // Made when a second definition arrives, so room for two is always needed.
+    explicit AmbiguousRule(const QString& name) : Rule(name) { definitionList.reserve(2); }
 
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;

@@ -17,7 +17,10 @@ public:
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    void addAction(const Action& action) { actionList.append(action); }
+    void addAction(Action action) { actionList.append(std::move(action)); }
+    // Replaces the body at once: a parser that knows the whole body hands it over sized
+    // exactly, without the slack and copies of growing the list one action at a time.
+    void setActions(QList<Action> actions) { actionList = std::move(actions); }
     const QList<Action>& actions() const { return actionList; }
     void setWeight(double w) { ruleWeight = w; }
     double weight() const { return ruleWeight; }

@@ -21,7 +21,7 @@ public:
     virtual void setMaxDepth(int depth) { depthLimit = depth; }
     virtual int maxDepth() const { return depthLimit; }
 
-    QString name() const { return ruleName; }
+    const QString& name() const { return ruleName; }
 
     Rule(const Rule&) = default;
     Rule& operator=(const Rule&) = delete;

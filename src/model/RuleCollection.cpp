@@ -30,8 +30,7 @@ RuleCollection::RuleCollection() {
         ruleList.append(new PrimitiveRule(t));
     topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
-    for (qsizetype i = 0; i < ruleList.size(); ++i)
-        indexByName.set(ruleList[i]->name(), i);
+    reindexNames();
 }
 
 RuleCollection::~RuleCollection() {
@@ -39,14 +38,13 @@ RuleCollection::~RuleCollection() {
 }
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
-    const QString name = rule->name();
-    const qsizetype index = indexByName.find(name);
-    if (index < 0) {
-        indexByName.set(name, ruleList.size());
+    const QString& name = rule->name();
+    qsizetype* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
+    if (!index) {
         ruleList.append(rule.release());
         return;
     }
-    Rule* existing = ruleList[index];
+    Rule* existing = ruleList[*index];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
@@ -59,29 +57,33 @@ void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
         throw Exception(
             QStringLiteral("Trying to add non-custom rule to ambiguous rule: '%1'. ").arg(name));
     }
-    auto* definition = static_cast<CustomRule*>(rule.release());
     if (ambiguous) {
-        ambiguous->addDefinition(definition);
+        ambiguous->addDefinition(static_cast<CustomRule*>(rule.release()));
         return;
     }
     // A second definition: both move into a new ambiguous rule at the end of the list. The
     // old slot is only emptied here (the list closes up when it is next read), so that
     // scripts defining every name twice stay linear.
-    ambiguous = new AmbiguousRule(name);
-    ambiguous->addDefinition(static_cast<CustomRule*>(existing));
-    ambiguous->addDefinition(definition);
-    ruleList[index] = nullptr;
+    auto merged = std::make_unique<AmbiguousRule>(name);
+    merged->addDefinition(static_cast<CustomRule*>(existing));
+    merged->addDefinition(static_cast<CustomRule*>(rule.release()));
+    ruleList[*index] = nullptr;
     ++emptySlots;
-    indexByName.set(name, ruleList.size());
-    ruleList.append(ambiguous);
+    *index = ruleList.size();
+    ruleList.append(merged.release());
+}
+
+void RuleCollection::reindexNames() const {
+    indexByName.clear();
+    for (qsizetype i = 0; i < ruleList.size(); ++i)
+        indexByName.findOrAdd(ruleList[i]->name(), i, nameAtPosition());
 }
 
 const QList<Rule*>& RuleCollection::rules() const {
     if (emptySlots > 0) {
         ruleList.removeAll(nullptr);
         emptySlots = 0;
-        for (qsizetype i = 0; i < ruleList.size(); ++i)
-            indexByName.set(ruleList[i]->name(), i);
+        reindexNames();
     }
     return ruleList;
 }
@@ -90,7 +92,7 @@ void RuleCollection::resolveReferences() {
     const QList<Rule*>& list = rules(); // also brings the name index up to date
     QHash<QString, Rule*> classes;      // the class variants made on the way
     auto lookUp = [&](const QString& name) -> Rule* {
-        const qsizetype index = indexByName.find(name);
+        const qsizetype index = indexByName.find(name, nameAtPosition());
         return index >= 0 ? list[index] : classes.value(name);
     };
 

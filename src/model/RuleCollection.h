@@ -37,6 +37,11 @@ public:
 private:
     // The hint for a call of a name that no rule has: a glued operator, or a close name.
     QString unknownNameHint(const QString& name) const;
+    // Records every name of the list afresh, after the list's positions changed.
+    void reindexNames() const;
+    auto nameAtPosition() const {
+        return [this](qsizetype i) -> const QString& { return ruleList[i]->name(); };
+    }
 
     // Owned. A slot emptied by merging holds null until rules() closes the gaps.
     mutable QList<Rule*> ruleList;

@@ -20,6 +20,20 @@ using Model::RuleCollection;
 using Model::Transformation;
 using Model::TransformationLoop;
 
+namespace {
+
+// The scratch's elements moved into a list of exactly their number.
+template <typename T> QList<T> exactList(std::vector<T>& scratch) {
+    QList<T> list;
+    list.reserve(qsizetype(scratch.size()));
+    for (T& element : scratch)
+        list.append(std::move(element));
+    scratch.clear();
+    return list;
+}
+
+} // namespace
+
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
 std::unique_ptr<RuleCollection> ScriptParser::parse() {
@@ -104,18 +118,20 @@ std::unique_ptr<CustomRule> ScriptParser::parseRule() {
     if (current.kind != SymbolKind::LeftBracket)
         parseRuleModifiers(*rule);
     advance();
+    bodyScratch.clear();
     for (;;) {
         switch (current.kind) {
         case SymbolKind::LeftBracket:
         case SymbolKind::Word:
         case SymbolKind::Number:
-            rule->addAction(parseAction());
+            bodyScratch.push_back(parseAction());
             break;
         case SymbolKind::SetKeyword:
-            rule->addAction(parseSetAction());
+            bodyScratch.push_back(parseSetAction());
             break;
         case SymbolKind::RightBracket:
             advance();
+            rule->setActions(exactList(bodyScratch));
             return rule;
         default:
             failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
@@ -182,6 +198,7 @@ Action ScriptParser::parseAction() {
     }
     case SymbolKind::Number: {
         Action action;
+        loopScratch.clear();
         while (current.kind == SymbolKind::Number) {
             if (!current.isInteger)
                 fail(QStringLiteral(
@@ -190,8 +207,9 @@ Action ScriptParser::parseAction() {
             advance();
             if (!accept(SymbolKind::Asterisk))
                 fail(QStringLiteral("Expected a '*' after the transformation count. Found: "));
-            action.addTransformationLoop(TransformationLoop(count, parseTransformationList()));
+            loopScratch.emplace_back(count, parseTransformationList());
         }
+        action.setTransformationLoops(exactList(loopScratch));
         const QString name = current.text;
         const int position = current.position;
         if (current.kind != SymbolKind::Word)

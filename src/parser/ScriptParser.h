@@ -4,11 +4,12 @@
 // lookahead, no backtracking; the first error ends the parse.
 
 #include "Symbol.h"
+#include "model/Action.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tesserin::Model {
-class Action;
 class CustomRule;
 class RuleCollection;
 class Transformation;
@@ -47,6 +48,10 @@ private:
 
     Symbol current;
     Tokenizer& tokenizer;
+    // Reused for every rule body and loop list, which then move into lists of exactly their
+    // size: a script has many small bodies, and growing each list costs more than the rest.
+    std::vector<Model::Action> bodyScratch;
+    std::vector<Model::TransformationLoop> loopScratch;
 };
 
 } // namespace Tesserin::Parser
