@@ -28,20 +28,24 @@ uniform mat4 projection;
 uniform mat3 normalMatrix;
 uniform vec4 sceneAmbient, lightAmbient, lightDiffuse, lightSpecular, lightPosition;
 uniform vec4 materialSpecular;
-uniform float shininess;
 
 // The fixed-function light: one positional light, a viewer at infinity, ambient and diffuse
-// from the colour, one specular material, evaluated per vertex.
-vec4 lit(vec3 eye, vec3 n, vec4 c) {
-    vec3 N = normalize(normalMatrix * n);
+// from the colour, one specular material, evaluated per vertex. `N` is the unit normal in eye
+// coordinates.
+vec4 litUnit(vec3 eye, vec3 N, vec4 c) {
     vec3 L = normalize(lightPosition.xyz - eye);
     float NdotL = dot(N, L);
     vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
-    float spec = NdotL > 0.0 ? pow(max(dot(N, H), 0.0), shininess) : 0.0;
+    float spec = NdotL > 0.0 ? shininessPower(max(dot(N, H), 0.0)) : 0.0;
     vec3 rgb = sceneAmbient.rgb * c.rgb + lightAmbient.rgb * c.rgb +
                max(NdotL, 0.0) * lightDiffuse.rgb * c.rgb +
                spec * lightSpecular.rgb * materialSpecular.rgb;
     return vec4(clamp(rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
+}
+
+// The same for a world-space normal `n` of any length.
+vec4 lit(vec3 eye, vec3 n, vec4 c) {
+    return litUnit(eye, normalize(normalMatrix * n), c);
 }
 )";
 
@@ -100,19 +104,10 @@ void main() {
     gl_Position = projection * eye;
 }
 #elif defined(FACING)
-// Hands the box to the geometry shader.
-out BoxData {
-    vec3 base, d1, d2, d3;
-    vec4 colour;
-} box;
+// The geometry shader reads the box itself; the base corner is fed only so that the draw
+// has an enabled array, which some compatibility drivers require.
 void main() {
-    box.base = a0;
-    box.d1 = a1;
-    box.d2 = a2;
-    box.d3 = a3;
-    box.colour = instanceColour;
-    colour = instanceColour;
-    gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
+    gl_Position = vec4(a0, 1.0);
 }
 #elif defined(SPHERE)
 void main() {
@@ -148,47 +143,72 @@ void main() {
 const char* const facingGeometrySource = R"(
 layout(points) in;
 layout(triangle_strip, max_vertices = 12) out;
-in BoxData {
-    vec3 base, d1, d2, d3;
-    vec4 colour;
-} box[];
 out vec4 colour;
-uniform vec3 eyeWorld;
+// The boxes' records, four texels each, from the draw's first box on.
+uniform samplerBuffer boxRecords;
+uniform int firstBox;
+// The product of projection and modelview, and the sign of the modelview's determinant
+// (which turns normals the way the normal matrix does).
+uniform mat4 clipFromWorld;
+uniform float normalSign;
 
-void corner(vec3 p, vec3 n, vec4 c) {
-    vec4 eye = modelView * vec4(p, 1.0);
-    colour = lit(eye.xyz / eye.w, n, c);
-    gl_Position = projection * eye;
+// The box's base corner and edges, in eye and in clip coordinates: every corner is a sum of
+// them, so each box costs eight matrix products instead of two per corner.
+vec4 eyeBase, clipBase;
+vec4 eyeEdge[3], clipEdge[3];
+
+void corner(vec4 eye, vec4 clip, vec3 N, vec4 c) {
+    colour = litUnit(eye.xyz / eye.w, N, c);
+    gl_Position = clip;
     EmitVertex();
 }
 
-// The pair of faces spanned by u and v, the far one w away.
-void face(vec3 base, vec3 u, vec3 v, vec3 w, vec4 c) {
-    vec3 n = cross(u, v);
-    // Where the eye is along w: 0 at the near face's plane, 1 at the far one's.
-    float t = dot(eyeWorld - base, n) / dot(w, n);
+// The pair of faces spanned by edges i and j, the far one edge k away.
+void face(int i, int j, int k, vec4 c) {
+    // Affine maps keep where a point lies between two parallel planes, so the test runs in
+    // eye coordinates, with the eye at the origin.
+    vec3 n = cross(eyeEdge[i].xyz, eyeEdge[j].xyz);
+    // Where the eye is along edge k: 0 at the near face's plane, 1 at the far one's.
+    float t = dot(-eyeBase.xyz, n) / dot(eyeEdge[k].xyz, n);
     if (t > 0.0 && t < 1.0)
         return;
     bool far = t >= 1.0;
     // The corners in drawn order as the box lists them, and its normal (inward for a
     // mirrored box, lit as such).
-    vec3 o = far ? base + w : base;
-    vec3 p0 = far ? o + u : o, p1 = far ? o + u + v : o + v;
-    vec3 p2 = far ? o + v : o + u + v, p3 = far ? o : o + u;
-    vec3 normal = far ? n : -n;
-    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad.
-    corner(p1, normal, c);
-    corner(p2, normal, c);
-    corner(p0, normal, c);
-    corner(p3, normal, c);
+    vec4 eo = far ? eyeBase + eyeEdge[k] : eyeBase;
+    vec4 co = far ? clipBase + clipEdge[k] : clipBase;
+    vec4 eu = eyeEdge[i], ev = eyeEdge[j], cu = clipEdge[i], cv = clipEdge[j];
+    vec3 N = normalize((far ? normalSign : -normalSign) * n);
+    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad. The
+    // corners are chosen, not branched to: the software renderer runs a geometry shader for
+    // several boxes at once and would take both branches.
+    vec4 eo2 = eo + ev, co2 = co + cv;
+    vec4 eo3 = eo + eu, co3 = co + cu;
+    vec4 eo4 = eo3 + ev, co4 = co3 + cv;
+    corner(far ? eo4 : eo2, far ? co4 : co2, N, c);
+    corner(far ? eo2 : eo4, far ? co2 : co4, N, c);
+    corner(far ? eo3 : eo, far ? co3 : co, N, c);
+    corner(far ? eo : eo3, far ? co : co3, N, c);
     EndPrimitive();
 }
 
 void main() {
-    vec3 b = box[0].base;
-    face(b, box[0].d1, box[0].d2, box[0].d3, box[0].colour);
-    face(b, box[0].d2, box[0].d3, box[0].d1, box[0].colour);
-    face(b, box[0].d3, box[0].d1, box[0].d2, box[0].colour);
+    int texel = (firstBox + gl_PrimitiveIDIn) * 4;
+    vec4 t0 = texelFetch(boxRecords, texel), t1 = texelFetch(boxRecords, texel + 1);
+    vec4 t2 = texelFetch(boxRecords, texel + 2);
+    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
+    eyeBase = modelView * vec4(base, 1.0);
+    clipBase = clipFromWorld * vec4(base, 1.0);
+    eyeEdge[0] = modelView * vec4(d1, 0.0);
+    eyeEdge[1] = modelView * vec4(d2, 0.0);
+    eyeEdge[2] = modelView * vec4(d3, 0.0);
+    clipEdge[0] = clipFromWorld * vec4(d1, 0.0);
+    clipEdge[1] = clipFromWorld * vec4(d2, 0.0);
+    clipEdge[2] = clipFromWorld * vec4(d3, 0.0);
+    vec4 c = texelFetch(boxRecords, texel + 3);
+    face(0, 1, 2, c);
+    face(1, 2, 0, c);
+    face(2, 0, 1, c);
 }
 )";
 
@@ -230,6 +250,19 @@ const char* batchDefine(int batch) {
     return "";
 }
 
+// x to the material's shininess, as a GLSL function: squarings and products, which the
+// software renderer runs several times faster than pow() and which are exact to rounding.
+std::string shininessPowerSource() {
+    std::string body = "float shininessPower(float x) {\n    float r = 1.0, p = x;\n";
+    for (int e = ViewLighting::shininess; e > 0; e >>= 1) {
+        if (e & 1)
+            body += "    r *= p;\n";
+        if (e > 1)
+            body += "    p *= p;\n";
+    }
+    return body + "    return r;\n}\n";
+}
+
 unsigned int compile(GLenum type, const std::string& source) {
     const unsigned int shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -246,11 +279,12 @@ unsigned int compile(GLenum type, const std::string& source) {
 
 unsigned int link(int batch) {
     const std::string version = "#version 330\n";
+    const std::string lighting = shininessPowerSource() + lightingSource;
     const unsigned int vertex =
-        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lightingSource + vertexShaderBody);
+        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lighting + vertexShaderBody);
     const unsigned int geometry =
         batch == facingBoxes
-            ? compile(GL_GEOMETRY_SHADER, version + lightingSource + facingGeometrySource)
+            ? compile(GL_GEOMETRY_SHADER, version + lighting + facingGeometrySource)
             : 0;
     const unsigned int fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
     unsigned int program = 0;
@@ -318,7 +352,9 @@ bool InstancedBatches::create() {
         p.modelView = glGetUniformLocation(p.name, "modelView");
         p.projection = glGetUniformLocation(p.name, "projection");
         p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
-        p.eyeWorld = glGetUniformLocation(p.name, "eyeWorld");
+        p.clipFromWorld = glGetUniformLocation(p.name, "clipFromWorld");
+        p.normalSign = glGetUniformLocation(p.name, "normalSign");
+        p.firstBox = glGetUniformLocation(p.name, "firstBox");
         glUseProgram(p.name);
         setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
         setVector(int(p.name), "lightAmbient", L::ambient);
@@ -326,7 +362,6 @@ bool InstancedBatches::create() {
         setVector(int(p.name), "lightSpecular", L::specular);
         setVector(int(p.name), "lightPosition", L::position);
         setVector(int(p.name), "materialSpecular", L::materialSpecular);
-        glUniform1f(glGetUniformLocation(p.name, "shininess"), float(L::shininess));
     }
     glUseProgram(0);
     glGenBuffers(batchCount, records);
@@ -374,8 +409,15 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
+    if (boxTexture)
+        glDeleteTextures(1, &boxTexture);
+    boxTexture = 0;
     segments.clear();
 }
+
+// The geometry shader reads a box as four texels: base, the three edges, the colour.
+static_assert(sizeof(BoxRecord) == 16 * sizeof(float) && offsetof(BoxRecord, color) == 48,
+              "box records are four RGBA texels");
 
 bool InstancedBatches::showsThreeFaces(const BoxRecord& box) {
     if (!(box.color[3] >= 1.0f))
@@ -415,12 +457,22 @@ void InstancedBatches::upload(const Scene& scene) {
     std::vector<BoxRecord> facing, others;
     std::vector<bool> threeFaces(scene.boxes().size());
     facing.reserve(scene.boxes().size());
+    // The facing boxes are read from a buffer texture, four texels a box; past the driver's
+    // size for one, every box draws its six faces instead.
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    const bool facingFits = scene.boxes().size() <= std::size_t(std::max(maxTexels, 0)) / 4;
     for (std::size_t i = 0; i < scene.boxes().size(); ++i) {
         const BoxRecord& box = scene.boxes()[i];
-        threeFaces[i] = showsThreeFaces(box);
+        threeFaces[i] = facingFits && showsThreeFaces(box);
         (threeFaces[i] ? facing : others).push_back(box);
     }
     fill(records[facingBoxes], facing);
+    if (!boxTexture)
+        glGenTextures(1, &boxTexture);
+    glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, records[facingBoxes]);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
     facing = std::vector<BoxRecord>();
     fill(records[batchOf(Kind::Box)], others);
     fill(records[batchOf(Kind::Grid)], scene.grids());
@@ -457,17 +509,17 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             normalMatrix[c * 3 + r] = float(sign * cofactor[r][c]);
-    // The eye in world coordinates: -M^-1 t, with M^-1 the cofactor matrix transposed over
-    // the determinant and t the modelview's translation.
-    if (program.eyeWorld >= 0 && determinant != 0.0) {
-        float eye[3];
-        for (int i = 0; i < 3; ++i) {
-            double sum = 0.0;
-            for (int j = 0; j < 3; ++j)
-                sum += cofactor[j][i] / determinant * m(j, 3);
-            eye[i] = float(-sum);
-        }
-        glUniform3fv(program.eyeWorld, 1, eye);
+    if (program.clipFromWorld >= 0) {
+        float clipFromWorld[16];
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    sum += pr[std::size_t(k * 4 + row)] * mv[std::size_t(column * 4 + k)];
+                clipFromWorld[column * 4 + row] = float(sum);
+            }
+        glUniformMatrix4fv(program.clipFromWorld, 1, GL_FALSE, clipFromWorld);
+        glUniform1f(program.normalSign, float(sign));
     }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection);
@@ -481,8 +533,8 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
     auto vector = [&](int location, int size, std::size_t offset) {
         glEnableVertexAttribArray(GLuint(location));
         glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, start + offset);
-        // Dots and the boxes the geometry shader draws are one vertex each.
-        const bool perVertex = kind == Kind::Dot || batch == facingBoxes;
+        // Dots are one vertex each.
+        const bool perVertex = kind == Kind::Dot;
         glVertexAttribDivisor(GLuint(location), perVertex ? 0 : 1);
     };
     glBindBuffer(GL_ARRAY_BUFFER, records[batch]);
@@ -527,11 +579,18 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
     const GLsizei instances = GLsizei(segment.count);
-    pointAttributes(segment.batch, segment.first);
     if (segment.batch == facingBoxes) {
+        glUniform1i(programs[facingBoxes].firstBox, GLint(segment.first));
+        glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
+        glEnableVertexAttribArray(v0);
+        glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
+                              reinterpret_cast<const void*>(segment.first * sizeof(BoxRecord)));
+        glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
         glDrawArrays(GL_POINTS, 0, instances);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
         return resetAttributes();
     }
+    pointAttributes(segment.batch, segment.first);
     switch (kindOf(segment.batch)) {
     case Kind::Box:
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, instances);

@@ -3,8 +3,9 @@
 // are (the scene's own record layout, no copy per vertex), and a small vertex shader per kind
 // turns an instance into its corners, normals and lit colour, reproducing the fixed-function
 // light and material the view always drew with. Opaque boxes with volume draw only the three
-// faces they can show, one point each that a geometry shader turns into its faces (no
-// instancing: the software driver pays per instance). One draw call per run of a kind, in
+// faces they can show, one point each that a geometry shader turns into its faces, reading
+// the box's record from a buffer texture (no instancing and no vertex attributes: the
+// software driver pays per instance and per attribute). One draw call per run of a kind, in
 // build order.
 
 #include "SceneBatches.h"
@@ -24,7 +25,8 @@ public:
 private:
     struct Program {
         unsigned int name = 0;
-        int modelView = -1, projection = -1, normalMatrix = -1, eyeWorld = -1;
+        int modelView = -1, projection = -1, normalMatrix = -1;
+        int clipFromWorld = -1, normalSign = -1, firstBox = -1;
     };
     // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
     // to the eye.
@@ -44,6 +46,7 @@ private:
     unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
     unsigned int sphereNormals = 0;
+    unsigned int boxTexture = 0; // the facing boxes' records, read by number
     int sphereVertices = 0;
     std::vector<DrawSegment> segments;
 };
