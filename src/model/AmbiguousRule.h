@@ -4,21 +4,22 @@
 
 #include "CustomRule.h"
 
-#include <memory>
-#include <vector>
+#include <QVarLengthArray>
+#include <QtAlgorithms>
 
 namespace Tesserin::Model {
 
 class AmbiguousRule : public Rule {
 public:
-    // Made when a second definition arrives, so room for two is always needed.
-    explicit AmbiguousRule(const QString& name) : Rule(name) { definitionList.reserve(2); }
+    explicit AmbiguousRule(const QString& name) : Rule(name) {}
+    ~AmbiguousRule() override { qDeleteAll(definitionList); }
+    AmbiguousRule(const AmbiguousRule&) = delete;
 
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
     // Takes ownership.
-    void addDefinition(CustomRule* definition) { definitionList.emplace_back(definition); }
+    void addDefinition(CustomRule* definition) { definitionList.append(definition); }
     QList<CustomRule*> definitions() const;
 
     // The definition a random value r (0..32767) chooses; null only if rounding leaves
@@ -26,7 +27,9 @@ public:
     CustomRule* choose(int r) const;
 
 private:
-    std::vector<std::unique_ptr<CustomRule>> definitionList;
+    // Owned. Made when a second definition arrives, and most names have just the two: they
+    // are held in place, without an allocation of their own.
+    QVarLengthArray<CustomRule*, 2> definitionList;
 };
 
 } // namespace Tesserin::Model
