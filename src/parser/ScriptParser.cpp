@@ -63,12 +63,13 @@ double ScriptParser::numberValue() const {
 
 // Every error names what was found, and where.
 void ScriptParser::fail(const QString& message, const QString& hint) const {
-    throw ParseError(message + current.text, current.position, hint);
+    throw ParseError(message + current.text.toString(), current.position, hint);
 }
 
 void ScriptParser::failAtName(const QString& message, const QString& hint) const {
     if (current.kind == SymbolKind::Operator)
-        fail(message, Model::Hints::transformationAsName(current.text, current.shortForm));
+        fail(message,
+             Model::Hints::transformationAsName(current.text.toString(), current.shortForm));
     if (hint.isEmpty())
         fail(message, Model::Hints::gluedOperator(current.text));
     fail(message, hint);
@@ -110,9 +111,9 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
 
 std::unique_ptr<CustomRule> ScriptParser::parseRule() {
     advance();
-    const QString name = current.text;
     if (current.kind != SymbolKind::Word)
         failAtName(QStringLiteral("After rule identifier a rule name is expected. Found: "));
+    const QString name = names.intern(current.text);
     advance();
     auto rule = std::make_unique<CustomRule>(name);
     if (current.kind != SymbolKind::LeftBracket)
@@ -141,11 +142,11 @@ std::unique_ptr<CustomRule> ScriptParser::parseRule() {
 
 void ScriptParser::parseRuleModifiers(CustomRule& rule) {
     while (current.kind == SymbolKind::Operator) {
-        if (current.text == QLatin1String("weight")) {
+        if (current.op == Operator::Weight) {
             advance();
             rule.setWeight(readNumber("Rule modifier 'weight' expected numerical argument. "
                                       "Found: "));
-        } else if (current.text == QLatin1String("maxdepth")) {
+        } else if (current.op == Operator::MaxDepth) {
             advance();
             const int depth = current.intValue;
             if (current.kind != SymbolKind::Number || !current.isInteger)
@@ -153,11 +154,11 @@ void ScriptParser::parseRuleModifiers(CustomRule& rule) {
             advance();
             rule.setMaxDepth(depth);
             if (accept(SymbolKind::GreaterThan)) {
-                const QString retirement = current.text;
                 const int position = current.position;
                 if (current.kind != SymbolKind::Word)
                     failAtName(QStringLiteral(
                         "After maxdepth retirement operator a rule name is expected. Found: "));
+                const QString retirement = names.intern(current.text);
                 advance();
                 rule.setRetirementRule(retirement);
                 rule.retirementRule()->position = position;
@@ -174,7 +175,6 @@ Action ScriptParser::parseAction() {
     switch (current.kind) {
     case SymbolKind::LeftBracket: {
         const Transformation t = parseTransformationList();
-        const QString name = current.text;
         const int position = current.position;
         if (current.kind != SymbolKind::Word) {
             const bool loopFollows =
@@ -183,13 +183,14 @@ Action ScriptParser::parseAction() {
                 QStringLiteral("Expected a rule name after the transformation list. Found: "),
                 loopFollows ? Model::Hints::loopAfterList() : QString());
         }
+        const QString name = names.intern(current.text);
         advance();
         Action action(t, name);
         action.ruleReference()->position = position;
         return action;
     }
     case SymbolKind::Word: {
-        const QString name = current.text;
+        const QString name = names.intern(current.text);
         const int position = current.position;
         advance();
         Action action(name);
@@ -210,7 +211,6 @@ Action ScriptParser::parseAction() {
             loopScratch.emplace_back(count, parseTransformationList());
         }
         action.setTransformationLoops(exactList(loopScratch));
-        const QString name = current.text;
         const int position = current.position;
         if (current.kind != SymbolKind::Word)
             failAtName(
@@ -218,6 +218,7 @@ Action ScriptParser::parseAction() {
                     "Expected a rule name or a new loop after the transformation list. Found: "),
                 current.kind == SymbolKind::LeftBracket ? Model::Hints::loopAfterList()
                                                         : QString());
+        const QString name = names.intern(current.text);
         advance();
         action.setRuleReference(name);
         action.ruleReference()->position = position;
@@ -231,16 +232,16 @@ Action ScriptParser::parseAction() {
 
 Action ScriptParser::parseSetAction() {
     advance();
-    const QString name = current.text;
     const int position = current.position;
     const bool validName =
         current.kind == SymbolKind::Word ||
-        (current.kind == SymbolKind::Operator && current.text == QLatin1String("maxdepth"));
+        (current.kind == SymbolKind::Operator && current.op == Operator::MaxDepth);
     if (!validName)
         fail(QStringLiteral("Expected a valid setting name. Found: "));
+    const QString name = names.intern(current.text);
     advance();
     // The value is whatever comes next; the builder checks it when the command runs.
-    const QString value = current.text;
+    const QString value = names.intern(current.text);
     advance();
     return Action(name, value, position);
 }
@@ -258,64 +259,66 @@ Transformation ScriptParser::parseTransformationList() {
 }
 
 Transformation ScriptParser::parseTransformation() {
-    const QString type = current.text;
+    const Operator type = current.op;
+    const QStringView typeText = current.text;
     advance();
     // Degrees as written, to radians with the constant scripts have always been built with.
     const auto radians = [](double degrees) { return degrees * 3.14159265 / 180.0; };
 
-    if (type == QLatin1String("x"))
+    switch (type) {
+    case Operator::X:
         return Transformation::translateX(
             readNumber("Transformation 'X' (X-axis translation): Expected numerical parameter. "
                        "Found: "));
-    if (type == QLatin1String("y"))
+    case Operator::Y:
         return Transformation::translateY(
             readNumber("Transformation 'Y' (Y-axis translation): Expected numerical parameter. "
                        "Found: "));
-    if (type == QLatin1String("z"))
+    case Operator::Z:
         return Transformation::translateZ(
             readNumber("Transformation 'Z' (Z-axis translation): Expected numerical parameter. "
                        "Found: "));
-    if (type == QLatin1String("rx"))
+    case Operator::RotateX:
         return Transformation::rotateX(radians(readNumber(
             "Transformation 'RX' (X-axis rotation): Expected numerical parameter. Found: ")));
-    if (type == QLatin1String("ry"))
+    case Operator::RotateY:
         return Transformation::rotateY(radians(readNumber(
             "Transformation 'RY' (Y-axis rotation): Expected numerical parameter. Found: ")));
-    if (type == QLatin1String("rz"))
+    case Operator::RotateZ:
         return Transformation::rotateZ(radians(readNumber(
             "Transformation 'RZ' (Z-axis rotation): Expected numerical parameter. Found: ")));
-    if (type == QLatin1String("hue"))
+    case Operator::Hue:
         return Transformation::hsvChange(
             float(readNumber("Transformation 'hue': Expected numerical parameter. Found: ")), 1, 1,
             1);
-    if (type == QLatin1String("sat"))
+    case Operator::Saturation:
         return Transformation::hsvChange(
             0, float(readNumber("Transformation 'sat': Expected numerical parameter. Found: ")), 1,
             1);
-    if (type == QLatin1String("brightness"))
+    case Operator::Brightness:
         return Transformation::hsvChange(
             0, 1,
             float(readNumber("Transformation 'brightness': Expected numerical parameter. "
                              "Found: ")),
             1);
-    if (type == QLatin1String("alpha"))
+    case Operator::Alpha:
         return Transformation::hsvChange(
             0, 1, 1,
             float(readNumber("Transformation 'alpha': Expected numerical parameter. Found: ")));
-    if (type == QLatin1String("color")) {
-        const QString name = current.text;
+    case Operator::Color: {
+        const QString name = current.text.toString();
         if (!Model::colorFromName(name).isValid())
             fail(QStringLiteral("Transformation 'color': Expected a valid color. Found: "));
         advance();
         return Transformation::fromColor(name);
     }
-    if (type == QLatin1String("matrix")) {
+    case Operator::Matrix: {
         double values[9];
         for (double& value : values)
             value = readNumber("Transformation 'matrix': Expected nine (9) parameters. Found: ");
         return Transformation::fromMatrix(values);
     }
-    if (type == QLatin1String("s")) {
+    case Operator::Scale: {
         const double x =
             readNumber("Transformation 'S' (size): Expected numerical parameter. Found: ");
         if (current.kind != SymbolKind::Number)
@@ -326,14 +329,17 @@ Transformation ScriptParser::parseTransformation() {
             readNumber("Transformation 'S' (size): Expected third numerical parameter. Found: ");
         return Transformation::scale(x, y, z);
     }
-    if (type == QLatin1String("fx"))
+    case Operator::FlipX:
         return Transformation::scale(-1, 1, 1);
-    if (type == QLatin1String("fy"))
+    case Operator::FlipY:
         return Transformation::scale(1, -1, 1);
-    if (type == QLatin1String("fz"))
+    case Operator::FlipZ:
         return Transformation::scale(1, 1, -1);
-    // Raised past the operator: the position is that of the symbol after it.
-    throw ParseError(QStringLiteral("Unknown transformation type: ") + type, current.position);
+    default:
+        // Raised past the operator: the position is that of the symbol after it.
+        throw ParseError(QStringLiteral("Unknown transformation type: ") + typeText.toString(),
+                         current.position);
+    }
 }
 
 } // namespace Tesserin::Parser

@@ -3,6 +3,7 @@
 // collection whose top-level rule holds the statements outside any rule. One symbol of
 // lookahead, no backtracking; the first error ends the parse.
 
+#include "NameTable.h"
 #include "Symbol.h"
 #include "model/Action.h"
 
@@ -52,6 +53,7 @@ private:
     // size: a script has many small bodies, and growing each list costs more than the rest.
     std::vector<Model::Action> bodyScratch;
     std::vector<Model::TransformationLoop> loopScratch;
+    NameTable names;
 };
 
 } // namespace Tesserin::Parser

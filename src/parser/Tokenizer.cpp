@@ -5,8 +5,6 @@
 
 #include "model/ScriptHints.h"
 
-#include <QHash>
-
 #include <array>
 #include <cmath>
 
@@ -54,135 +52,148 @@ QString withoutWhitespace(QStringView token) {
     return result;
 }
 
-// The operator keywords, with the short forms mapped to the long ones.
-const QHash<QString, QString>& operatorKeywords() {
-    static const QHash<QString, QString> keywords = [] {
-        QHash<QString, QString> k;
-        for (const char* word :
-             {"x", "y", "z", "rx", "ry", "rz", "s", "fx", "fy", "fz", "matrix", "hue", "sat",
-              "brightness", "v", "alpha", "color", "maxdepth", "weight"})
-            k.insert(QLatin1String(word), QLatin1String(word));
-        k.insert(QStringLiteral("h"), QStringLiteral("hue"));
-        k.insert(QStringLiteral("b"), QStringLiteral("brightness"));
-        k.insert(QStringLiteral("a"), QStringLiteral("alpha"));
-        k.insert(QStringLiteral("c"), QStringLiteral("color"));
-        k.insert(QStringLiteral("md"), QStringLiteral("maxdepth"));
-        k.insert(QStringLiteral("w"), QStringLiteral("weight"));
-        return k;
-    }();
-    return keywords;
+struct OperatorWord {
+    QStringView word;
+    Operator op;
+    QStringView longForm; // the text of the symbol
+};
+
+// Every operator keyword, short forms beside their long forms.
+constexpr OperatorWord operatorWords[] = {
+    {u"x", Operator::X, u"x"},
+    {u"y", Operator::Y, u"y"},
+    {u"z", Operator::Z, u"z"},
+    {u"rx", Operator::RotateX, u"rx"},
+    {u"ry", Operator::RotateY, u"ry"},
+    {u"rz", Operator::RotateZ, u"rz"},
+    {u"s", Operator::Scale, u"s"},
+    {u"fx", Operator::FlipX, u"fx"},
+    {u"fy", Operator::FlipY, u"fy"},
+    {u"fz", Operator::FlipZ, u"fz"},
+    {u"matrix", Operator::Matrix, u"matrix"},
+    {u"hue", Operator::Hue, u"hue"},
+    {u"h", Operator::Hue, u"hue"},
+    {u"sat", Operator::Saturation, u"sat"},
+    {u"brightness", Operator::Brightness, u"brightness"},
+    {u"b", Operator::Brightness, u"brightness"},
+    {u"v", Operator::V, u"v"},
+    {u"alpha", Operator::Alpha, u"alpha"},
+    {u"a", Operator::Alpha, u"alpha"},
+    {u"color", Operator::Color, u"color"},
+    {u"c", Operator::Color, u"color"},
+    {u"maxdepth", Operator::MaxDepth, u"maxdepth"},
+    {u"md", Operator::MaxDepth, u"maxdepth"},
+    {u"weight", Operator::Weight, u"weight"},
+    {u"w", Operator::Weight, u"weight"},
+};
+
+// The operator a lower-case word names, or null. Most words are rule names longer than any
+// short form, and fail on the length alone.
+const OperatorWord* findOperator(QStringView lower) {
+    if (lower.size() > 10)
+        return nullptr;
+    for (const OperatorWord& entry : operatorWords) {
+        if (entry.word.size() == lower.size() && entry.word == lower)
+            return &entry;
+    }
+    return nullptr;
 }
 
 int fractionPart(QStringView part) {
     return readInteger(part).value_or(0);
 }
 
-Symbol readNumber(QStringView token, int position) {
-    Symbol symbol(position, SymbolKind::Number, token.toString());
+void readNumber(QStringView token, int position, Symbol& symbol) {
+    symbol.reset(position, SymbolKind::Number, token);
     const qsizetype slash = token.indexOf(u'/');
     if (slash >= 0 && token.indexOf(u'/', slash + 1) < 0) {
         const int numerator = fractionPart(token.left(slash));
         const int denominator = fractionPart(token.mid(slash + 1));
         if (numerator == 0 || denominator == 0)
-            throw ParseError(QStringLiteral("Invalid fraction found: ") + symbol.text, position);
+            throw ParseError(QStringLiteral("Invalid fraction found: ") + token.toString(),
+                             position);
         symbol.doubleValue = double(numerator) / double(denominator);
-        return symbol;
+        return;
     }
     // An integer too large for an int is read as a decimal, so that it never wraps; a loop
     // count or depth limit then rejects it as not being an integer.
     if (const std::optional<int> integer = readInteger(token)) {
         symbol.intValue = *integer;
         symbol.isInteger = true;
-        return symbol;
+        return;
     }
     // Never infinite or NaN: such a literal would poison every state it reaches.
     if (const std::optional<double> value = readDecimal(token); value && std::isfinite(*value)) {
         symbol.doubleValue = *value;
-        return symbol;
+        return;
     }
-    throw ParseError(QStringLiteral("Invalid symbol found: ") + symbol.text, position,
+    throw ParseError(QStringLiteral("Invalid symbol found: ") + token.toString(), position,
                      Model::Hints::gluedOperator(token));
 }
 
-// The token in lower case; ASCII (nearly every token) without Unicode tables.
-QString lowerCase(QStringView token) {
-    bool ascii = true;
-    for (QChar c : token)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!ascii)
-        return token.toString().toLower();
-    QString lower(token.size(), Qt::Uninitialized);
-    QChar* out = lower.data();
+// Whether the token is its own lower case: ASCII without capitals, as nearly every token is.
+bool isLowerAscii(QStringView token) {
     for (QChar c : token) {
         const char16_t u = c.unicode();
-        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
+            return false;
     }
-    return lower;
+    return true;
 }
 
-Symbol classify(QStringView token, int position) {
-    static const QString braces[] = {QStringLiteral("{"), QStringLiteral("}")};
+} // namespace
+
+// `token` views the text or `copies`; so does every symbol made from it.
+void Tokenizer::classify(QStringView token, int position, Symbol& symbol) {
     if (token.size() == 1) {
         switch (token[0].unicode()) {
         case u'{':
-            return Symbol(position, SymbolKind::LeftBracket, braces[0]);
+            return symbol.reset(position, SymbolKind::LeftBracket, u"{");
         case u'}':
-            return Symbol(position, SymbolKind::RightBracket, braces[1]);
+            return symbol.reset(position, SymbolKind::RightBracket, u"}");
         case u'>':
-            return Symbol(position, SymbolKind::GreaterThan, token.toString());
+            return symbol.reset(position, SymbolKind::GreaterThan, token);
         case u'*':
-            return Symbol(position, SymbolKind::Asterisk, token.toString());
+            return symbol.reset(position, SymbolKind::Asterisk, token);
         default:
             break;
         }
     }
     const QChar first = token[0];
-    if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9'))
-        return readNumber(token, position);
-    const QString lower = lowerCase(token);
-    if (lower == QLatin1String("rule"))
-        return Symbol(position, SymbolKind::RuleKeyword, token.toString());
-    if (lower == QLatin1String("set"))
-        return Symbol(position, SymbolKind::SetKeyword, token.toString());
-    const auto keyword = operatorKeywords().constFind(lower);
-    if (keyword != operatorKeywords().constEnd()) {
-        Symbol symbol(position, SymbolKind::Operator, keyword.value());
-        symbol.shortForm = lower != keyword.value();
-        return symbol;
+    if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9')) {
+        try {
+            return readNumber(token, position, symbol);
+        } catch (const ParseError&) {
+            finished = true;
+            throw;
+        }
     }
-    return Symbol(position, SymbolKind::Word, lower);
+    // Keywords keep their written text; every other word is read in lower case.
+    QString lowerCopy;
+    QStringView lower = token;
+    if (!isLowerAscii(token)) {
+        lowerCopy = token.toString().toLower();
+        lower = lowerCopy;
+    }
+    if (lower == QLatin1String("rule"))
+        return symbol.reset(position, SymbolKind::RuleKeyword, token);
+    if (lower == QLatin1String("set"))
+        return symbol.reset(position, SymbolKind::SetKeyword, token);
+    if (const OperatorWord* keyword = findOperator(lower)) {
+        symbol.reset(position, SymbolKind::Operator, keyword->longForm);
+        symbol.op = keyword->op;
+        symbol.shortForm = keyword->word != keyword->longForm;
+        return;
+    }
+    symbol.reset(position, SymbolKind::Word, lowerCopy.isNull() ? lower : copies.keep(lower));
 }
 
-} // namespace
-
 Tokenizer::Tokenizer(QString script)
-    : text(std::move(script)), data(text.constData()), size(text.size()),
-      leftBracket(classify(u"{", 0)), rightBracket(classify(u"}", 0)) {}
+    : text(std::move(script)), data(text.constData()), size(text.size()) {}
 
 void Tokenizer::fail(const QString& message, int position) {
     finished = true;
     throw ParseError(message, position);
-}
-
-Symbol Tokenizer::classified(QStringView token, int position, const QString* owned) {
-    if (const Symbol* known = this->known.find(token)) {
-        Symbol symbol = *known;
-        symbol.position = position;
-        return symbol;
-    }
-    Symbol symbol;
-    try {
-        symbol = classify(token, position);
-    } catch (const ParseError&) {
-        finished = true;
-        throw;
-    }
-    if (owned) {
-        ownedKeys.push_back(*owned);
-        token = ownedKeys.back();
-    }
-    known.insert(token, symbol);
-    return symbol;
 }
 
 Symbol Tokenizer::nextSymbol() {
@@ -203,7 +214,7 @@ void Tokenizer::checkRest() {
 bool Tokenizer::readSymbol(Symbol& symbol) {
     if (braceWaiting) {
         braceWaiting = false;
-        symbol = std::move(waitingBrace);
+        classify(waitingBrace, waitingBracePosition, symbol);
         return true;
     }
     if (finished)
@@ -237,7 +248,10 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
         }
         if (view.isEmpty())
             return false;
-        symbol = classified(view, tokenPosition, joined.isNull() ? nullptr : &joined);
+        // A token put together from pieces lives on in the tokenizer's copies.
+        if (!joined.isNull())
+            view = copies.keep(view);
+        classify(view, tokenPosition, symbol);
         return true;
     };
 
@@ -329,13 +343,13 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
                     return true;
                 continue;
             }
-            Symbol braceSymbol = c == u'{' ? leftBracket : rightBracket;
-            braceSymbol.position = position;
+            const QStringView braceText = c == u'{' ? QStringView(u"{") : QStringView(u"}");
             if (!emitted) {
-                symbol = std::move(braceSymbol);
+                classify(braceText, position, symbol);
                 return true;
             }
-            waitingBrace = std::move(braceSymbol);
+            waitingBrace = braceText;
+            waitingBracePosition = position;
             braceWaiting = true;
             return true;
         }

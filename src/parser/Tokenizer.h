@@ -1,16 +1,15 @@
 #pragma once
 // Tokenizer: splits a script into symbols and hands them to the parser one at a time, as
 // it reads. Comments are dropped here, bracket groups such as "[0 0 -20]" are kept whole,
-// and numbers are read. Nothing is stored per symbol: a token that recurs (a rule name, a
-// keyword, a number) is classified once and then copied from a table.
+// and numbers are read. Nothing is stored per symbol: a symbol's text views the script,
+// and only a token that differs from its run of the script (a name with capitals, a token
+// with a tab in it) is copied, once.
 
-#include "KnownTokens.h"
 #include "Symbol.h"
+#include "TokenText.h"
 
 #include <QString>
 #include <QStringView>
-
-#include <deque>
 
 namespace Tesserin::Parser {
 
@@ -19,12 +18,12 @@ public:
     // Line breaks may be "\r\n", "\r" or "\n"; each counts as one character of the
     // editor's document in the symbols' positions.
     explicit Tokenizer(QString text);
-    // The table of known tokens views the text: a tokenizer stays where it was made.
+    // Symbols view the text and the tokenizer's copies: a tokenizer stays where it was made.
     Tokenizer(const Tokenizer&) = delete;
     Tokenizer& operator=(const Tokenizer&) = delete;
 
-    // The next symbol; once the text is used up, an end symbol on every call. Throws
-    // ParseError at a bad token; the tokenizer is finished then.
+    // The next symbol, valid while this tokenizer lives; once the text is used up, an end
+    // symbol on every call. Throws ParseError at a bad token; the tokenizer is finished then.
     Symbol nextSymbol();
     // The same, written into `symbol` (the parser's current one), without a copy.
     void readNext(Symbol& symbol) {
@@ -39,7 +38,9 @@ public:
 
 private:
     bool readSymbol(Symbol& symbol);
-    Symbol classified(QStringView token, int position, const QString* owned);
+    // The symbol of `token` written into `symbol`. `token` must stay valid: a view of the
+    // text, of `copies` or of a constant.
+    void classify(QStringView token, int position, Symbol& symbol);
     [[noreturn]] void fail(const QString& message, int position);
 
     QString text;
@@ -51,9 +52,8 @@ private:
     bool inLineComment = false;
     bool finished = false;
     bool braceWaiting = false; // a "{" or "}" that closed a token, to be returned next
-    Symbol waitingBrace;
-    const Symbol leftBracket;
-    const Symbol rightBracket;
+    QStringView waitingBrace;
+    int waitingBracePosition = 0;
 
     // The token being read: one run of the text, or (rarely) pieces of it joined.
     qsizetype runStart = 0;
@@ -62,8 +62,7 @@ private:
     bool tokenMayHaveBlanks = false; // a tab or a non-ASCII character was taken into it
     int tokenPosition = 0;
 
-    KnownTokens known; // its keys view `text` or `ownedKeys`
-    std::deque<QString> ownedKeys;
+    TokenText copies;
 };
 
 } // namespace Tesserin::Parser
