@@ -17,4 +17,14 @@ std::optional<int> readInteger(QStringView text);
 // toDouble it reads "inf" and "nan".
 std::optional<double> readDecimal(QStringView text);
 
+// A number token without a fraction slash: the int readInteger reads from it, or else the
+// double readDecimal reads. The short forms nearly every script is made of ("12", "-3",
+// "0.95") are read in one pass.
+struct ScriptNumber {
+    bool isInteger = false;
+    int intValue = 0;       // integers only
+    double doubleValue = 0; // decimals only
+};
+std::optional<ScriptNumber> readNumber(QStringView text);
+
 } // namespace Tesserin::Parser

@@ -133,6 +133,19 @@ private slots:
                            "Operator sat@37",   "Operator brightness@41", "Operator v@52",
                            "Operator alpha@54", "Operator color@60",      "Operator maxdepth@66",
                            "Operator weight@75"};
+        QTest::newRow("capitals and non-ASCII letters")
+            << QString::fromUtf8("BRIGHTNESS MaxDepth Hue R1 VeryLongName12 Über ÄB")
+            << QStringList{"Operator brightness@0",
+                           "Operator maxdepth@11",
+                           "Operator hue@20",
+                           "Word r1@24",
+                           "Word verylongname12@27",
+                           QString::fromUtf8("Word über@42"),
+                           QString::fromUtf8("Word äb@47")};
+        QTest::newRow("words near keywords are names")
+            << "ru rules xx sets hues mx bb"
+            << QStringList{"Word ru@0",    "Word rules@3", "Word xx@9", "Word sets@12",
+                           "Word hues@17", "Word mx@22",   "Word bb@25"};
         QTest::newRow("single-character symbols")
             << "md 10 > r2 3 * { }"
             << QStringList{"Operator maxdepth@0", "Number 10@3",      "GreaterThan >@6",
@@ -224,6 +237,13 @@ private slots:
         QTest::newRow("exponent") << "2e3" << false << 0 << 2000.0;
         QTest::newRow("fraction") << "1/2" << false << 0 << 0.5;
         QTest::newRow("negative fraction") << "-1/4" << false << 0 << -0.25;
+        QTest::newRow("signed fraction parts") << "+3/-4" << false << 0 << -0.75;
+        QTest::newRow("negative zero integer") << "-0" << true << 0 << 0.0;
+        QTest::newRow("longest short integer") << "-999999999" << true << -999999999 << 0.0;
+        QTest::newRow("shortest long integer") << "1000000000" << true << 1000000000 << 0.0;
+        QTest::newRow("short decimal") << "0.95" << false << 0 << 0.95;
+        QTest::newRow("decimal without fraction digits") << "+7." << false << 0 << 7.0;
+        QTest::newRow("negative zero decimal") << "-0.0" << false << 0 << -0.0;
         QTest::newRow("largest int") << "2147483647" << true << 2147483647 << 0.0;
         QTest::newRow("smallest int") << "-2147483648" << true << int(-2147483648LL) << 0.0;
         // Too large for an int: read as a decimal instead of wrapping around.
@@ -248,6 +268,15 @@ private slots:
     void numbersReadAsQtDoes() {
         QStringList texts = allStrings("019+-.eE", 5);
         QRandomGenerator random(7);
+        // Short decimals, as scripts write them, around the digit count of the direct path.
+        for (int i = 0; i < 20000; ++i) {
+            QString s = random.bounded(4) == 0 ? "-" : "";
+            const int digits = 1 + int(random.bounded(18));
+            const int point = int(random.bounded(digits + 1));
+            for (int k = 0; k < digits; ++k)
+                s += (k == point ? "." : "") + QString::number(random.bounded(10));
+            texts << (point == digits ? s + "." : s);
+        }
         const QString alphabet = "0123456789+-.eE";
         for (int i = 0; i < 20000; ++i) {
             QString s;
@@ -288,6 +317,15 @@ private slots:
             QVERIFY2(decimal.has_value() == doubleOk &&
                          (!doubleOk || sameDouble(*decimal, qtDouble)),
                      qPrintable(text));
+            // Integer first, then decimal, however the reader gets there.
+            const std::optional<ScriptNumber> number = Tesserin::Parser::readNumber(text);
+            QVERIFY2(number.has_value() == (intOk || doubleOk), qPrintable(text));
+            if (number) {
+                QVERIFY2(number->isInteger == intOk, qPrintable(text));
+                QVERIFY2(intOk ? number->intValue == qtInt
+                               : sameDouble(number->doubleValue, qtDouble),
+                         qPrintable(text));
+            }
         }
     }
 
