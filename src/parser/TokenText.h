@@ -14,8 +14,13 @@ class TokenText {
 public:
     // A view of a copy of `text` that stays valid as long as this store.
     QStringView keep(QStringView text);
+    // The same for a copy of ASCII `text` with its capitals made small.
+    QStringView keepLowerAscii(QStringView text);
 
 private:
+    // Room for `length` characters that stays valid as long as this store.
+    char16_t* allocate(qsizetype length);
+
     std::vector<std::unique_ptr<char16_t[]>> blocks;
     qsizetype used = 0;
     qsizetype capacity = 0;

@@ -5,8 +5,10 @@
 
 #include "model/ScriptHints.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace Tesserin::Parser {
 
@@ -16,21 +18,27 @@ bool isSeparator(QChar c) {
     return c == u' ' || c == u'\r' || c == u'\n' || c == u'{' || c == u'}';
 }
 
-// A character that is part of a token or a comment and has no meaning of its own: no
-// separator, bracket group or comment marker starts with it.
-bool isPlain(QChar c) {
-    static const auto special = [] {
-        std::array<bool, 128> table{};
-        for (char16_t s : u" \r\n{}[/*")
-            table[s] = true;
-        return table;
-    }();
-    return c.unicode() >= 128 || !special[c.unicode()];
-}
+// What a character can do inside a token or a comment, for the ASCII ones; every other
+// character is plain and may be a blank.
+enum CharacterClass : unsigned char {
+    Plain = 0,
+    // A separator, or the start of a bracket group or a comment marker.
+    Special = 1,
+    // Possibly a blank QChar::isSpace reports (a tab or another control blank) and so dropped.
+    MayBeBlank = 2,
+};
 
-// Whether QChar::isSpace might hold: a tab, another control blank, or any non-ASCII one.
-bool mayBeBlank(QChar c) {
-    return c.unicode() >= 128 || (c.unicode() >= 9 && c.unicode() <= 13);
+constexpr std::array<unsigned char, 128> asciiClasses = [] {
+    std::array<unsigned char, 128> table{};
+    for (char16_t c : u" \r\n{}[/*")
+        table[c] = Special;
+    for (char16_t c : u"\t\v\f")
+        table[c] = MayBeBlank;
+    return table;
+}();
+
+unsigned char classOf(QChar c) {
+    return c.unicode() < 128 ? asciiClasses[c.unicode()] : static_cast<unsigned char>(MayBeBlank);
 }
 
 bool hasWhitespace(QStringView token) {
@@ -52,49 +60,70 @@ QString withoutWhitespace(QStringView token) {
     return result;
 }
 
-struct OperatorWord {
+struct Keyword {
     QStringView word;
-    Operator op;
-    QStringView longForm; // the text of the symbol
+    SymbolKind kind;
+    Operator op = Operator::None;
+    QStringView longForm = {}; // operators: the text of the symbol
 };
 
-// Every operator keyword, short forms beside their long forms.
-constexpr OperatorWord operatorWords[] = {
-    {u"x", Operator::X, u"x"},
-    {u"y", Operator::Y, u"y"},
-    {u"z", Operator::Z, u"z"},
-    {u"rx", Operator::RotateX, u"rx"},
-    {u"ry", Operator::RotateY, u"ry"},
-    {u"rz", Operator::RotateZ, u"rz"},
-    {u"s", Operator::Scale, u"s"},
-    {u"fx", Operator::FlipX, u"fx"},
-    {u"fy", Operator::FlipY, u"fy"},
-    {u"fz", Operator::FlipZ, u"fz"},
-    {u"matrix", Operator::Matrix, u"matrix"},
-    {u"hue", Operator::Hue, u"hue"},
-    {u"h", Operator::Hue, u"hue"},
-    {u"sat", Operator::Saturation, u"sat"},
-    {u"brightness", Operator::Brightness, u"brightness"},
-    {u"b", Operator::Brightness, u"brightness"},
-    {u"v", Operator::V, u"v"},
-    {u"alpha", Operator::Alpha, u"alpha"},
-    {u"a", Operator::Alpha, u"alpha"},
-    {u"color", Operator::Color, u"color"},
-    {u"c", Operator::Color, u"color"},
-    {u"maxdepth", Operator::MaxDepth, u"maxdepth"},
-    {u"md", Operator::MaxDepth, u"maxdepth"},
-    {u"weight", Operator::Weight, u"weight"},
-    {u"w", Operator::Weight, u"weight"},
+// Every keyword, operators' short forms beside their long forms, by length.
+constexpr Keyword keywords[] = {
+    {u"x", SymbolKind::Operator, Operator::X, u"x"},
+    {u"y", SymbolKind::Operator, Operator::Y, u"y"},
+    {u"z", SymbolKind::Operator, Operator::Z, u"z"},
+    {u"s", SymbolKind::Operator, Operator::Scale, u"s"},
+    {u"h", SymbolKind::Operator, Operator::Hue, u"hue"},
+    {u"b", SymbolKind::Operator, Operator::Brightness, u"brightness"},
+    {u"v", SymbolKind::Operator, Operator::V, u"v"},
+    {u"a", SymbolKind::Operator, Operator::Alpha, u"alpha"},
+    {u"c", SymbolKind::Operator, Operator::Color, u"color"},
+    {u"w", SymbolKind::Operator, Operator::Weight, u"weight"},
+    {u"rx", SymbolKind::Operator, Operator::RotateX, u"rx"},
+    {u"ry", SymbolKind::Operator, Operator::RotateY, u"ry"},
+    {u"rz", SymbolKind::Operator, Operator::RotateZ, u"rz"},
+    {u"fx", SymbolKind::Operator, Operator::FlipX, u"fx"},
+    {u"fy", SymbolKind::Operator, Operator::FlipY, u"fy"},
+    {u"fz", SymbolKind::Operator, Operator::FlipZ, u"fz"},
+    {u"md", SymbolKind::Operator, Operator::MaxDepth, u"maxdepth"},
+    {u"set", SymbolKind::SetKeyword},
+    {u"hue", SymbolKind::Operator, Operator::Hue, u"hue"},
+    {u"sat", SymbolKind::Operator, Operator::Saturation, u"sat"},
+    {u"rule", SymbolKind::RuleKeyword},
+    {u"alpha", SymbolKind::Operator, Operator::Alpha, u"alpha"},
+    {u"color", SymbolKind::Operator, Operator::Color, u"color"},
+    {u"matrix", SymbolKind::Operator, Operator::Matrix, u"matrix"},
+    {u"weight", SymbolKind::Operator, Operator::Weight, u"weight"},
+    {u"maxdepth", SymbolKind::Operator, Operator::MaxDepth, u"maxdepth"},
+    {u"brightness", SymbolKind::Operator, Operator::Brightness, u"brightness"},
 };
+constexpr qsizetype longestKeyword = 10;
+constexpr int keywordCount = int(std::size(keywords));
 
-// The operator a lower-case word names, or null. Most words are rule names longer than any
-// short form, and fail on the length alone.
-const OperatorWord* findOperator(QStringView lower) {
-    if (lower.size() > 10)
+// For each length, the first keyword of that length or a longer one.
+constexpr std::array<int, longestKeyword + 2> firstKeywordOfLength = [] {
+    std::array<int, longestKeyword + 2> first{};
+    for (qsizetype length = 0; length <= longestKeyword + 1; ++length) {
+        int k = 0;
+        while (k < keywordCount && keywords[k].word.size() < length)
+            ++k;
+        first[size_t(length)] = k;
+    }
+    return first;
+}();
+
+// The keyword a lower-case word is, or null. Most words are names of no keyword's length or
+// first letter, and fail on those alone.
+const Keyword* findKeyword(QStringView lower) {
+    const qsizetype length = lower.size();
+    if (length > longestKeyword)
         return nullptr;
-    for (const OperatorWord& entry : operatorWords) {
-        if (entry.word.size() == lower.size() && entry.word == lower)
-            return &entry;
+    const char16_t* text = lower.utf16();
+    for (int k = firstKeywordOfLength[size_t(length)]; k < firstKeywordOfLength[size_t(length) + 1];
+         ++k) {
+        const char16_t* word = keywords[k].word.utf16();
+        if (word[0] == text[0] && std::equal(word + 1, word + length, text + 1))
+            return &keywords[k];
     }
     return nullptr;
 }
@@ -103,10 +132,11 @@ int fractionPart(QStringView part) {
     return readInteger(part).value_or(0);
 }
 
-void readNumber(QStringView token, int position, Symbol& symbol) {
+void readNumberSymbol(QStringView token, int position, Symbol& symbol) {
     symbol.reset(position, SymbolKind::Number, token);
-    const qsizetype slash = token.indexOf(u'/');
-    if (slash >= 0 && token.indexOf(u'/', slash + 1) < 0) {
+    const qsizetype slashes = std::count(token.utf16(), token.utf16() + token.size(), u'/');
+    if (slashes == 1) {
+        const qsizetype slash = token.indexOf(u'/');
         const int numerator = fractionPart(token.left(slash));
         const int denominator = fractionPart(token.mid(slash + 1));
         if (numerator == 0 || denominator == 0)
@@ -117,28 +147,34 @@ void readNumber(QStringView token, int position, Symbol& symbol) {
     }
     // An integer too large for an int is read as a decimal, so that it never wraps; a loop
     // count or depth limit then rejects it as not being an integer.
-    if (const std::optional<int> integer = readInteger(token)) {
-        symbol.intValue = *integer;
+    const std::optional<ScriptNumber> number = slashes == 0 ? readNumber(token) : std::nullopt;
+    if (number && number->isInteger) {
+        symbol.intValue = number->intValue;
         symbol.isInteger = true;
         return;
     }
     // Never infinite or NaN: such a literal would poison every state it reaches.
-    if (const std::optional<double> value = readDecimal(token); value && std::isfinite(*value)) {
-        symbol.doubleValue = *value;
+    if (number && std::isfinite(number->doubleValue)) {
+        symbol.doubleValue = number->doubleValue;
         return;
     }
     throw ParseError(QStringLiteral("Invalid symbol found: ") + token.toString(), position,
                      Model::Hints::gluedOperator(token));
 }
 
-// Whether the token is its own lower case: ASCII without capitals, as nearly every token is.
-bool isLowerAscii(QStringView token) {
+enum class LetterCase { Lower, AsciiWithCapitals, NonAscii };
+
+// Nearly every token is its own lower case: ASCII without capitals.
+LetterCase letterCase(QStringView token) {
+    LetterCase result = LetterCase::Lower;
     for (QChar c : token) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
-            return false;
+        if (u >= 0x80)
+            return LetterCase::NonAscii;
+        if (u >= u'A' && u <= u'Z')
+            result = LetterCase::AsciiWithCapitals;
     }
-    return true;
+    return result;
 }
 
 } // namespace
@@ -162,30 +198,45 @@ void Tokenizer::classify(QStringView token, int position, Symbol& symbol) {
     const QChar first = token[0];
     if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9')) {
         try {
-            return readNumber(token, position, symbol);
+            return readNumberSymbol(token, position, symbol);
         } catch (const ParseError&) {
             finished = true;
             throw;
         }
     }
-    // Keywords keep their written text; every other word is read in lower case.
-    QString lowerCopy;
+    // Keywords keep their written text; every other word is read in lower case, and viewed
+    // in the tokenizer's copies when that differs from the script.
     QStringView lower = token;
-    if (!isLowerAscii(token)) {
-        lowerCopy = token.toString().toLower();
-        lower = lowerCopy;
+    QString nonAsciiLower;
+    std::array<char16_t, longestKeyword> asciiLower;
+    const LetterCase letters = letterCase(token);
+    if (letters == LetterCase::AsciiWithCapitals && token.size() <= longestKeyword) {
+        std::transform(
+            token.utf16(), token.utf16() + token.size(), asciiLower.begin(),
+            [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; });
+        lower = QStringView(asciiLower.data(), token.size());
+    } else if (letters == LetterCase::NonAscii) {
+        nonAsciiLower = token.toString().toLower();
+        lower = nonAsciiLower;
     }
-    if (lower == QLatin1String("rule"))
-        return symbol.reset(position, SymbolKind::RuleKeyword, token);
-    if (lower == QLatin1String("set"))
-        return symbol.reset(position, SymbolKind::SetKeyword, token);
-    if (const OperatorWord* keyword = findOperator(lower)) {
-        symbol.reset(position, SymbolKind::Operator, keyword->longForm);
-        symbol.op = keyword->op;
-        symbol.shortForm = keyword->word != keyword->longForm;
-        return;
+    if (letters != LetterCase::AsciiWithCapitals || token.size() <= longestKeyword) {
+        if (const Keyword* keyword = findKeyword(lower)) {
+            if (keyword->kind != SymbolKind::Operator)
+                return symbol.reset(position, keyword->kind, token);
+            symbol.reset(position, SymbolKind::Operator, keyword->longForm);
+            symbol.op = keyword->op;
+            symbol.shortForm = keyword->word.size() != keyword->longForm.size();
+            return;
+        }
     }
-    symbol.reset(position, SymbolKind::Word, lowerCopy.isNull() ? lower : copies.keep(lower));
+    switch (letters) {
+    case LetterCase::Lower:
+        return symbol.reset(position, SymbolKind::Word, token);
+    case LetterCase::AsciiWithCapitals:
+        return symbol.reset(position, SymbolKind::Word, copies.keepLowerAscii(token));
+    case LetterCase::NonAscii:
+        return symbol.reset(position, SymbolKind::Word, copies.keep(lower));
+    }
 }
 
 Tokenizer::Tokenizer(QString script)
@@ -258,11 +309,16 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
     while (index <= size) {
         const qsizetype i = index;
         // Most characters neither end nor start anything: take the whole run of them.
-        if (i < size && isPlain(data[i])) {
+        if (i < size && classOf(data[i]) != Special) {
             qsizetype end = i;
-            bool blanks = false;
-            for (; end < size && isPlain(data[end]); ++end)
-                blanks = blanks || mayBeBlank(data[end]);
+            unsigned char classes = Plain;
+            for (; end < size; ++end) {
+                const unsigned char cls = classOf(data[end]);
+                if (cls == Special)
+                    break;
+                classes |= cls;
+            }
+            const bool blanks = classes != Plain;
             if (!inBlockComment && !inLineComment) {
                 if (tokenIsEmpty())
                     tokenPosition = int(i - joinedBreaks);
@@ -273,6 +329,13 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
             continue;
         }
         const QChar c = i < size ? data[i] : QChar(u' ');
+        // A space ends the token, if any, and does nothing else.
+        if (c == u' ' && i < size) {
+            ++index;
+            if (!inBlockComment && !inLineComment && !tokenIsEmpty() && takeToken(false))
+                return true;
+            continue;
+        }
         // The editor counts one character per line break, "\r\n" included.
         const int position = int(i - joinedBreaks);
         if (c == u'\r' || c == u'\n') {
