@@ -122,7 +122,10 @@ const Keyword* findKeyword(QStringView lower) {
     for (int k = firstKeywordOfLength[size_t(length)]; k < firstKeywordOfLength[size_t(length) + 1];
          ++k) {
         const char16_t* word = keywords[k].word.utf16();
-        if (word[0] == text[0] && std::equal(word + 1, word + length, text + 1))
+        qsizetype same = 0;
+        while (same < length && word[same] == text[same])
+            ++same;
+        if (same == length)
             return &keywords[k];
     }
     return nullptr;
