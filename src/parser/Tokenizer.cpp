@@ -321,14 +321,19 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
                     break;
                 classes |= cls;
             }
-            const bool blanks = classes != Plain;
-            if (!inBlockComment && !inLineComment) {
-                if (tokenIsEmpty())
-                    tokenPosition = int(i - joinedBreaks);
-                appendToToken(i, end - i);
-                tokenMayHaveBlanks = tokenMayHaveBlanks || blanks;
-            }
             index = end;
+            if (inBlockComment || inLineComment)
+                continue;
+            if (tokenIsEmpty())
+                tokenPosition = int(i - joinedBreaks);
+            appendToToken(i, end - i);
+            tokenMayHaveBlanks = tokenMayHaveBlanks || classes != Plain;
+            // Most tokens end at a space, which does nothing else.
+            if (end < size && data[end] == u' ') {
+                ++index;
+                if (takeToken(false))
+                    return true;
+            }
             continue;
         }
         const QChar c = i < size ? data[i] : QChar(u' ');
