@@ -67,7 +67,7 @@ struct Keyword {
     QStringView longForm = {}; // operators: the text of the symbol
 };
 
-// Every keyword, operators' short forms beside their long forms, by length.
+// Every keyword, operators' short forms beside their long forms.
 constexpr Keyword keywords[] = {
     {u"x", SymbolKind::Operator, Operator::X, u"x"},
     {u"y", SymbolKind::Operator, Operator::Y, u"y"},
@@ -100,57 +100,77 @@ constexpr Keyword keywords[] = {
 constexpr qsizetype longestKeyword = 10;
 constexpr int keywordCount = int(std::size(keywords));
 
-// For each length, the first keyword of that length or a longer one.
-constexpr std::array<int, longestKeyword + 2> firstKeywordOfLength = [] {
-    std::array<int, longestKeyword + 2> first{};
-    for (qsizetype length = 0; length <= longestKeyword + 1; ++length) {
-        int k = 0;
-        while (k < keywordCount && keywords[k].word.size() < length)
-            ++k;
-        first[size_t(length)] = k;
-    }
-    return first;
-}();
-
-// The keyword a lower-case word is, or null. Most words are names of no keyword's length or
-// first letter, and fail on those alone.
-const Keyword* findKeyword(QStringView lower) {
-    const qsizetype length = lower.size();
-    if (length > longestKeyword)
-        return nullptr;
-    const char16_t* text = lower.utf16();
-    for (int k = firstKeywordOfLength[size_t(length)]; k < firstKeywordOfLength[size_t(length) + 1];
-         ++k) {
-        const char16_t* word = keywords[k].word.utf16();
-        qsizetype same = 0;
-        while (same < length && word[same] == text[same])
-            ++same;
-        if (same == length)
-            return &keywords[k];
-    }
-    return nullptr;
+// Keywords are found by a hash of their length and three of their characters, which gives
+// each of them a slot of its own.
+constexpr unsigned keywordHash(const char16_t* word, qsizetype length) {
+    return (word[0] + 12u * word[length - 1] + 13u * word[length / 2] + unsigned(length)) & 63u;
 }
 
+struct KeywordSlots {
+    std::array<signed char, 64> keyword{};
+    bool eachHasItsOwn = true;
+};
+
+constexpr KeywordSlots keywordSlots = [] {
+    KeywordSlots table;
+    for (signed char& k : table.keyword)
+        k = -1;
+    for (int k = 0; k < keywordCount; ++k) {
+        signed char& slot =
+            table.keyword[keywordHash(keywords[k].word.utf16(), keywords[k].word.size())];
+        table.eachHasItsOwn = table.eachHasItsOwn && slot < 0;
+        slot = static_cast<signed char>(k);
+    }
+    return table;
+}();
+static_assert(keywordSlots.eachHasItsOwn, "two keywords share a hash slot");
+
+// The keyword a lower-case word is, or null.
+const Keyword* findKeyword(QStringView lower) {
+    const qsizetype length = lower.size();
+    if (length == 0 || length > longestKeyword)
+        return nullptr;
+    const char16_t* text = lower.utf16();
+    const int k = keywordSlots.keyword[keywordHash(text, length)];
+    if (k < 0 || keywords[k].word.size() != length)
+        return nullptr;
+    const char16_t* word = keywords[k].word.utf16();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (word[i] != text[i])
+            return nullptr;
+    }
+    return &keywords[k];
+}
+
+// A part of a fraction: an integer, or else zero.
 int fractionPart(QStringView part) {
+    if (const std::optional<ScriptNumber> number = Detail::readShortNumber(part);
+        number && number->isInteger)
+        return number->intValue;
     return readInteger(part).value_or(0);
 }
 
 void readNumberSymbol(QStringView token, int position, Symbol& symbol) {
     symbol.reset(position, SymbolKind::Number, token);
-    const qsizetype slashes = std::count(token.utf16(), token.utf16() + token.size(), u'/');
-    if (slashes == 1) {
-        const qsizetype slash = token.indexOf(u'/');
-        const int numerator = fractionPart(token.left(slash));
-        const int denominator = fractionPart(token.mid(slash + 1));
-        if (numerator == 0 || denominator == 0)
-            throw ParseError(QStringLiteral("Invalid fraction found: ") + token.toString(),
-                             position);
-        symbol.doubleValue = double(numerator) / double(denominator);
-        return;
+    std::optional<ScriptNumber> number = Detail::readShortNumber(token);
+    if (!number) {
+        const char16_t* const end = token.utf16() + token.size();
+        const char16_t* const slash = std::find(token.utf16(), end, u'/');
+        if (slash != end && std::find(slash + 1, end, u'/') == end) {
+            const qsizetype at = slash - token.utf16();
+            const int numerator = fractionPart(token.left(at));
+            const int denominator = fractionPart(token.mid(at + 1));
+            if (numerator == 0 || denominator == 0)
+                throw ParseError(QStringLiteral("Invalid fraction found: ") + token.toString(),
+                                 position);
+            symbol.doubleValue = double(numerator) / double(denominator);
+            return;
+        }
+        // An integer too large for an int is read as a decimal, so that it never wraps; a
+        // loop count or depth limit then rejects it as not being an integer.
+        if (slash == end)
+            number = Detail::readOtherNumber(token);
     }
-    // An integer too large for an int is read as a decimal, so that it never wraps; a loop
-    // count or depth limit then rejects it as not being an integer.
-    const std::optional<ScriptNumber> number = slashes == 0 ? readNumber(token) : std::nullopt;
     if (number && number->isInteger) {
         symbol.intValue = number->intValue;
         symbol.isInteger = true;
@@ -163,6 +183,10 @@ void readNumberSymbol(QStringView token, int position, Symbol& symbol) {
     }
     throw ParseError(QStringLiteral("Invalid symbol found: ") + token.toString(), position,
                      Model::Hints::gluedOperator(token));
+}
+
+char16_t toLowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
 }
 
 enum class LetterCase { Lower, AsciiWithCapitals, NonAscii };
@@ -207,39 +231,43 @@ void Tokenizer::classify(QStringView token, int position, Symbol& symbol) {
             throw;
         }
     }
-    // Keywords keep their written text; every other word is read in lower case, and viewed
-    // in the tokenizer's copies when that differs from the script.
-    QStringView lower = token;
-    QString nonAsciiLower;
-    std::array<char16_t, longestKeyword> asciiLower;
-    const LetterCase letters = letterCase(token);
-    if (letters == LetterCase::AsciiWithCapitals && token.size() <= longestKeyword) {
-        std::transform(
-            token.utf16(), token.utf16() + token.size(), asciiLower.begin(),
-            [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; });
-        lower = QStringView(asciiLower.data(), token.size());
-    } else if (letters == LetterCase::NonAscii) {
-        nonAsciiLower = token.toString().toLower();
-        lower = nonAsciiLower;
+    // Keywords keep their written text; every other word is read in lower case.
+    if (letterCase(token) != LetterCase::Lower)
+        return classifyWordWithCapitals(token, position, symbol);
+    if (!isKeyword(token, token, position, symbol))
+        symbol.reset(position, SymbolKind::Word, token);
+}
+
+// Writes the symbol of the keyword that `lower`, `token` in lower case, is, if any.
+bool Tokenizer::isKeyword(QStringView token, QStringView lower, int position, Symbol& symbol) {
+    const Keyword* keyword = findKeyword(lower);
+    if (!keyword)
+        return false;
+    if (keyword->kind != SymbolKind::Operator) {
+        symbol.reset(position, keyword->kind, token);
+        return true;
     }
-    if (letters != LetterCase::AsciiWithCapitals || token.size() <= longestKeyword) {
-        if (const Keyword* keyword = findKeyword(lower)) {
-            if (keyword->kind != SymbolKind::Operator)
-                return symbol.reset(position, keyword->kind, token);
-            symbol.reset(position, SymbolKind::Operator, keyword->longForm);
-            symbol.op = keyword->op;
-            symbol.shortForm = keyword->word.size() != keyword->longForm.size();
+    symbol.reset(position, SymbolKind::Operator, keyword->longForm);
+    symbol.op = keyword->op;
+    symbol.shortForm = keyword->word.size() != keyword->longForm.size();
+    return true;
+}
+
+// A word with capitals or non-ASCII letters: a name's lower case is kept in the copies.
+void Tokenizer::classifyWordWithCapitals(QStringView token, int position, Symbol& symbol) {
+    if (letterCase(token) == LetterCase::NonAscii) {
+        const QString lower = token.toString().toLower();
+        if (!isKeyword(token, lower, position, symbol))
+            symbol.reset(position, SymbolKind::Word, copies.keep(lower));
+        return;
+    }
+    if (token.size() <= longestKeyword) {
+        std::array<char16_t, longestKeyword> lower;
+        std::transform(token.utf16(), token.utf16() + token.size(), lower.begin(), toLowerAscii);
+        if (isKeyword(token, QStringView(lower.data(), token.size()), position, symbol))
             return;
-        }
     }
-    switch (letters) {
-    case LetterCase::Lower:
-        return symbol.reset(position, SymbolKind::Word, token);
-    case LetterCase::AsciiWithCapitals:
-        return symbol.reset(position, SymbolKind::Word, copies.keepLowerAscii(token));
-    case LetterCase::NonAscii:
-        return symbol.reset(position, SymbolKind::Word, copies.keep(lower));
-    }
+    symbol.reset(position, SymbolKind::Word, copies.keepLowerAscii(token));
 }
 
 Tokenizer::Tokenizer(QString script)
@@ -261,6 +289,31 @@ void Tokenizer::checkRest() {
     Symbol symbol;
     while (readSymbol(symbol)) {
     }
+}
+
+// A token put together from pieces or with blanks to drop. What is left of it lives on in
+// the tokenizer's copies.
+bool Tokenizer::takeJoinedToken(bool keepBlanks, Symbol& symbol) {
+    QStringView view(data + runStart, runLength);
+    QString joined;
+    if (!pieces.isEmpty()) {
+        pieces.append(view);
+        joined.swap(pieces);
+        view = joined;
+    }
+    runLength = 0;
+    const bool blanks = tokenMayHaveBlanks;
+    tokenMayHaveBlanks = false;
+    if (!keepBlanks && blanks && hasWhitespace(view)) {
+        joined = withoutWhitespace(view);
+        view = joined;
+    }
+    if (view.isEmpty())
+        return false;
+    if (!joined.isNull())
+        view = copies.keep(view);
+    classify(view, tokenPosition, symbol);
+    return true;
 }
 
 // Scans from `index` to the end of the next token. The text is read as if one space
@@ -286,25 +339,14 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
     };
     // Ends the token; false when nothing but blanks was in it.
     auto takeToken = [&](bool keepBlanks) {
-        QStringView view(data + runStart, runLength);
-        QString joined;
-        if (!pieces.isEmpty()) {
-            pieces.append(view);
-            joined.swap(pieces);
-            view = joined;
-        }
-        runLength = 0;
-        const bool blanks = tokenMayHaveBlanks;
+        if (!pieces.isEmpty() || (tokenMayHaveBlanks && !keepBlanks))
+            return takeJoinedToken(keepBlanks, symbol);
+        // Nearly every token: one run of the text, taken as it is.
         tokenMayHaveBlanks = false;
-        if (!keepBlanks && blanks && hasWhitespace(view)) {
-            joined = withoutWhitespace(view);
-            view = joined;
-        }
+        const QStringView view(data + runStart, runLength);
+        runLength = 0;
         if (view.isEmpty())
             return false;
-        // A token put together from pieces lives on in the tokenizer's copies.
-        if (!joined.isNull())
-            view = copies.keep(view);
         classify(view, tokenPosition, symbol);
         return true;
     };

@@ -41,6 +41,9 @@ private:
     // The symbol of `token` written into `symbol`. `token` must stay valid: a view of the
     // text, of `copies` or of a constant.
     void classify(QStringView token, int position, Symbol& symbol);
+    bool isKeyword(QStringView token, QStringView lower, int position, Symbol& symbol);
+    void classifyWordWithCapitals(QStringView token, int position, Symbol& symbol);
+    bool takeJoinedToken(bool keepBlanks, Symbol& symbol);
     [[noreturn]] void fail(const QString& message, int position);
 
     QString text;
