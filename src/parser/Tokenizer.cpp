@@ -168,8 +168,7 @@ void readNumberSymbol(QStringView token, int position, Symbol& symbol) {
         }
         // An integer too large for an int is read as a decimal, so that it never wraps; a
         // loop count or depth limit then rejects it as not being an integer.
-        if (slash == end)
-            number = Detail::readOtherNumber(token);
+        number = Detail::readOtherNumber(token);
     }
     if (number && number->isInteger) {
         symbol.intValue = number->intValue;

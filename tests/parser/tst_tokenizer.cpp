@@ -244,6 +244,9 @@ private slots:
         QTest::newRow("short decimal") << "0.95" << false << 0 << 0.95;
         QTest::newRow("decimal without fraction digits") << "+7." << false << 0 << 7.0;
         QTest::newRow("negative zero decimal") << "-0.0" << false << 0 << -0.0;
+        // Qt's conversions stop at a NUL, so whatever follows it is not read, slashes included.
+        QTest::newRow("NUL ends what is read")
+            << QString("9") + QChar(0) + "/1/x" << true << 9 << 0.0;
         QTest::newRow("largest int") << "2147483647" << true << 2147483647 << 0.0;
         QTest::newRow("smallest int") << "-2147483648" << true << int(-2147483648LL) << 0.0;
         // Too large for an int: read as a decimal instead of wrapping around.
