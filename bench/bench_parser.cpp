@@ -127,8 +127,25 @@ void frontEnd(benchmark::State& state, const char* kind) {
     state.counters["peak_x_script"] = peak / bytes;
 }
 
+// The tokenizer alone on the large script of frontEnd: its share of the whole front end.
+void tokenizeLarge(benchmark::State& state, const char* kind) {
+    const QString script = largeScript(QLatin1String(kind), int(state.range(0)));
+    for (auto _ : state) {
+        Tokenizer tokenizer(script);
+        try {
+            tokenizer.checkRest();
+        } catch (const QuorvaneCore::Exceptions::Exception&) {
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(tokenizeLarge, typical, "typical")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeLarge, definedTwice, "definedTwice")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frontEnd, typical, "typical")->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frontEnd, definedTwice, "definedTwice")->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frontEnd, braces, "braces")->Arg(10)->Unit(benchmark::kMillisecond);
