@@ -1,18 +1,15 @@
 #pragma once
 // Action: one statement of a rule body: a set command, or a rule call under zero or more
-// counted transformation loops. A value; the rule reference lives inside the action (a
-// script has as many of them as calls, so no separate allocation each), and copies share
-// the set command.
+// counted transformation loops. A small value (a script has one per statement): the rule
+// reference lives inside the action, while the called name, the loop list and the set
+// command are kept by whoever made it (the parser keeps them in the rule collection) and
+// must outlive it.
 
 #include "RuleReference.h"
 #include "SetCommand.h"
 #include "TransformationLoop.h"
 
-#include <QList>
 #include <QMap>
-
-#include <memory>
-#include <optional>
 
 namespace Tesserin::Model {
 
@@ -21,19 +18,24 @@ class Rule;
 
 class Action {
 public:
-    Action() = default;
-    Action(const QString& key, const QString& value, int position = -1);
-    explicit Action(const QString& ruleName);
-    Action(const Transformation& t, const QString& ruleName);
+    // Does nothing.
+    Action() : reference(noName()) {}
+    // A call of `ruleName`, under `loops` (none: a plain call).
+    explicit Action(const QString& ruleName, LoopList loops = {})
+        : reference(ruleName), loopData(loops.data()), loopCount(int(loops.size())),
+          kind(Kind::Call) {}
+    // Runs `command`.
+    explicit Action(const SetCommand* command)
+        : reference(noName()), commandData(command), kind(Kind::SetCommand) {}
 
-    void addTransformationLoop(const TransformationLoop& loop) { loopList.append(loop); }
-    void setTransformationLoops(QList<TransformationLoop> loops) { loopList = std::move(loops); }
-    void setRuleReference(const QString& name);
-
-    const QList<TransformationLoop>& loops() const { return loopList; }
+    LoopList loops() const {
+        return kind == Kind::Call ? LoopList(loopData, loopCount) : LoopList();
+    }
     // Null for a set command. Binding writes through it, also on a rule's const actions.
-    RuleReference* ruleReference() const { return reference ? &*reference : nullptr; }
-    const SetCommand* setCommand() const { return command.get(); }
+    RuleReference* ruleReference() const { return kind == Kind::Call ? &reference : nullptr; }
+    const SetCommand* setCommand() const {
+        return kind == Kind::SetCommand ? commandData : nullptr;
+    }
 
     // Runs the set command, or schedules the called rule for the next generation once per
     // combination of loop iterations (see LoopWalk). Non-null `depthCounters` replace the current
@@ -42,9 +44,17 @@ public:
     void apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const;
 
 private:
-    QList<TransformationLoop> loopList;
-    mutable std::optional<RuleReference> reference;
-    std::shared_ptr<SetCommand> command;
+    static const QString& noName();
+
+    enum class Kind : unsigned char { Nothing, Call, SetCommand };
+
+    mutable RuleReference reference;
+    union {
+        const TransformationLoop* loopData = nullptr; // a call's
+        const SetCommand* commandData;                // a set command's
+    };
+    int loopCount = 0;
+    Kind kind = Kind::Nothing;
 };
 
 } // namespace Tesserin::Model

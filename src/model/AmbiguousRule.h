@@ -5,30 +5,29 @@
 #include "CustomRule.h"
 
 #include <QVarLengthArray>
-#include <QtAlgorithms>
 
 namespace Tesserin::Model {
 
 class AmbiguousRule : public Rule {
 public:
     explicit AmbiguousRule(const QString& name) : Rule(name) {}
-    ~AmbiguousRule() override { qDeleteAll(definitionList); }
     AmbiguousRule(const AmbiguousRule&) = delete;
 
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    // Takes ownership.
+    // The definitions stay their owner's (the rule collection's).
     void addDefinition(CustomRule* definition) { definitionList.append(definition); }
     QList<CustomRule*> definitions() const;
+    const QVarLengthArray<CustomRule*, 2>& definitionsInPlace() const { return definitionList; }
 
     // The definition a random value r (0..32767) chooses; null only if rounding leaves
     // every threshold unmet.
     CustomRule* choose(int r) const;
 
 private:
-    // Owned. Made when a second definition arrives, and most names have just the two: they
-    // are held in place, without an allocation of their own.
+    // Made when a second definition arrives, and most names have just the two: they are
+    // held in place, without an allocation of their own.
     QVarLengthArray<CustomRule*, 2> definitionList;
 };
 

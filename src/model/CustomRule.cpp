@@ -2,9 +2,39 @@
 
 #include "Builder.h"
 
+#include <memory>
+
 namespace Tesserin::Model {
 
-CustomRule::~CustomRule() = default;
+CustomRule::~CustomRule() {
+    destroyActions();
+}
+
+void CustomRule::destroyActions() {
+    if (ownActions)
+        ownActions.reset(); // the array's own destructor destroys them
+    else
+        std::destroy_n(actionData, actionCount);
+    actionData = nullptr;
+    actionCount = 0;
+}
+
+void CustomRule::setActions(Action* actions, qsizetype count) {
+    destroyActions();
+    actionData = actions;
+    actionCount = count;
+}
+
+void CustomRule::addAction(Action action) {
+    auto grown = std::make_unique<Action[]>(size_t(actionCount + 1));
+    std::move(actionData, actionData + actionCount, grown.get());
+    grown[actionCount] = std::move(action);
+    const qsizetype count = actionCount + 1;
+    destroyActions();
+    ownActions = std::move(grown);
+    actionData = ownActions.get();
+    actionCount = count;
+}
 
 void CustomRule::setRetirementRule(const QString& name) {
     retirement = std::make_unique<RuleReference>(name);
@@ -12,7 +42,7 @@ void CustomRule::setRetirementRule(const QString& name) {
 
 QList<RuleReference*> CustomRule::ruleReferences() {
     QList<RuleReference*> references;
-    for (const Action& action : actionList) {
+    for (const Action& action : actions()) {
         if (action.ruleReference())
             references.append(action.ruleReference());
     }
@@ -24,7 +54,7 @@ QList<RuleReference*> CustomRule::ruleReferences() {
 void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
     if (limit == -1) {
-        for (const Action& action : std::as_const(actionList))
+        for (const Action& action : actions())
             action.apply(builder, nullptr);
         return;
     }
@@ -47,7 +77,7 @@ void CustomRule::apply(Builder& builder) {
     // written once for all actions, and shared with other applications from the same map.
     // Held by value, so that it stays valid whatever the builder remembers next.
     const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
-    for (const Action& action : std::as_const(actionList))
+    for (const Action& action : actions())
         action.apply(builder, &written);
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace Tesserin::Model {
 
 class Builder;
@@ -23,12 +25,31 @@ public:
 
     const QString& name() const { return ruleName; }
 
-    Rule(const Rule&) = default;
+    // A copy is a rule of its own, made wherever its maker puts it.
+    Rule(const Rule& other) : ruleName(other.ruleName), depthLimit(other.depthLimit) {}
     Rule& operator=(const Rule&) = delete;
+
+    // Made in a rule collection's arena: destroyed there, never deleted.
+    bool inArena() const { return madeInArena; }
+    void markInArena() { madeInArena = true; }
 
 protected:
     QString ruleName;
     int depthLimit = -1; // -1: no limit
+    bool madeInArena = false;
 };
+
+// Ends a rule whichever way it was made.
+inline void disposeRule(Rule* rule) {
+    if (rule && rule->inArena())
+        rule->~Rule();
+    else
+        delete rule;
+}
+
+struct RuleDisposer {
+    void operator()(Rule* rule) const { disposeRule(rule); }
+};
+template <typename T> using RulePtr = std::unique_ptr<T, RuleDisposer>;
 
 } // namespace Tesserin::Model

@@ -34,10 +34,26 @@ RuleCollection::RuleCollection() {
 }
 
 RuleCollection::~RuleCollection() {
-    qDeleteAll(ruleList);
+    for (Rule* rule : std::as_const(ruleList)) {
+        if (rule && isExactly<AmbiguousRule>(rule)) {
+            for (CustomRule* definition : static_cast<AmbiguousRule*>(rule)->definitionsInPlace())
+                disposeRule(definition);
+        }
+        disposeRule(rule);
+    }
+}
+
+RulePtr<CustomRule> RuleCollection::makeRule(const QString& name) {
+    RulePtr<CustomRule> rule(arena.make<CustomRule>(name));
+    rule->markInArena();
+    return rule;
 }
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
+    addRule(RulePtr<Rule>(rule.release()));
+}
+
+void RuleCollection::addRule(RulePtr<Rule> rule) {
     const QString& name = rule->name();
     qsizetype* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
     if (!index) {
@@ -64,7 +80,8 @@ void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     // A second definition: both move into a new ambiguous rule at the end of the list. The
     // old slot is only emptied here (the list closes up when it is next read), so that
     // scripts defining every name twice stay linear.
-    auto merged = std::make_unique<AmbiguousRule>(name);
+    RulePtr<AmbiguousRule> merged(arena.make<AmbiguousRule>(name));
+    merged->markInArena();
     merged->addDefinition(static_cast<CustomRule*>(existing));
     merged->addDefinition(static_cast<CustomRule*>(rule.release()));
     ruleList[*index] = nullptr;
@@ -99,7 +116,7 @@ void RuleCollection::resolveReferences() {
     for (Rule* r : list) {
         const QList<RuleReference*> references = r->ruleReferences();
         for (RuleReference* reference : references) {
-            const QString& s = reference->referenceName;
+            const QString& s = reference->referenceName();
             Rule* found = lookUp(s);
             if (!found) {
                 const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);

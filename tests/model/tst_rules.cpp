@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(odd->name(), QString());
         RuleCollection rules;
         rules.addRule(std::unique_ptr<Rule>(odd));
-        rules.topLevelRule()->addAction(Action(QString()));
+        rules.topLevelRule()->addAction(Action(rules.intern(QString())));
         rules.resolveReferences();
         RecordingRenderer renderer;
         Builder builder(&renderer, &rules);

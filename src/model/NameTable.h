@@ -1,21 +1,23 @@
 #pragma once
 // NameTable: one string for each distinct name of a script (rule names, calls, set
 // commands), so that every rule and call of a name shares it instead of holding a copy of
-// its own. An open-addressing table of each name's hash and place in the list of names.
+// its own. An open-addressing table of each name's hash and place in the list of names;
+// the strings never move, so that calls can point at them.
 
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
-namespace Tesserin::Parser {
+namespace Tesserin::Model {
 
 class NameTable {
 public:
-    // The one string for `name`, made on its first use.
-    QString intern(QStringView name) {
+    // The one string for `name`, made on its first use; valid as long as the table.
+    const QString& intern(QStringView name) {
         if (2 * (names.size() + 1) > places.size())
             grow();
         const uint32_t h = uint32_t(qHash(name, 0));
@@ -52,8 +54,8 @@ private:
     }
 
     std::vector<Slot> places;
-    std::vector<QString> names;
+    std::deque<QString> names;
     size_t mask = 0;
 };
 
-} // namespace Tesserin::Parser
+} // namespace Tesserin::Model
