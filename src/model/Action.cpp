@@ -10,17 +10,17 @@ const QString& Action::noName() {
 }
 
 void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const {
-    if (kind == Kind::SetCommand) {
+    if (loopCount == setCommandMark) {
         const SetCommand& command = *commandData;
         atSetCommand(command, [&] { builder.runSetCommand(command.key, command.value); });
         return;
     }
-    if (kind != Kind::Call)
+    if (!isCall())
         return;
     if (loopCount == 0)
-        builder.schedule(reference.rule, depthCounters);
+        builder.schedule(rule, depthCounters);
     else
-        builder.scheduleLoops(reference.rule, *this, depthCounters);
+        builder.scheduleLoops(rule, *this, depthCounters);
 }
 
 } // namespace Tesserin::Model

@@ -16,25 +16,27 @@ namespace Tesserin::Model {
 class Builder;
 class Rule;
 
-class Action {
+// The rule reference is the action's base, so that the action's own members fill the space
+// after it: a call is 32 bytes.
+class Action : private RuleReference {
 public:
     // Does nothing.
-    Action() : reference(noName()) {}
+    Action() : RuleReference(noName()), loopCount(nothing) {}
     // A call of `ruleName`, under `loops` (none: a plain call).
     explicit Action(const QString& ruleName, LoopList loops = {})
-        : reference(ruleName), loopData(loops.data()), loopCount(int(loops.size())),
-          kind(Kind::Call) {}
+        : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {}
     // Runs `command`.
     explicit Action(const SetCommand* command)
-        : reference(noName()), commandData(command), kind(Kind::SetCommand) {}
+        : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}
 
-    LoopList loops() const {
-        return kind == Kind::Call ? LoopList(loopData, loopCount) : LoopList();
-    }
+    LoopList loops() const { return isCall() ? LoopList(loopData, loopCount) : LoopList(); }
     // Null for a set command. Binding writes through it, also on a rule's const actions.
-    RuleReference* ruleReference() const { return kind == Kind::Call ? &reference : nullptr; }
+    RuleReference* ruleReference() const {
+        return isCall() ? const_cast<RuleReference*>(static_cast<const RuleReference*>(this))
+                        : nullptr;
+    }
     const SetCommand* setCommand() const {
-        return kind == Kind::SetCommand ? commandData : nullptr;
+        return loopCount == setCommandMark ? commandData : nullptr;
     }
 
     // Runs the set command, or schedules the called rule for the next generation once per
@@ -45,16 +47,16 @@ public:
 
 private:
     static const QString& noName();
+    bool isCall() const { return loopCount >= 0; }
 
-    enum class Kind : unsigned char { Nothing, Call, SetCommand };
-
-    mutable RuleReference reference;
+    // What the action is: a call under this many loops, or one of the marks.
+    static constexpr int setCommandMark = -1;
+    static constexpr int nothing = -2;
+    int loopCount;
     union {
-        const TransformationLoop* loopData = nullptr; // a call's
-        const SetCommand* commandData;                // a set command's
+        const TransformationLoop* loopData; // a call's
+        const SetCommand* commandData;      // a set command's
     };
-    int loopCount = 0;
-    Kind kind = Kind::Nothing;
 };
 
 } // namespace Tesserin::Model

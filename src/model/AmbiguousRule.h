@@ -4,7 +4,8 @@
 
 #include "CustomRule.h"
 
-#include <QVarLengthArray>
+#include <memory>
+#include <vector>
 
 namespace Tesserin::Model {
 
@@ -17,9 +18,10 @@ public:
     QList<RuleReference*> ruleReferences() override;
 
     // The definitions stay their owner's (the rule collection's).
-    void addDefinition(CustomRule* definition) { definitionList.append(definition); }
+    void addDefinition(CustomRule* definition);
     QList<CustomRule*> definitions() const;
-    const QVarLengthArray<CustomRule*, 2>& definitionsInPlace() const { return definitionList; }
+    int definitionCount() const { return count; }
+    CustomRule* definition(int i) const { return i < 2 ? firstTwo[i] : (*more)[size_t(i - 2)]; }
 
     // The definition a random value r (0..32767) chooses; null only if rounding leaves
     // every threshold unmet.
@@ -27,8 +29,10 @@ public:
 
 private:
     // Made when a second definition arrives, and most names have just the two: they are
-    // held in place, without an allocation of their own.
-    QVarLengthArray<CustomRule*, 2> definitionList;
+    // held in place, the rest in a list of their own.
+    int count = 0;
+    CustomRule* firstTwo[2] = {nullptr, nullptr};
+    std::unique_ptr<std::vector<CustomRule*>> more;
 };
 
 } // namespace Tesserin::Model

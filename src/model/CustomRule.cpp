@@ -7,32 +7,12 @@
 namespace Tesserin::Model {
 
 CustomRule::~CustomRule() {
-    destroyActions();
+    std::destroy_n(actionData, actionCount);
 }
 
-void CustomRule::destroyActions() {
-    if (ownActions)
-        ownActions.reset(); // the array's own destructor destroys them
-    else
-        std::destroy_n(actionData, actionCount);
-    actionData = nullptr;
-    actionCount = 0;
-}
-
-void CustomRule::setActions(Action* actions, qsizetype count) {
-    destroyActions();
+void CustomRule::setActions(Action* actions, int count) {
+    std::destroy_n(actionData, actionCount);
     actionData = actions;
-    actionCount = count;
-}
-
-void CustomRule::addAction(Action action) {
-    auto grown = std::make_unique<Action[]>(size_t(actionCount + 1));
-    std::move(actionData, actionData + actionCount, grown.get());
-    grown[actionCount] = std::move(action);
-    const qsizetype count = actionCount + 1;
-    destroyActions();
-    ownActions = std::move(grown);
-    actionData = ownActions.get();
     actionCount = count;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CustomRule: a rule written in the script, "rule name { ... }", with its weight among
-// same-named rules, its depth limit and the rule it retires to when used up.
+// same-named rules, its depth limit and the rule it retires to when used up. A script can
+// have hundreds of thousands: a rule is small, and its body is kept by the rule collection.
 
 #include "Action.h"
 #include "Rule.h"
@@ -18,14 +19,9 @@ public:
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    // Replaces the body at once with actions made in place by the caller (the parser makes
-    // them in the collection's arena): the rule destroys them, the memory stays the
-    // caller's. A parser that knows the whole body hands it over this way, with no list of
-    // the rule's own.
-    void setActions(Action* actions, qsizetype count);
-    // Appends one action, copying the body into memory of the rule's own: for rules put
-    // together one statement at a time, which are few and short.
-    void addAction(Action action);
+    // Replaces the body with `count` actions made in place by the caller (see
+    // RuleCollection::keepActions): the rule destroys them, their memory stays the caller's.
+    void setActions(Action* actions, int count);
     ArrayView<Action> actions() const { return {actionData, actionCount}; }
     void setWeight(double w) { ruleWeight = w; }
     double weight() const { return ruleWeight; }
@@ -34,11 +30,8 @@ public:
     RuleReference* retirementRule() const { return retirement.get(); }
 
 private:
-    void destroyActions();
-
+    int actionCount = 0;
     Action* actionData = nullptr;
-    qsizetype actionCount = 0;
-    std::unique_ptr<Action[]> ownActions; // when the body was put together by addAction
     double ruleWeight = 1.0;
     std::unique_ptr<RuleReference> retirement;
 };

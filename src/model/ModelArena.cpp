@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace Tesserin::Model {
 
@@ -18,6 +19,11 @@ void* ModelArena::allocate(size_t size, size_t alignment) {
         blocks.emplace_back(new std::byte[blockSize]);
         reservedBytes += blockSize;
         next = blocks.back().get();
+        const Span span{next, next + blockSize};
+        spans.insert(
+            std::upper_bound(spans.begin(), spans.end(), span,
+                             [](const Span& a, const Span& b) { return a.begin < b.begin; }),
+            span);
         left = blockSize;
         const auto start = reinterpret_cast<std::uintptr_t>(next);
         padding = (alignment - start % alignment) % alignment;
@@ -26,6 +32,21 @@ void* ModelArena::allocate(size_t size, size_t alignment) {
     next = result + size;
     left -= padding + size;
     return result;
+}
+
+bool ModelArena::owns(const void* object) const {
+    const auto* at = static_cast<const std::byte*>(object);
+    // The last block that starts at or before `at`, if `at` lies inside it. Comparing
+    // pointers into different blocks goes through std::less, which orders any two.
+    const auto after =
+        std::upper_bound(spans.begin(), spans.end(), at, [](const std::byte* p, const Span& s) {
+            return std::less<const std::byte*>()(p, s.begin);
+        });
+    if (after == spans.begin())
+        return false;
+    const Span& span = *(after - 1);
+    return !std::less<const std::byte*>()(at, span.begin) &&
+           std::less<const std::byte*>()(at, span.end);
 }
 
 } // namespace Tesserin::Model

@@ -40,11 +40,20 @@ public:
         return array;
     }
 
+    // Whether `object` was made in this arena.
+    bool owns(const void* object) const;
+
     // The bytes taken from the heap so far.
     size_t reserved() const { return reservedBytes; }
 
 private:
+    struct Span {
+        const std::byte* begin;
+        const std::byte* end;
+    };
+
     std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<Span> spans; // of the blocks, by address
     std::byte* next = nullptr;
     size_t left = 0;
     size_t nextBlockSize = 4096;

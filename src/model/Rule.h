@@ -29,26 +29,21 @@ public:
     Rule(const Rule& other) : ruleName(other.ruleName), depthLimit(other.depthLimit) {}
     Rule& operator=(const Rule&) = delete;
 
-    // Made in a rule collection's arena: destroyed there, never deleted.
-    bool inArena() const { return madeInArena; }
-    void markInArena() { madeInArena = true; }
-
 protected:
     QString ruleName;
+    // The last member, so that a derived rule's first small member fills the space after it.
     int depthLimit = -1; // -1: no limit
-    bool madeInArena = false;
 };
 
-// Ends a rule whichever way it was made.
-inline void disposeRule(Rule* rule) {
-    if (rule && rule->inArena())
-        rule->~Rule();
-    else
-        delete rule;
-}
-
+// Ends a rule: deletes it, or, for a rule made in a rule collection's arena, only destroys it.
 struct RuleDisposer {
-    void operator()(Rule* rule) const { disposeRule(rule); }
+    bool inArena = false;
+    void operator()(Rule* rule) const {
+        if (inArena)
+            rule->~Rule();
+        else
+            delete rule;
+    }
 };
 template <typename T> using RulePtr = std::unique_ptr<T, RuleDisposer>;
 

@@ -34,28 +34,30 @@ RuleCollection::RuleCollection() {
 }
 
 RuleCollection::~RuleCollection() {
+    auto dispose = [this](Rule* rule) { RuleDisposer{arena.owns(rule)}(rule); };
     for (Rule* rule : std::as_const(ruleList)) {
-        if (rule && isExactly<AmbiguousRule>(rule)) {
-            for (CustomRule* definition : static_cast<AmbiguousRule*>(rule)->definitionsInPlace())
-                disposeRule(definition);
+        if (!rule)
+            continue;
+        if (isExactly<AmbiguousRule>(rule)) {
+            const auto* ambiguous = static_cast<AmbiguousRule*>(rule);
+            for (int i = 0; i < ambiguous->definitionCount(); ++i)
+                dispose(ambiguous->definition(i));
         }
-        disposeRule(rule);
+        dispose(rule);
     }
 }
 
 RulePtr<CustomRule> RuleCollection::makeRule(const QString& name) {
-    RulePtr<CustomRule> rule(arena.make<CustomRule>(name));
-    rule->markInArena();
-    return rule;
+    return RulePtr<CustomRule>(arena.make<CustomRule>(name), RuleDisposer{true});
 }
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
-    addRule(RulePtr<Rule>(rule.release()));
+    addRule(RulePtr<Rule>(rule.release(), RuleDisposer{false}));
 }
 
 void RuleCollection::addRule(RulePtr<Rule> rule) {
     const QString& name = rule->name();
-    qsizetype* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
+    uint32_t* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
     if (!index) {
         ruleList.append(rule.release());
         return;
@@ -80,13 +82,12 @@ void RuleCollection::addRule(RulePtr<Rule> rule) {
     // A second definition: both move into a new ambiguous rule at the end of the list. The
     // old slot is only emptied here (the list closes up when it is next read), so that
     // scripts defining every name twice stay linear.
-    RulePtr<AmbiguousRule> merged(arena.make<AmbiguousRule>(name));
-    merged->markInArena();
+    RulePtr<AmbiguousRule> merged(arena.make<AmbiguousRule>(name), RuleDisposer{true});
     merged->addDefinition(static_cast<CustomRule*>(existing));
     merged->addDefinition(static_cast<CustomRule*>(rule.release()));
     ruleList[*index] = nullptr;
     ++emptySlots;
-    *index = ruleList.size();
+    *index = uint32_t(ruleList.size());
     ruleList.append(merged.release());
 }
 

@@ -36,6 +36,7 @@ public:
     RulePtr<CustomRule> makeRule(const QString& name);
     // The actions, loop lists and set commands of the collection's rules, kept as long as
     // the collection: `scratch` is moved in and left empty.
+    // A rule body: for CustomRule::setActions.
     Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
     LoopList keepLoops(std::vector<TransformationLoop>& scratch) {
         const qsizetype count = qsizetype(scratch.size());
@@ -68,8 +69,9 @@ private:
     ModelArena arena;
     NameTable names;
     std::deque<SetCommand> setCommands;
-    // Owned, and so are the definitions of its ambiguous rules. A slot emptied by merging
-    // holds null until rules() closes the gaps.
+    // Owned, and so are the definitions of its ambiguous rules; made in the arena or
+    // handed over by addRule. A slot emptied by merging holds null until rules() closes the
+    // gaps.
     mutable QList<Rule*> ruleList;
     mutable RuleNameIndex indexByName; // so that merging is not quadratic
     mutable qsizetype emptySlots = 0;

@@ -1,13 +1,14 @@
 #pragma once
 // RuleNameIndex: where each rule name stands in the collection's list. An open-addressing
 // table of each name's hash and list position only: the names themselves are read from the
-// list's rules (through `nameAt`) when two hashes agree, so that an entry is 16 bytes and
+// list's rules (through `nameAt`) when two hashes agree, so that an entry is 8 bytes and
 // growing the table never hashes a name again. A script of a hundred thousand rules adds as
 // many names, and looks each one up.
 
 #include <QHashFunctions>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace Tesserin::Model {
@@ -19,10 +20,10 @@ public:
     template <typename NameAt> qsizetype find(const QString& name, const NameAt& nameAt) const {
         if (table.empty())
             return -1;
-        const size_t h = qHash(name, 0);
+        const uint32_t h = hashOf(name);
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Entry& entry = table[i];
-            if (entry.index < 0)
+            if (entry.index == free)
                 return -1;
             if (entry.hash == h && nameAt(entry.index) == name)
                 return entry.index;
@@ -32,16 +33,17 @@ public:
     // The recorded position of `name`, which the caller may change to move the name; or,
     // when the name is new, null after recording `index` for it. Valid until the next call.
     template <typename NameAt>
-    qsizetype* findOrAdd(const QString& name, qsizetype index, const NameAt& nameAt) {
-        if (2 * (count + 1) > table.size())
+    uint32_t* findOrAdd(const QString& name, qsizetype index, const NameAt& nameAt) {
+        // Three quarters full at most: an entry is small, and a probe sequence short.
+        if (4 * (count + 1) > 3 * table.size())
             grow();
-        const size_t h = qHash(name, 0);
+        const uint32_t h = hashOf(name);
         size_t i = h & mask;
-        for (; table[i].index >= 0; i = (i + 1) & mask) {
+        for (; table[i].index != free; i = (i + 1) & mask) {
             if (table[i].hash == h && nameAt(table[i].index) == name)
                 return &table[i].index;
         }
-        table[i] = Entry{h, index};
+        table[i] = Entry{h, uint32_t(index)};
         ++count;
         return nullptr;
     }
@@ -53,10 +55,15 @@ public:
     }
 
 private:
+    // A list position always fits: a collection of 2^32 rules would need far more memory
+    // than any script can make.
+    static constexpr uint32_t free = UINT32_MAX;
     struct Entry {
-        size_t hash = 0;
-        qsizetype index = -1; // -1: a free place
+        uint32_t hash = 0;
+        uint32_t index = free;
     };
+
+    static uint32_t hashOf(const QString& name) { return uint32_t(qHash(name, 0)); }
 
     void grow() {
         std::vector<Entry> old;
@@ -64,10 +71,10 @@ private:
         table.resize(old.empty() ? 64 : old.size() * 2);
         mask = table.size() - 1;
         for (const Entry& entry : old) {
-            if (entry.index < 0)
+            if (entry.index == free)
                 continue;
             size_t i = entry.hash & mask;
-            while (table[i].index >= 0)
+            while (table[i].index != free)
                 i = (i + 1) & mask;
             table[i] = entry;
         }

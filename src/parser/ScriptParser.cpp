@@ -89,7 +89,7 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
             break;
         case SymbolKind::End: {
             advance();
-            const qsizetype count = qsizetype(topLevel.size());
+            const int count = int(topLevel.size());
             collection->topLevelRule()->setActions(collection->keepActions(topLevel), count);
             return made;
         }
@@ -123,9 +123,9 @@ Model::RulePtr<Model::Rule> ScriptParser::parseRule() {
             break;
         case SymbolKind::RightBracket: {
             advance();
-            const qsizetype count = qsizetype(bodyScratch.size());
+            const int count = int(bodyScratch.size());
             rule->setActions(collection->keepActions(bodyScratch), count);
-            return Model::RulePtr<Model::Rule>(rule.release());
+            return rule;
         }
         default:
             failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
