@@ -57,12 +57,13 @@ void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
 
 void RuleCollection::addRule(RulePtr<Rule> rule) {
     const QString& name = rule->name();
-    uint32_t* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
-    if (!index) {
+    uint32_t& position = names.rulePosition(name);
+    if (position == NameTable::noRule) {
+        position = uint32_t(ruleList.size());
         ruleList.append(rule.release());
         return;
     }
-    Rule* existing = ruleList[*index];
+    Rule* existing = ruleList[position];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
@@ -85,16 +86,19 @@ void RuleCollection::addRule(RulePtr<Rule> rule) {
     RulePtr<AmbiguousRule> merged(arena.make<AmbiguousRule>(name), RuleDisposer{true});
     merged->addDefinition(static_cast<CustomRule*>(existing));
     merged->addDefinition(static_cast<CustomRule*>(rule.release()));
-    ruleList[*index] = nullptr;
+    ruleList[position] = nullptr;
     ++emptySlots;
-    *index = uint32_t(ruleList.size());
+    position = uint32_t(ruleList.size());
     ruleList.append(merged.release());
 }
 
 void RuleCollection::reindexNames() const {
-    indexByName.clear();
-    for (qsizetype i = 0; i < ruleList.size(); ++i)
-        indexByName.findOrAdd(ruleList[i]->name(), i, nameAtPosition());
+    names.clearRules();
+    for (qsizetype i = 0; i < ruleList.size(); ++i) {
+        uint32_t& position = names.rulePosition(ruleList[i]->name());
+        if (position == NameTable::noRule) // the first of a name wins, as in a lookup
+            position = uint32_t(i);
+    }
 }
 
 const QList<Rule*>& RuleCollection::rules() const {
@@ -110,8 +114,8 @@ void RuleCollection::resolveReferences() {
     const QList<Rule*>& list = rules(); // also brings the name index up to date
     QHash<QString, Rule*> classes;      // the class variants made on the way
     auto lookUp = [&](const QString& name) -> Rule* {
-        const qsizetype index = indexByName.find(name, nameAtPosition());
-        return index >= 0 ? list[index] : classes.value(name);
+        const uint32_t position = names.findRule(name);
+        return position != NameTable::noRule ? list[position] : classes.value(name);
     };
 
     for (Rule* r : list) {

@@ -7,7 +7,6 @@
 #include "ModelArena.h"
 #include "NameTable.h"
 #include "PrimitiveRule.h"
-#include "RuleNameIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -61,19 +60,16 @@ private:
     QString unknownNameHint(const QString& name) const;
     // Records every name of the list afresh, after the list's positions changed.
     void reindexNames() const;
-    auto nameAtPosition() const {
-        return [this](qsizetype i) -> const QString& { return ruleList[i]->name(); };
-    }
 
     // The memory of the parsed rules, their actions and loops; first to be made, last to go.
     ModelArena arena;
-    NameTable names;
+    // Every name, with the list position of its rule, so that merging is not quadratic.
+    mutable NameTable names;
     std::deque<SetCommand> setCommands;
     // Owned, and so are the definitions of its ambiguous rules; made in the arena or
     // handed over by addRule. A slot emptied by merging holds null until rules() closes the
     // gaps.
     mutable QList<Rule*> ruleList;
-    mutable RuleNameIndex indexByName; // so that merging is not quadratic
     mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;
