@@ -1,39 +1,43 @@
 #pragma once
 // Action: one statement of a rule body: a set command, or a rule call under zero or more
-// counted transformation loops. A value; the rule reference lives inside the action (a
-// script has as many of them as calls, so no separate allocation each), and copies share
-// the set command.
+// counted transformation loops. A small value (a script has one per statement): the rule
+// reference lives inside the action, while the called name, the loop list and the set
+// command are kept by whoever made it (the parser keeps them in the rule collection) and
+// must outlive it.
 
 #include "RuleReference.h"
 #include "SetCommand.h"
 #include "TransformationLoop.h"
 
-#include <QList>
 #include <QMap>
-
-#include <memory>
-#include <optional>
 
 namespace Tesserin::Model {
 
 class Builder;
 class Rule;
 
-class Action {
+// The rule reference is the action's base, so that the action's own members fill the space
+// after it: a call is 32 bytes.
+class Action : private RuleReference {
 public:
-    Action() = default;
-    Action(const QString& key, const QString& value, int position = -1);
-    explicit Action(const QString& ruleName);
-    Action(const Transformation& t, const QString& ruleName);
+    // Does nothing.
+    Action() : RuleReference(noName()), loopCount(nothing) {}
+    // A call of `ruleName`, under `loops` (none: a plain call).
+    explicit Action(const QString& ruleName, LoopList loops = {})
+        : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {}
+    // Runs `command`.
+    explicit Action(const SetCommand* command)
+        : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}
 
-    void addTransformationLoop(const TransformationLoop& loop) { loopList.append(loop); }
-    void setTransformationLoops(QList<TransformationLoop> loops) { loopList = std::move(loops); }
-    void setRuleReference(const QString& name);
-
-    const QList<TransformationLoop>& loops() const { return loopList; }
+    LoopList loops() const { return isCall() ? LoopList(loopData, loopCount) : LoopList(); }
     // Null for a set command. Binding writes through it, also on a rule's const actions.
-    RuleReference* ruleReference() const { return reference ? &*reference : nullptr; }
-    const SetCommand* setCommand() const { return command.get(); }
+    RuleReference* ruleReference() const {
+        return isCall() ? const_cast<RuleReference*>(static_cast<const RuleReference*>(this))
+                        : nullptr;
+    }
+    const SetCommand* setCommand() const {
+        return loopCount == setCommandMark ? commandData : nullptr;
+    }
 
     // Runs the set command, or schedules the called rule for the next generation once per
     // combination of loop iterations (see LoopWalk). Non-null `depthCounters` replace the current
@@ -42,9 +46,17 @@ public:
     void apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const;
 
 private:
-    QList<TransformationLoop> loopList;
-    mutable std::optional<RuleReference> reference;
-    std::shared_ptr<SetCommand> command;
+    static const QString& noName();
+    bool isCall() const { return loopCount >= 0; }
+
+    // What the action is: a call under this many loops, or one of the marks.
+    static constexpr int setCommandMark = -1;
+    static constexpr int nothing = -2;
+    int loopCount;
+    union {
+        const TransformationLoop* loopData; // a call's
+        const SetCommand* commandData;      // a set command's
+    };
 };
 
 } // namespace Tesserin::Model

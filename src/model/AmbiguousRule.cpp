@@ -5,42 +5,54 @@
 
 namespace Tesserin::Model {
 
+void AmbiguousRule::addDefinition(CustomRule* d) {
+    if (count < 2) {
+        firstTwo[count] = d;
+    } else {
+        if (!more)
+            more = std::make_unique<std::vector<CustomRule*>>();
+        more->push_back(d);
+    }
+    ++count;
+}
+
 QList<CustomRule*> AmbiguousRule::definitions() const {
     QList<CustomRule*> list;
-    for (CustomRule* d : definitionList)
-        list.append(d);
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(definition(i));
     return list;
 }
 
 QList<RuleReference*> AmbiguousRule::ruleReferences() {
     QList<RuleReference*> references;
-    for (CustomRule* d : definitionList)
-        references.append(d->ruleReferences());
+    for (int i = 0; i < count; ++i)
+        references.append(definition(i)->ruleReferences());
     return references;
 }
 
 CustomRule* AmbiguousRule::choose(int r) const {
     double total = 0.0;
-    for (CustomRule* d : definitionList)
-        total += d->weight();
+    for (int i = 0; i < count; ++i)
+        total += definition(i)->weight();
     const double threshold = (r / 32767.0) * total;
     double accumulated = 0.0;
-    for (CustomRule* d : definitionList) {
-        accumulated += d->weight();
+    for (int i = 0; i < count; ++i) {
+        accumulated += definition(i)->weight();
         if (threshold <= accumulated)
-            return d;
+            return definition(i);
     }
     return nullptr;
 }
 
 void AmbiguousRule::apply(Builder& builder) {
-    if (definitionList.isEmpty())
+    if (count == 0)
         return;
     if (CustomRule* chosen = choose(Random::next())) {
         chosen->apply(builder);
         return;
     }
-    definitionList.back()->apply(builder);
+    definition(count - 1)->apply(builder);
     QuorvaneCore::Logging::logWarning(QStringLiteral("Assertion failed: in AmbiguousRule::apply"));
 }
 

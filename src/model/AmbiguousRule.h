@@ -4,32 +4,35 @@
 
 #include "CustomRule.h"
 
-#include <QVarLengthArray>
-#include <QtAlgorithms>
+#include <memory>
+#include <vector>
 
 namespace Tesserin::Model {
 
 class AmbiguousRule : public Rule {
 public:
     explicit AmbiguousRule(const QString& name) : Rule(name) {}
-    ~AmbiguousRule() override { qDeleteAll(definitionList); }
     AmbiguousRule(const AmbiguousRule&) = delete;
 
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    // Takes ownership.
-    void addDefinition(CustomRule* definition) { definitionList.append(definition); }
+    // The definitions stay their owner's (the rule collection's).
+    void addDefinition(CustomRule* definition);
     QList<CustomRule*> definitions() const;
+    int definitionCount() const { return count; }
+    CustomRule* definition(int i) const { return i < 2 ? firstTwo[i] : (*more)[size_t(i - 2)]; }
 
     // The definition a random value r (0..32767) chooses; null only if rounding leaves
     // every threshold unmet.
     CustomRule* choose(int r) const;
 
 private:
-    // Owned. Made when a second definition arrives, and most names have just the two: they
-    // are held in place, without an allocation of their own.
-    QVarLengthArray<CustomRule*, 2> definitionList;
+    // Made when a second definition arrives, and most names have just the two: they are
+    // held in place, the rest in a list of their own.
+    int count = 0;
+    CustomRule* firstTwo[2] = {nullptr, nullptr};
+    std::unique_ptr<std::vector<CustomRule*>> more;
 };
 
 } // namespace Tesserin::Model

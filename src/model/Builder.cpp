@@ -1,5 +1,7 @@
 #include "Builder.h"
 
+#include "Action.h"
+
 #include "BuildProgress.h"
 #include "ColorNames.h"
 #include "Random.h"
@@ -78,15 +80,16 @@ void Builder::schedule(Rule* rule, const QMap<const Rule*, int>* depthCounters) 
     appendPending(rule, 1, depthCounters);
 }
 
-void Builder::scheduleLoops(Rule* rule, const QList<TransformationLoop>& loops,
+void Builder::scheduleLoops(Rule* rule, const Action& action,
                             const QMap<const Rule*, int>* depthCounters) {
-    const qsizetype wanted = LoopWalk::combinations(loops, std::numeric_limits<qsizetype>::max());
+    const qsizetype wanted =
+        LoopWalk::combinations(action.loops(), std::numeric_limits<qsizetype>::max());
     const qsizetype room = schedulingRoom(wanted);
     if (room <= 0)
         return;
     PendingRule& entry = appendPending(rule, room, depthCounters);
     entry.state.setPreviousMatrix(current.matrix);
-    entry.loops = &loops;
+    entry.loopAction = &action;
 }
 
 QuorvaneCore::Math::Float3 Builder::currentRgb() {
@@ -129,14 +132,14 @@ bool Builder::applyGeneration() {
     for (PendingRule& entry : pending) {
         current = std::move(entry.state);
         Rule* rule = entry.rule;
-        if (!entry.loops) {
+        if (!entry.loopAction) {
             rule->apply(*this);
             continue;
         }
         // Every state of the entry shares the depth counters and the previous matrix now
         // in `current`; only the frame and colour change from one to the next.
         const bool walked = loopWalk.run(
-            *entry.loops, entry.count, current.placement(),
+            entry.loopAction->loops(), entry.count, current.placement(),
             [&](const Placement& p) {
                 current.placement() = p;
                 rule->apply(*this);

@@ -65,12 +65,12 @@ public:
     // Appends `rule` in the current state to the next generation, if there is room.
     // Non-null `depthCounters` replace the state's.
     void schedule(Rule* rule, const QMap<const Rule*, int>* depthCounters);
-    // Appends `rule` once for every combination of `loops` (see LoopWalk) walked from the
-    // current state, as far as there is room; the states are made when the next generation
+    // Appends `rule` once for every combination of the action's loops (see LoopWalk) walked from
+    // the current state, as far as there is room; the states are made when the next generation
     // applies them, and their previous matrix is the current frame. Asking for more than
     // fits drops the rest and ends the build after the current generation; filling the room
-    // exactly does not.
-    void scheduleLoops(Rule* rule, const QList<TransformationLoop>& loops,
+    // exactly does not. The action is remembered until its states are made.
+    void scheduleLoops(Rule* rule, const Action& action,
                        const QMap<const Rule*, int>* depthCounters);
 
     // Retirement chains: a used-up rule applies its retirement rule at once, in the same

@@ -2,9 +2,19 @@
 
 #include "Builder.h"
 
+#include <memory>
+
 namespace Tesserin::Model {
 
-CustomRule::~CustomRule() = default;
+CustomRule::~CustomRule() {
+    std::destroy_n(actionData, actionCount);
+}
+
+void CustomRule::setActions(Action* actions, int count) {
+    std::destroy_n(actionData, actionCount);
+    actionData = actions;
+    actionCount = count;
+}
 
 void CustomRule::setRetirementRule(const QString& name) {
     retirement = std::make_unique<RuleReference>(name);
@@ -12,7 +22,7 @@ void CustomRule::setRetirementRule(const QString& name) {
 
 QList<RuleReference*> CustomRule::ruleReferences() {
     QList<RuleReference*> references;
-    for (const Action& action : actionList) {
+    for (const Action& action : actions()) {
         if (action.ruleReference())
             references.append(action.ruleReference());
     }
@@ -24,7 +34,7 @@ QList<RuleReference*> CustomRule::ruleReferences() {
 void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
     if (limit == -1) {
-        for (const Action& action : std::as_const(actionList))
+        for (const Action& action : actions())
             action.apply(builder, nullptr);
         return;
     }
@@ -47,7 +57,7 @@ void CustomRule::apply(Builder& builder) {
     // written once for all actions, and shared with other applications from the same map.
     // Held by value, so that it stays valid whatever the builder remembers next.
     const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
-    for (const Action& action : std::as_const(actionList))
+    for (const Action& action : actions())
         action.apply(builder, &written);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CustomRule: a rule written in the script, "rule name { ... }", with its weight among
-// same-named rules, its depth limit and the rule it retires to when used up.
+// same-named rules, its depth limit and the rule it retires to when used up. A script can
+// have hundreds of thousands: a rule is small, and its body is kept by the rule collection.
 
 #include "Action.h"
 #include "Rule.h"
@@ -13,22 +14,24 @@ class CustomRule : public Rule {
 public:
     explicit CustomRule(const QString& name) : Rule(name) {}
     ~CustomRule() override;
+    CustomRule(const CustomRule&) = delete;
 
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    void addAction(Action action) { actionList.append(std::move(action)); }
-    // Replaces the body at once: a parser that knows the whole body hands it over sized
-    // exactly, without the slack and copies of growing the list one action at a time.
-    void setActions(QList<Action> actions) { actionList = std::move(actions); }
-    const QList<Action>& actions() const { return actionList; }
+    // Replaces the body with `count` actions made in place by the caller (see
+    // RuleCollection::keepActions): the rule destroys them, their memory stays the caller's.
+    void setActions(Action* actions, int count);
+    ArrayView<Action> actions() const { return {actionData, actionCount}; }
     void setWeight(double w) { ruleWeight = w; }
     double weight() const { return ruleWeight; }
+    // `name` must outlive the rule (see RuleReference).
     void setRetirementRule(const QString& name);
     RuleReference* retirementRule() const { return retirement.get(); }
 
 private:
-    QList<Action> actionList;
+    int actionCount = 0;
+    Action* actionData = nullptr;
     double ruleWeight = 1.0;
     std::unique_ptr<RuleReference> retirement;
 };

@@ -2,7 +2,7 @@
 
 namespace Tesserin::Model {
 
-qsizetype LoopWalk::combinations(const QList<TransformationLoop>& loops, qsizetype cap) {
+qsizetype LoopWalk::combinations(const LoopList& loops, qsizetype cap) {
     qsizetype product = 1;
     for (const TransformationLoop& loop : loops) {
         const qsizetype n = iterations(loop);
@@ -13,8 +13,7 @@ qsizetype LoopWalk::combinations(const QList<TransformationLoop>& loops, qsizety
     return std::min(product, cap);
 }
 
-void LoopWalk::fillRow(const QList<TransformationLoop>& loops, qsizetype levels,
-                       const Placement& start) {
+void LoopWalk::fillRow(const LoopList& loops, qsizetype levels, const Placement& start) {
     row.assign(1, start);
     for (qsizetype k = 0; k < levels; ++k) {
         const Transformation& step = loops[k].transformation;

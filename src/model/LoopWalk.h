@@ -22,7 +22,7 @@ namespace Tesserin::Model {
 class LoopWalk {
 public:
     // The number of combinations, saturated at `cap`.
-    static qsizetype combinations(const QList<TransformationLoop>& loops, qsizetype cap);
+    static qsizetype combinations(const LoopList& loops, qsizetype cap);
 
     // Calls visit(placement) for the first `count` combinations of `loops` walked from
     // `start`. `start` may be changed by `visit`: it is copied before the first call.
@@ -30,12 +30,11 @@ public:
     // every `pollSteps` such steps the walk asks stop(); when it answers true the walk ends
     // there and run() returns false.
     template <typename Visit, typename Stop>
-    bool run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
-             Visit&& visit, Stop&& stop);
+    bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit,
+             Stop&& stop);
     static constexpr qsizetype pollSteps = qsizetype(1) << 20;
     template <typename Visit>
-    bool run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
-             Visit&& visit) {
+    bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit) {
         return run(loops, count, start, std::forward<Visit>(visit), [] { return false; });
     }
 
@@ -48,15 +47,15 @@ private:
         return std::max(1, loop.count);
     }
     // Fills `row` with the states of the first `levels` loops, in odometer order.
-    void fillRow(const QList<TransformationLoop>& loops, qsizetype levels, const Placement& start);
+    void fillRow(const LoopList& loops, qsizetype levels, const Placement& start);
 
     // Kept between walks so that a walk allocates nothing once the row has grown.
     std::vector<Placement> row;
 };
 
 template <typename Visit, typename Stop>
-bool LoopWalk::run(const QList<TransformationLoop>& loops, qsizetype count, const Placement& start,
-                   Visit&& visit, Stop&& stop) {
+bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit,
+                   Stop&& stop) {
     if (count <= 0 || loops.isEmpty())
         return true;
     const qsizetype last = loops.size() - 1;

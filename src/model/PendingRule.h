@@ -9,15 +9,16 @@
 
 namespace Tesserin::Model {
 
+class Action;
 class Rule;
 
 struct PendingRule {
     Rule* rule = nullptr;
     BuildState state;
     // Set for a loop action: the entry stands for the first `count` combinations of these
-    // loops walked from `state` (see LoopWalk), made when the entry is applied. The list
-    // belongs to the action, which lives as long as the rule collection.
-    const QList<TransformationLoop>* loops = nullptr;
+    // loops walked from `state` (see LoopWalk), made when the entry is applied. The action
+    // lives as long as the rule collection.
+    const Action* loopAction = nullptr;
     qsizetype count = 1;
 };
 

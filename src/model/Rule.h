@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace Tesserin::Model {
 
 class Builder;
@@ -23,12 +25,26 @@ public:
 
     const QString& name() const { return ruleName; }
 
-    Rule(const Rule&) = default;
+    // A copy is a rule of its own, made wherever its maker puts it.
+    Rule(const Rule& other) : ruleName(other.ruleName), depthLimit(other.depthLimit) {}
     Rule& operator=(const Rule&) = delete;
 
 protected:
     QString ruleName;
+    // The last member, so that a derived rule's first small member fills the space after it.
     int depthLimit = -1; // -1: no limit
 };
+
+// Ends a rule: deletes it, or, for a rule made in a rule collection's arena, only destroys it.
+struct RuleDisposer {
+    bool inArena = false;
+    void operator()(Rule* rule) const {
+        if (inArena)
+            rule->~Rule();
+        else
+            delete rule;
+    }
+};
+template <typename T> using RulePtr = std::unique_ptr<T, RuleDisposer>;
 
 } // namespace Tesserin::Model

@@ -34,17 +34,36 @@ RuleCollection::RuleCollection() {
 }
 
 RuleCollection::~RuleCollection() {
-    qDeleteAll(ruleList);
+    auto dispose = [this](Rule* rule) { RuleDisposer{arena.owns(rule)}(rule); };
+    for (Rule* rule : std::as_const(ruleList)) {
+        if (!rule)
+            continue;
+        if (isExactly<AmbiguousRule>(rule)) {
+            const auto* ambiguous = static_cast<AmbiguousRule*>(rule);
+            for (int i = 0; i < ambiguous->definitionCount(); ++i)
+                dispose(ambiguous->definition(i));
+        }
+        dispose(rule);
+    }
+}
+
+RulePtr<CustomRule> RuleCollection::makeRule(const QString& name) {
+    return RulePtr<CustomRule>(arena.make<CustomRule>(name), RuleDisposer{true});
 }
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
+    addRule(RulePtr<Rule>(rule.release(), RuleDisposer{false}));
+}
+
+void RuleCollection::addRule(RulePtr<Rule> rule) {
     const QString& name = rule->name();
-    qsizetype* index = indexByName.findOrAdd(name, ruleList.size(), nameAtPosition());
-    if (!index) {
+    uint32_t& position = names.rulePosition(name);
+    if (position == NameTable::noRule) {
+        position = uint32_t(ruleList.size());
         ruleList.append(rule.release());
         return;
     }
-    Rule* existing = ruleList[*index];
+    Rule* existing = ruleList[position];
     if (isExactly<PrimitiveRule>(existing)) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
@@ -64,19 +83,22 @@ void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
     // A second definition: both move into a new ambiguous rule at the end of the list. The
     // old slot is only emptied here (the list closes up when it is next read), so that
     // scripts defining every name twice stay linear.
-    auto merged = std::make_unique<AmbiguousRule>(name);
+    RulePtr<AmbiguousRule> merged(arena.make<AmbiguousRule>(name), RuleDisposer{true});
     merged->addDefinition(static_cast<CustomRule*>(existing));
     merged->addDefinition(static_cast<CustomRule*>(rule.release()));
-    ruleList[*index] = nullptr;
+    ruleList[position] = nullptr;
     ++emptySlots;
-    *index = ruleList.size();
+    position = uint32_t(ruleList.size());
     ruleList.append(merged.release());
 }
 
 void RuleCollection::reindexNames() const {
-    indexByName.clear();
-    for (qsizetype i = 0; i < ruleList.size(); ++i)
-        indexByName.findOrAdd(ruleList[i]->name(), i, nameAtPosition());
+    names.clearRules();
+    for (qsizetype i = 0; i < ruleList.size(); ++i) {
+        uint32_t& position = names.rulePosition(ruleList[i]->name());
+        if (position == NameTable::noRule) // the first of a name wins, as in a lookup
+            position = uint32_t(i);
+    }
 }
 
 const QList<Rule*>& RuleCollection::rules() const {
@@ -92,14 +114,14 @@ void RuleCollection::resolveReferences() {
     const QList<Rule*>& list = rules(); // also brings the name index up to date
     QHash<QString, Rule*> classes;      // the class variants made on the way
     auto lookUp = [&](const QString& name) -> Rule* {
-        const qsizetype index = indexByName.find(name, nameAtPosition());
-        return index >= 0 ? list[index] : classes.value(name);
+        const uint32_t position = names.findRule(name);
+        return position != NameTable::noRule ? list[position] : classes.value(name);
     };
 
     for (Rule* r : list) {
         const QList<RuleReference*> references = r->ruleReferences();
         for (RuleReference* reference : references) {
-            const QString& s = reference->referenceName;
+            const QString& s = reference->referenceName();
             Rule* found = lookUp(s);
             if (!found) {
                 const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);

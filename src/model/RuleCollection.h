@@ -4,12 +4,14 @@
 // every rule reference once parsing is done.
 
 #include "CustomRule.h"
+#include "ModelArena.h"
+#include "NameTable.h"
 #include "PrimitiveRule.h"
-#include "RuleNameIndex.h"
 
 #include <QHash>
 #include <QList>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,25 @@ public:
     // Adds a parsed rule, merging same-named custom rules into an ambiguous rule. A rule
     // that is refused (an Exception) is deleted.
     void addRule(std::unique_ptr<Rule> rule);
+    void addRule(RulePtr<Rule> rule);
+
+    // Made in the collection's memory, for a parser that fills and adds it. Until it is
+    // added, the pointer ends it when dropped.
+    RulePtr<CustomRule> makeRule(const QString& name);
+    // The actions, loop lists and set commands of the collection's rules, kept as long as
+    // the collection: `scratch` is moved in and left empty.
+    // A rule body: for CustomRule::setActions.
+    Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
+    LoopList keepLoops(std::vector<TransformationLoop>& scratch) {
+        const qsizetype count = qsizetype(scratch.size());
+        return {arena.take(scratch), count};
+    }
+    // The collection's one string for a name, kept as long as the collection: what its
+    // rule references point at.
+    const QString& intern(QStringView name) { return names.intern(name); }
+    const SetCommand* keepSetCommand(SetCommand command) {
+        return &setCommands.emplace_back(std::move(command));
+    }
     // Binds every reference, making class variants of primitives (box::shiny) on the way.
     // Throws Exception at the first name that cannot be resolved, with the name's position
     // and, where one helps, a hint.
@@ -39,13 +60,16 @@ private:
     QString unknownNameHint(const QString& name) const;
     // Records every name of the list afresh, after the list's positions changed.
     void reindexNames() const;
-    auto nameAtPosition() const {
-        return [this](qsizetype i) -> const QString& { return ruleList[i]->name(); };
-    }
 
-    // Owned. A slot emptied by merging holds null until rules() closes the gaps.
+    // The memory of the parsed rules, their actions and loops; first to be made, last to go.
+    ModelArena arena;
+    // Every name, with the list position of its rule, so that merging is not quadratic.
+    mutable NameTable names;
+    std::deque<SetCommand> setCommands;
+    // Owned, and so are the definitions of its ambiguous rules; made in the arena or
+    // handed over by addRule. A slot emptied by merging holds null until rules() closes the
+    // gaps.
     mutable QList<Rule*> ruleList;
-    mutable RuleNameIndex indexByName; // so that merging is not quadratic
     mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
     CustomRule* topLevel = nullptr;

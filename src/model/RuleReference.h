@@ -8,10 +8,14 @@ namespace Tesserin::Model {
 
 class Rule;
 
+// The name is not copied: the string must outlive the reference (the parser's names live in
+// the rule collection's name table).
 struct RuleReference {
-    explicit RuleReference(QString name) : referenceName(std::move(name)) {}
+    explicit RuleReference(const QString& name) : name(&name) {}
+    const QString& referenceName() const { return *name; }
+
     Rule* rule = nullptr;
-    QString referenceName;
+    const QString* name;
     int position = -1; // of the name in the script, for errors; -1 when unknown
 };
 

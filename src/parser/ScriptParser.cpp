@@ -20,20 +20,6 @@ using Model::RuleCollection;
 using Model::Transformation;
 using Model::TransformationLoop;
 
-namespace {
-
-// The scratch's elements moved into a list of exactly their number.
-template <typename T> QList<T> exactList(std::vector<T>& scratch) {
-    QList<T> list;
-    list.reserve(qsizetype(scratch.size()));
-    for (T& element : scratch)
-        list.append(std::move(element));
-    scratch.clear();
-    return list;
-}
-
-} // namespace
-
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
 std::unique_ptr<RuleCollection> ScriptParser::parse() {
@@ -83,7 +69,9 @@ double ScriptParser::readNumber(const char* error) {
 }
 
 std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
-    auto collection = std::make_unique<RuleCollection>();
+    auto made = std::make_unique<RuleCollection>();
+    collection = made.get();
+    std::vector<Action> topLevel;
     advance();
     for (;;) {
         switch (current.kind) {
@@ -92,16 +80,19 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
             collection->addRule(parseRule());
             break;
         case SymbolKind::SetKeyword:
-            collection->topLevelRule()->addAction(parseSetAction());
+            topLevel.push_back(parseSetAction());
             break;
         case SymbolKind::LeftBracket:
         case SymbolKind::Number:
         case SymbolKind::Word:
-            collection->topLevelRule()->addAction(parseAction());
+            topLevel.push_back(parseAction());
             break;
-        case SymbolKind::End:
+        case SymbolKind::End: {
             advance();
-            return collection;
+            const int count = int(topLevel.size());
+            collection->topLevelRule()->setActions(collection->keepActions(topLevel), count);
+            return made;
+        }
         default:
             failAtName(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
                                       "statements are allowed. Found: "));
@@ -109,13 +100,13 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     }
 }
 
-std::unique_ptr<CustomRule> ScriptParser::parseRule() {
+Model::RulePtr<Model::Rule> ScriptParser::parseRule() {
     advance();
     if (current.kind != SymbolKind::Word)
         failAtName(QStringLiteral("After rule identifier a rule name is expected. Found: "));
-    const QString name = names.intern(current.text);
+    const QString& name = collection->intern(current.text);
     advance();
-    auto rule = std::make_unique<CustomRule>(name);
+    Model::RulePtr<CustomRule> rule = collection->makeRule(name);
     if (current.kind != SymbolKind::LeftBracket)
         parseRuleModifiers(*rule);
     advance();
@@ -130,10 +121,12 @@ std::unique_ptr<CustomRule> ScriptParser::parseRule() {
         case SymbolKind::SetKeyword:
             bodyScratch.push_back(parseSetAction());
             break;
-        case SymbolKind::RightBracket:
+        case SymbolKind::RightBracket: {
             advance();
-            rule->setActions(exactList(bodyScratch));
+            const int count = int(bodyScratch.size());
+            rule->setActions(collection->keepActions(bodyScratch), count);
             return rule;
+        }
         default:
             failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
         }
@@ -158,7 +151,7 @@ void ScriptParser::parseRuleModifiers(CustomRule& rule) {
                 if (current.kind != SymbolKind::Word)
                     failAtName(QStringLiteral(
                         "After maxdepth retirement operator a rule name is expected. Found: "));
-                const QString retirement = names.intern(current.text);
+                const QString& retirement = collection->intern(current.text);
                 advance();
                 rule.setRetirementRule(retirement);
                 rule.retirementRule()->position = position;
@@ -183,14 +176,16 @@ Action ScriptParser::parseAction() {
                 QStringLiteral("Expected a rule name after the transformation list. Found: "),
                 loopFollows ? Model::Hints::loopAfterList() : QString());
         }
-        const QString name = names.intern(current.text);
+        const QString& name = collection->intern(current.text);
         advance();
-        Action action(t, name);
+        loopScratch.clear();
+        loopScratch.emplace_back(1, t);
+        Action action(name, collection->keepLoops(loopScratch));
         action.ruleReference()->position = position;
         return action;
     }
     case SymbolKind::Word: {
-        const QString name = names.intern(current.text);
+        const QString& name = collection->intern(current.text);
         const int position = current.position;
         advance();
         Action action(name);
@@ -198,7 +193,6 @@ Action ScriptParser::parseAction() {
         return action;
     }
     case SymbolKind::Number: {
-        Action action;
         loopScratch.clear();
         while (current.kind == SymbolKind::Number) {
             if (!current.isInteger)
@@ -210,7 +204,6 @@ Action ScriptParser::parseAction() {
                 fail(QStringLiteral("Expected a '*' after the transformation count. Found: "));
             loopScratch.emplace_back(count, parseTransformationList());
         }
-        action.setTransformationLoops(exactList(loopScratch));
         const int position = current.position;
         if (current.kind != SymbolKind::Word)
             failAtName(
@@ -218,9 +211,9 @@ Action ScriptParser::parseAction() {
                     "Expected a rule name or a new loop after the transformation list. Found: "),
                 current.kind == SymbolKind::LeftBracket ? Model::Hints::loopAfterList()
                                                         : QString());
-        const QString name = names.intern(current.text);
+        const QString& name = collection->intern(current.text);
         advance();
-        action.setRuleReference(name);
+        Action action(name, collection->keepLoops(loopScratch));
         action.ruleReference()->position = position;
         return action;
     }
@@ -238,12 +231,12 @@ Action ScriptParser::parseSetAction() {
         (current.kind == SymbolKind::Operator && current.op == Operator::MaxDepth);
     if (!validName)
         fail(QStringLiteral("Expected a valid setting name. Found: "));
-    const QString name = names.intern(current.text);
+    const QString& name = collection->intern(current.text);
     advance();
     // The value is whatever comes next; the builder checks it when the command runs.
-    const QString value = names.intern(current.text);
+    const QString& value = collection->intern(current.text);
     advance();
-    return Action(name, value, position);
+    return Action(collection->keepSetCommand(Model::SetCommand{name, value, position}));
 }
 
 Transformation ScriptParser::parseTransformationList() {

@@ -3,9 +3,9 @@
 // collection whose top-level rule holds the statements outside any rule. One symbol of
 // lookahead, no backtracking; the first error ends the parse.
 
-#include "NameTable.h"
 #include "Symbol.h"
 #include "model/Action.h"
+#include "model/Rule.h"
 
 #include <memory>
 #include <vector>
@@ -40,7 +40,7 @@ private:
     double readNumber(const char* error);
 
     std::unique_ptr<Model::RuleCollection> parseRuleSet();
-    std::unique_ptr<Model::CustomRule> parseRule();
+    Model::RulePtr<Model::Rule> parseRule();
     void parseRuleModifiers(Model::CustomRule& rule);
     Model::Action parseAction();
     Model::Action parseSetAction();
@@ -49,11 +49,11 @@ private:
 
     Symbol current;
     Tokenizer& tokenizer;
-    // Reused for every rule body and loop list, which then move into lists of exactly their
-    // size: a script has many small bodies, and growing each list costs more than the rest.
+    Model::RuleCollection* collection = nullptr; // the one being read, which keeps the rules' parts
+    // Reused for every rule body and loop list, which then move into the collection's arena:
+    // a script has many small bodies, and growing a list for each costs more than the rest.
     std::vector<Model::Action> bodyScratch;
     std::vector<Model::TransformationLoop> loopScratch;
-    NameTable names;
 };
 
 } // namespace Tesserin::Parser

@@ -232,7 +232,7 @@ private slots:
         const QList<RuleReference*> references = ambiguous->ruleReferences();
         QCOMPARE(references.size(), 3); // rb, the retirement stop, rb
         QCOMPARE(references[0]->rule, rb);
-        QCOMPARE(references[1]->referenceName, QStringLiteral("stop"));
+        QCOMPARE(references[1]->referenceName(), QStringLiteral("stop"));
         QCOMPARE(references[1]->rule->name(), QStringLiteral("stop"));
         QCOMPARE(references[2]->rule, rb);
         QCOMPARE(rules->topLevelRule()->actions()[0].ruleReference()->rule, ambiguous);

@@ -26,7 +26,7 @@ QString describeAction(const Action& action) {
     QString text;
     for (const TransformationLoop& loop : action.loops())
         text += QString("%1* ").arg(loop.count);
-    return text + action.ruleReference()->referenceName;
+    return text + action.ruleReference()->referenceName();
 }
 
 QString describeRule(const CustomRule& rule) {
@@ -36,7 +36,7 @@ QString describeRule(const CustomRule& rule) {
     if (rule.maxDepth() != -1)
         text += QString(" md%1").arg(rule.maxDepth());
     if (rule.retirementRule())
-        text += ">" + rule.retirementRule()->referenceName;
+        text += ">" + rule.retirementRule()->referenceName();
     text += ":";
     for (const Action& action : rule.actions())
         text += " " + describeAction(action) + ";";
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(r->retirementRule()->position, 14);
         QCOMPARE(r->actions()[0].ruleReference()->position, 23);
         QCOMPARE(r->actions()[1].setCommand()->position, 33);
-        const QList<Action>& top = rules->topLevelRule()->actions();
+        const auto top = rules->topLevelRule()->actions();
         QCOMPARE(top[0].ruleReference()->position, 50);
         QCOMPARE(top[1].ruleReference()->position, 60);
     }

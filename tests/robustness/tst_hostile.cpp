@@ -237,7 +237,8 @@ private slots:
             << ScriptMaker([] { return repeated("{}", 5'000'000); }) << 8;
         QTest::newRow("a typical 10 MB script") << ScriptMaker(typicalScript) << 8;
         // Merging each second definition must not scan the rules: a quadratic merge takes
-        // minutes here. The rules themselves take about 11 bytes per byte of script.
+        // minutes here. Three rules, three actions and a loop per 64 bytes of script are the
+        // most memory a script needs per byte.
         QTest::newRow("every name of 20 MB defined twice") << ScriptMaker([] {
             QString s;
             for (int i = 0; s.size() < 20'000'000; ++i)
@@ -245,7 +246,7 @@ private slots:
                                     "rule name%1 { sphere }\n")
                          .arg(i);
             return s;
-        }) << 14;
+        }) << 8;
     }
     void readingAScriptNeedsMemoryInProportion() {
         QFETCH(ScriptMaker, script);

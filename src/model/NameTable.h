@@ -1,0 +1,104 @@
+#pragma once
+// NameTable: the names of one rule collection. Each distinct name (of a rule, a call, a set
+// command) has one string, which every rule and call of that name shares, and the position
+// of the rule of that name in the collection's list, so that finding a rule by name and
+// merging definitions of one name cost one lookup. An open-addressing table of each name's
+// hash and entry; the entries never move, so that calls can point at their strings.
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace Tesserin::Model {
+
+class NameTable {
+public:
+    static constexpr uint32_t noRule = UINT32_MAX;
+
+    // The one string for `name`, made on its first use; valid as long as the table.
+    const QString& intern(QStringView name) { return entryOf(name).text; }
+    // Where the position of the rule named `name` is kept (noRule while there is none).
+    uint32_t& rulePosition(QStringView name) { return entryOf(name).rule; }
+    // The position of the rule named `name`, or noRule.
+    uint32_t findRule(QStringView name) const {
+        const Entry* entry = find(name, hashOf(name));
+        return entry ? entry->rule : noRule;
+    }
+    // Forgets every rule position, keeping the names.
+    void clearRules() {
+        for (Entry& entry : entries)
+            entry.rule = noRule;
+    }
+
+private:
+    struct Entry {
+        QString text;
+        uint32_t rule = noRule;
+    };
+    struct Place {
+        uint32_t hash = 0;
+        uint32_t entry = 0; // index + 1 into `entries`; 0 for a free place
+    };
+
+    static uint32_t hashOf(QStringView name) { return uint32_t(qHash(name, 0)); }
+
+    // Names made here share their characters: equal data is an equal name, unread.
+    static bool sameName(const QString& text, QStringView name) {
+        return (text.constData() == name.constData() && text.size() == name.size()) || text == name;
+    }
+
+    const Entry* find(QStringView name, uint32_t h) const {
+        if (places.empty())
+            return nullptr;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Place place = places[i];
+            if (place.entry == 0)
+                return nullptr;
+            const Entry& entry = entries[place.entry - 1];
+            if (place.hash == h && sameName(entry.text, name))
+                return &entry;
+        }
+    }
+
+    Entry& entryOf(QStringView name) {
+        // Three quarters full at most: a place is small, and a probe sequence short.
+        if (4 * (entries.size() + 1) > 3 * places.size())
+            grow();
+        const uint32_t h = hashOf(name);
+        size_t i = h & mask;
+        for (; places[i].entry != 0; i = (i + 1) & mask) {
+            const Place place = places[i];
+            Entry& entry = entries[place.entry - 1];
+            if (place.hash == h && sameName(entry.text, name))
+                return entry;
+        }
+        entries.push_back(Entry{name.toString()});
+        places[i] = Place{h, uint32_t(entries.size())};
+        return entries.back();
+    }
+
+    void grow() {
+        std::vector<Place> old;
+        old.swap(places);
+        places.resize(old.empty() ? 256 : old.size() * 2);
+        mask = places.size() - 1;
+        for (const Place& place : old) {
+            if (place.entry == 0)
+                continue;
+            size_t i = place.hash & mask;
+            while (places[i].entry != 0)
+                i = (i + 1) & mask;
+            places[i] = place;
+        }
+    }
+
+    std::vector<Place> places;
+    std::deque<Entry> entries;
+    size_t mask = 0;
+};
+
+} // namespace Tesserin::Model
