@@ -29,9 +29,7 @@ QStringView TokenText::keepLowerAscii(QStringView text) {
     if (text.isEmpty())
         return u"";
     char16_t* at = allocate(text.size());
-    std::transform(text.utf16(), text.utf16() + text.size(), at, [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-    });
+    std::transform(text.utf16(), text.utf16() + text.size(), at, toLowerAscii);
     return QStringView(at, text.size());
 }
 

@@ -10,6 +10,10 @@
 
 namespace Tesserin::Parser {
 
+inline char16_t toLowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+
 class TokenText {
 public:
     // A view of a copy of `text` that stays valid as long as this store.

@@ -184,10 +184,6 @@ void readNumberSymbol(QStringView token, int position, Symbol& symbol) {
                      Model::Hints::gluedOperator(token));
 }
 
-char16_t toLowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-}
-
 enum class LetterCase { Lower, AsciiWithCapitals, NonAscii };
 
 // Nearly every token is its own lower case: ASCII without capitals.
