@@ -25,6 +25,7 @@ public:
     // A call of `ruleName`, under `loops` (none: a plain call).
     explicit Action(const QString& ruleName, LoopList loops = {})
         : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {}
+    explicit Action(QString&&, LoopList = {}) = delete; // the name must outlive the action
     // Runs `command`.
     explicit Action(const SetCommand* command)
         : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}

@@ -27,6 +27,7 @@ public:
     double weight() const { return ruleWeight; }
     // `name` must outlive the rule (see RuleReference).
     void setRetirementRule(const QString& name);
+    void setRetirementRule(QString&&) = delete;
     RuleReference* retirementRule() const { return retirement.get(); }
 
 private:

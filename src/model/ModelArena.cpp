@@ -6,28 +6,25 @@
 
 namespace Tesserin::Model {
 
-void* ModelArena::allocate(size_t size, size_t alignment) {
-    const auto address = reinterpret_cast<std::uintptr_t>(next);
-    size_t padding = (alignment - address % alignment) % alignment;
-    if (!next || padding + size > left) {
-        // Blocks double up to a megabyte, so that a small script takes little and a large
-        // one few blocks; an array larger than that gets a block of its own size.
-        constexpr size_t largestBlock = size_t(1) << 20;
-        const size_t blockSize = std::max(nextBlockSize, size + alignment);
-        nextBlockSize = std::min(nextBlockSize * 2, largestBlock);
-        // Not zeroed: every byte is written by the object made in it.
-        blocks.emplace_back(new std::byte[blockSize]);
-        reservedBytes += blockSize;
-        next = blocks.back().get();
-        const Span span{next, next + blockSize};
-        spans.insert(
-            std::upper_bound(spans.begin(), spans.end(), span,
-                             [](const Span& a, const Span& b) { return a.begin < b.begin; }),
-            span);
-        left = blockSize;
-        const auto start = reinterpret_cast<std::uintptr_t>(next);
-        padding = (alignment - start % alignment) % alignment;
-    }
+void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
+    // Blocks double up to a megabyte, so that a small script takes little and a large one
+    // few blocks; an array larger than that gets a block of its own size.
+    constexpr size_t largestBlock = size_t(1) << 20;
+    const size_t blockSize = std::max(nextBlockSize, size + alignment);
+    nextBlockSize = std::min(nextBlockSize * 2, largestBlock);
+    // Not zeroed: every byte is written by the object made in it.
+    blocks.emplace_back(new std::byte[blockSize]);
+    reservedBytes += blockSize;
+    next = blocks.back().get();
+    left = blockSize;
+    const Span span{next, next + blockSize};
+    const auto byStart = [](const Span& a, const Span& b) {
+        return std::less<const std::byte*>()(a.begin, b.begin);
+    };
+    spans.insert(std::upper_bound(spans.begin(), spans.end(), span, byStart), span);
+
+    const size_t padding =
+        (alignment - reinterpret_cast<std::uintptr_t>(next) % alignment) % alignment;
     std::byte* result = next + padding;
     next = result + size;
     left -= padding + size;

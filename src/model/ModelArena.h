@@ -9,6 +9,7 @@
 // destruction.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -23,7 +24,18 @@ public:
     ModelArena(const ModelArena&) = delete;
     ModelArena& operator=(const ModelArena&) = delete;
 
-    void* allocate(size_t size, size_t alignment);
+    void* allocate(size_t size, size_t alignment) {
+        // Nearly every request fits the current block: that path is a few instructions.
+        const size_t padding =
+            (alignment - reinterpret_cast<std::uintptr_t>(next) % alignment) % alignment;
+        if (next && padding + size <= left) {
+            std::byte* result = next + padding;
+            next = result + size;
+            left -= padding + size;
+            return result;
+        }
+        return allocateInNewBlock(size, alignment);
+    }
 
     template <typename T, typename... Args> T* make(Args&&... args) {
         return new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
@@ -47,6 +59,8 @@ public:
     size_t reserved() const { return reservedBytes; }
 
 private:
+    void* allocateInNewBlock(size_t size, size_t alignment);
+
     struct Span {
         const std::byte* begin;
         const std::byte* end;

@@ -5,11 +5,11 @@
 // merging definitions of one name cost one lookup. An open-addressing table of each name's
 // hash and entry; the entries never move, so that calls can point at their strings.
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -44,11 +44,27 @@ private:
         uint32_t entry = 0; // index + 1 into `entries`; 0 for a free place
     };
 
-    static uint32_t hashOf(QStringView name) { return uint32_t(qHash(name, 0)); }
+    // Names are short: eight bytes of characters at a time, mixed once at the end.
+    static uint32_t hashOf(QStringView name) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(name.utf16());
+        size_t length = size_t(name.size()) * sizeof(char16_t);
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+        for (; length >= 8; bytes += 8, length -= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, bytes, length);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return uint32_t(h);
+    }
 
-    // Names made here share their characters: equal data is an equal name, unread.
     static bool sameName(const QString& text, QStringView name) {
-        return (text.constData() == name.constData() && text.size() == name.size()) || text == name;
+        return text.size() == name.size() &&
+               std::memcmp(text.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
     }
 
     const Entry* find(QStringView name, uint32_t h) const {

@@ -33,9 +33,9 @@ public:
     // Made in the collection's memory, for a parser that fills and adds it. Until it is
     // added, the pointer ends it when dropped.
     RulePtr<CustomRule> makeRule(const QString& name);
-    // The actions, loop lists and set commands of the collection's rules, kept as long as
-    // the collection: `scratch` is moved in and left empty.
-    // A rule body: for CustomRule::setActions.
+    // The actions (a rule body, for CustomRule::setActions), loop lists and set commands of
+    // the collection's rules, kept as long as the collection: `scratch` is moved in and left
+    // empty.
     Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
     LoopList keepLoops(std::vector<TransformationLoop>& scratch) {
         const qsizetype count = qsizetype(scratch.size());

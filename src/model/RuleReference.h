@@ -12,6 +12,7 @@ class Rule;
 // the rule collection's name table).
 struct RuleReference {
     explicit RuleReference(const QString& name) : name(&name) {}
+    RuleReference(QString&&) = delete; // a temporary would be gone before the reference
     const QString& referenceName() const { return *name; }
 
     Rule* rule = nullptr;
