@@ -46,25 +46,35 @@ private:
 
     // Names are short: eight bytes of characters at a time, mixed once at the end.
     static uint32_t hashOf(QStringView name) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(name.utf16());
-        size_t length = size_t(name.size()) * sizeof(char16_t);
-        uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
-        for (; length >= 8; bytes += 8, length -= 8) {
+        const char16_t* at = name.utf16();
+        qsizetype left = name.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ uint64_t(left);
+        for (; left >= 4; at += 4, left -= 4) {
             uint64_t word;
-            std::memcpy(&word, bytes, 8);
+            std::memcpy(&word, at, 8);
             h = (h ^ word) * 0xFF51AFD7ED558CCDull;
             h ^= h >> 32;
         }
+        // The last characters one by one: a copy of a variable length into a word would
+        // be read back before the processor has it.
         uint64_t tail = 0;
-        std::memcpy(&tail, bytes, length);
+        for (qsizetype i = 0; i < left; ++i)
+            tail |= uint64_t(at[i]) << (16 * i);
         h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 33;
         return uint32_t(h);
     }
 
     static bool sameName(const QString& text, QStringView name) {
-        return text.size() == name.size() &&
-               std::memcmp(text.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
+        if (text.size() != name.size())
+            return false;
+        const QChar* a = text.constData();
+        const QChar* b = name.data();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
 
     const Entry* find(QStringView name, uint32_t h) const {
