@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -90,7 +91,21 @@ private:
         }
     }
 
+    // The entries last found, by the address of their characters: a name that is one of
+    // the table's own strings (a rule's name, as the collection adds the rule) is found
+    // again without hashing it.
+    static size_t recentSlot(const void* characters) {
+        return (reinterpret_cast<std::uintptr_t>(characters) >> 4) % recentCount;
+    }
+    Entry& remembered(Entry& entry) {
+        recent[recentSlot(entry.text.constData())] = &entry;
+        return entry;
+    }
+
     Entry& entryOf(QStringView name) {
+        if (Entry* known = recent[recentSlot(name.data())];
+            known && known->text.constData() == name.data() && known->text.size() == name.size())
+            return *known;
         // Three quarters full at most: a place is small, and a probe sequence short.
         if (4 * (entries.size() + 1) > 3 * places.size())
             grow();
@@ -100,11 +115,11 @@ private:
             const Place place = places[i];
             Entry& entry = entries[place.entry - 1];
             if (place.hash == h && sameName(entry.text, name))
-                return entry;
+                return remembered(entry);
         }
         entries.push_back(Entry{name.toString()});
         places[i] = Place{h, uint32_t(entries.size())};
-        return entries.back();
+        return remembered(entries.back());
     }
 
     void grow() {
@@ -122,8 +137,10 @@ private:
         }
     }
 
+    static constexpr size_t recentCount = 16;
     std::vector<Place> places;
     std::deque<Entry> entries;
+    std::array<Entry*, recentCount> recent{};
     size_t mask = 0;
 };
 
