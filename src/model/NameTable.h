@@ -71,7 +71,15 @@ private:
             return false;
         const QChar* a = text.constData();
         const QChar* b = name.data();
-        for (qsizetype i = 0; i < name.size(); ++i) {
+        qsizetype left = name.size();
+        for (; left >= 4; a += 4, b += 4, left -= 4) {
+            uint64_t x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y)
+                return false;
+        }
+        for (qsizetype i = 0; i < left; ++i) {
             if (a[i] != b[i])
                 return false;
         }
@@ -107,7 +115,7 @@ private:
             known && known->text.constData() == name.data() && known->text.size() == name.size())
             return *known;
         // Three quarters full at most: a place is small, and a probe sequence short.
-        if (4 * (entries.size() + 1) > 3 * places.size())
+        if (4 * (entryCount + 1) > 3 * places.size())
             grow();
         const uint32_t h = hashOf(name);
         size_t i = h & mask;
@@ -118,7 +126,7 @@ private:
                 return remembered(entry);
         }
         entries.push_back(Entry{name.toString()});
-        places[i] = Place{h, uint32_t(entries.size())};
+        places[i] = Place{h, uint32_t(++entryCount)};
         return remembered(entries.back());
     }
 
@@ -140,6 +148,7 @@ private:
     static constexpr size_t recentCount = 16;
     std::vector<Place> places;
     std::deque<Entry> entries;
+    size_t entryCount = 0; // entries.size(), which a deque works out each time
     std::array<Entry*, recentCount> recent{};
     size_t mask = 0;
 };

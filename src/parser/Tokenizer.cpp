@@ -381,6 +381,16 @@ bool Tokenizer::readSymbol(Symbol& symbol) {
                 return true;
             continue;
         }
+        // A brace with no token before it is a symbol at once.
+        if ((c == u'{' || c == u'}') && i < size && !inBlockComment && !inLineComment &&
+            tokenIsEmpty()) {
+            ++index;
+            if (c == u'{')
+                symbol.reset(int(i - joinedBreaks), SymbolKind::LeftBracket, u"{");
+            else
+                symbol.reset(int(i - joinedBreaks), SymbolKind::RightBracket, u"}");
+            return true;
+        }
         // The editor counts one character per line break, "\r\n" included.
         const int position = int(i - joinedBreaks);
         if (c == u'\r' || c == u'\n') {
