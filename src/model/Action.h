@@ -11,6 +11,8 @@
 
 #include <QMap>
 
+#include <type_traits>
+
 namespace Tesserin::Model {
 
 class Builder;
@@ -59,5 +61,8 @@ private:
         const SetCommand* commandData;      // a set command's
     };
 };
+
+// Rule bodies are kept in the rule collection's arena, which never destroys what it holds.
+static_assert(std::is_trivially_destructible_v<Action>);
 
 } // namespace Tesserin::Model

@@ -2,19 +2,9 @@
 
 #include "Builder.h"
 
-#include <memory>
-
 namespace Tesserin::Model {
 
-CustomRule::~CustomRule() {
-    std::destroy_n(actionData, actionCount);
-}
-
-void CustomRule::setActions(Action* actions, int count) {
-    std::destroy_n(actionData, actionCount);
-    actionData = actions;
-    actionCount = count;
-}
+CustomRule::~CustomRule() = default;
 
 void CustomRule::setRetirementRule(const QString& name) {
     retirement = std::make_unique<RuleReference>(name);

@@ -19,9 +19,12 @@ public:
     void apply(Builder& builder) override;
     QList<RuleReference*> ruleReferences() override;
 
-    // Replaces the body with `count` actions made in place by the caller (see
-    // RuleCollection::keepActions): the rule destroys them, their memory stays the caller's.
-    void setActions(Action* actions, int count);
+    // Replaces the body with `count` actions kept by the caller (see
+    // RuleCollection::keepActions), which must outlive the rule.
+    void setActions(const Action* actions, int count) {
+        actionData = actions;
+        actionCount = count;
+    }
     ArrayView<Action> actions() const { return {actionData, actionCount}; }
     void setWeight(double w) { ruleWeight = w; }
     double weight() const { return ruleWeight; }
@@ -32,7 +35,7 @@ public:
 
 private:
     int actionCount = 0;
-    Action* actionData = nullptr;
+    const Action* actionData = nullptr;
     double ruleWeight = 1.0;
     std::unique_ptr<RuleReference> retirement;
 };

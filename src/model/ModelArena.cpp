@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 namespace Tesserin::Model {
 
@@ -17,11 +16,6 @@ void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
     reservedBytes += blockSize;
     next = blocks.back().get();
     left = blockSize;
-    const Span span{next, next + blockSize};
-    const auto byStart = [](const Span& a, const Span& b) {
-        return std::less<const std::byte*>()(a.begin, b.begin);
-    };
-    spans.insert(std::upper_bound(spans.begin(), spans.end(), span, byStart), span);
 
     const size_t padding =
         (alignment - reinterpret_cast<std::uintptr_t>(next) % alignment) % alignment;
@@ -29,21 +23,6 @@ void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
     next = result + size;
     left -= padding + size;
     return result;
-}
-
-bool ModelArena::owns(const void* object) const {
-    const auto* at = static_cast<const std::byte*>(object);
-    // The last block that starts at or before `at`, if `at` lies inside it. Comparing
-    // pointers into different blocks goes through std::less, which orders any two.
-    const auto after =
-        std::upper_bound(spans.begin(), spans.end(), at, [](const std::byte* p, const Span& s) {
-            return std::less<const std::byte*>()(p, s.begin);
-        });
-    if (after == spans.begin())
-        return false;
-    const Span& span = *(after - 1);
-    return !std::less<const std::byte*>()(at, span.begin) &&
-           std::less<const std::byte*>()(at, span.end);
 }
 
 } // namespace Tesserin::Model

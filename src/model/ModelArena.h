@@ -5,8 +5,7 @@
 // allocator's time and bookkeeping. Nothing is freed before the arena goes.
 //
 // The arena hands out memory; whoever makes an object in it also destroys it (the rule
-// collection its rules, a rule its actions). Loop lists hold plain values and need no
-// destruction.
+// collection its rules). Actions and loop lists hold plain values and need no destruction.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,22 +51,13 @@ public:
         return array;
     }
 
-    // Whether `object` was made in this arena.
-    bool owns(const void* object) const;
-
     // The bytes taken from the heap so far.
     size_t reserved() const { return reservedBytes; }
 
 private:
     void* allocateInNewBlock(size_t size, size_t alignment);
 
-    struct Span {
-        const std::byte* begin;
-        const std::byte* end;
-    };
-
     std::vector<std::unique_ptr<std::byte[]>> blocks;
-    std::vector<Span> spans; // of the blocks, by address
     std::byte* next = nullptr;
     size_t left = 0;
     size_t nextBlockSize = 4096;

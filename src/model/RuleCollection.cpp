@@ -27,14 +27,14 @@ RuleCollection::RuleCollection() {
     for (PrimitiveType t :
          {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Mesh,
           PrimitiveType::Line, PrimitiveType::Dot, PrimitiveType::Grid})
-        ruleList.append(new PrimitiveRule(t));
-    topLevel = new CustomRule(QStringLiteral("TopLevelRule"));
+        ruleList.append(arena.make<PrimitiveRule>(t));
+    topLevel = arena.make<CustomRule>(QStringLiteral("TopLevelRule"));
     ruleList.append(topLevel);
     reindexNames();
 }
 
 RuleCollection::~RuleCollection() {
-    auto dispose = [this](Rule* rule) { RuleDisposer{arena.owns(rule)}(rule); };
+    auto dispose = [this](Rule* rule) { RuleDisposer{!handedOver.contains(rule)}(rule); };
     for (Rule* rule : std::as_const(ruleList)) {
         if (!rule)
             continue;
@@ -52,7 +52,9 @@ RulePtr<CustomRule> RuleCollection::makeRule(const QString& name) {
 }
 
 void RuleCollection::addRule(std::unique_ptr<Rule> rule) {
-    addRule(RulePtr<Rule>(rule.release(), RuleDisposer{false}));
+    Rule* given = rule.get();
+    addRule(RulePtr<Rule>(rule.release(), RuleDisposer{false})); // deletes it when refused
+    handedOver.insert(given);
 }
 
 void RuleCollection::addRule(RulePtr<Rule> rule) {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -36,7 +37,7 @@ public:
     // The actions (a rule body, for CustomRule::setActions), loop lists and set commands of
     // the collection's rules, kept as long as the collection: `scratch` is moved in and left
     // empty.
-    Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
+    const Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
     LoopList keepLoops(std::vector<TransformationLoop>& scratch) {
         const qsizetype count = qsizetype(scratch.size());
         return {arena.take(scratch), count};
@@ -66,9 +67,10 @@ private:
     // Every name, with the list position of its rule, so that merging is not quadratic.
     mutable NameTable names;
     std::deque<SetCommand> setCommands;
-    // Owned, and so are the definitions of its ambiguous rules; made in the arena or
-    // handed over by addRule. A slot emptied by merging holds null until rules() closes the
-    // gaps.
+    QSet<const Rule*> handedOver;
+    // Owned, and so are the definitions of its ambiguous rules; made in the arena, or
+    // handed over by addRule and listed in `handedOver`. A slot emptied by merging holds null
+    // until rules() closes the gaps.
     mutable QList<Rule*> ruleList;
     mutable qsizetype emptySlots = 0;
     std::vector<std::unique_ptr<PrimitiveRule>> classRules;
