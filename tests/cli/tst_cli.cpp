@@ -1,6 +1,8 @@
 // Drives tesserin-cli as a user would: options, standard input and output, output files,
 // error lines with positions, and exit statuses.
 
+#include "../support/FixtureFile.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -28,10 +30,7 @@ class TestCli : public QObject {
     QString path(const QString& name) const { return dir.filePath(name); }
 
     QString write(const QString& name, const QByteArray& content) {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-            qFatal("cannot write fixture");
-        return f.fileName();
+        return writeFixture(path(name), content);
     }
 
     static Run run(const QStringList& arguments, const QByteArray& input = QByteArray()) {

@@ -1,6 +1,7 @@
 // Pictures from tesserin-cli on a machine without a display: rendering, the options, the
 // source the pictures carry, runs of many pictures, and the errors that write nothing.
 
+#include "../support/FixtureFile.h"
 #include "PictureRun.h"
 
 #include <QCryptographicHash>
@@ -41,10 +42,7 @@ class TestPictures : public QObject {
     QString path(const QString& name) const { return dir.filePath(name); }
 
     QString write(const QString& name, const QByteArray& content) {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-            qFatal("cannot write fixture");
-        return f.fileName();
+        return writeFixture(path(name), content);
     }
 
     QImage render(const QStringList& arguments, const QString& output) {

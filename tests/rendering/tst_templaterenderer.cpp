@@ -1,6 +1,7 @@
 // Reading render templates (with the safety checks on hostile XML) and filling every
 // primitive kind's placeholders.
 
+#include "../support/FixtureFile.h"
 #include "../support/LogRecorder.h"
 #include "core/exceptions/Exception.h"
 #include "model/rendering/TemplateRenderer.h"
@@ -40,11 +41,8 @@ class TestTemplateRenderer : public QObject {
     int fileCount = 0;
 
     QString write(const QByteArray& content) {
-        const QString name = dir.filePath(QStringLiteral("t%1.rendertemplate").arg(fileCount++));
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-            qFatal("cannot write fixture");
-        return name;
+        return writeFixture(dir.filePath(QStringLiteral("t%1.rendertemplate").arg(fileCount++)),
+                            content);
     }
 
     // A renderer on a template made of the given substitution elements.
