@@ -4,11 +4,11 @@
 // squares in the same run, and the memory a pending rule costs: its size, and the peak heap
 // and resident growth of builds that end holding a million, or the default bound of, rules.
 
-#include "core/logging/Logging.h"
-#include "model/Builder.h"
-#include "model/PendingRule.h"
-#include "model/RuleCollection.h"
-#include "model/rendering/CountingRenderer.h"
+#include "base/logging/Logging.h"
+#include "engine/build/Builder.h"
+#include "engine/build/ObjectCounter.h"
+#include "engine/build/PendingRule.h"
+#include "engine/rules/RuleCollection.h"
 
 #include "../tests/support/Pipeline.h"
 #include "PeakMemory.h"
@@ -28,7 +28,7 @@
 #include <memory>
 #include <new>
 
-using namespace Tesserin::Model;
+using namespace Tesserin::Engine;
 
 // Every heap allocation made through operator new is counted, with the live and peak bytes,
 // so a benchmark can report allocations per state and the heap a build holds at its widest.
@@ -73,7 +73,7 @@ namespace {
 void silenceLog() {
     static bool done = false;
     if (!done)
-        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+        Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
     done = true;
 }
 
@@ -85,7 +85,7 @@ void runBuild(benchmark::State& state, const char* script) {
     long long objects = 0;
     long long allocated = 0;
     for (auto _ : state) {
-        Rendering::CountingRenderer renderer;
+        ObjectCounter renderer;
         Builder builder(&renderer, rules.get());
         const long long before = allocations.load();
         builder.build();
@@ -142,7 +142,7 @@ void BM_WideLoopsAgainstCfdg(benchmark::State& state) {
             }
             cfdgSeconds = std::min(cfdgSeconds, timer.nsecsElapsed() / 1e9);
 
-            Rendering::CountingRenderer renderer;
+            ObjectCounter renderer;
             Builder builder(&renderer, rules.get());
             timer.start();
             builder.build();
@@ -182,7 +182,7 @@ void runMemory(benchmark::State& state, const char* script, qsizetype bound) {
     auto rules = parseScript(QString::fromLatin1(script));
     double heapPerRule = 0, rssPerRule = 0, heapMiB = 0, rssMiB = 0, left = 0;
     for (auto _ : state) {
-        Rendering::CountingRenderer renderer;
+        ObjectCounter renderer;
         Builder builder(&renderer, rules.get());
         if (bound >= 0)
             builder.setMaxPendingRules(bound);

@@ -3,8 +3,8 @@
 // build, fill, write), each against Context Free's cfdg writing SVG of a million squares,
 // measured once in the same run.
 
-#include "core/logging/Logging.h"
-#include "model/rendering/TemplateRenderer.h"
+#include "base/logging/Logging.h"
+#include "export/template/TemplateExporter.h"
 
 #include "../tests/support/Pipeline.h"
 
@@ -21,8 +21,8 @@
 
 namespace {
 
-using QuorvaneCore::Math::Float3;
-using Tesserin::Model::Rendering::TemplateRenderer;
+using Tesserin::Base::Math::Float3;
+using Tesserin::Export::Template::TemplateExporter;
 
 const char* const millionBoxes = "set maxobjects 1000000\n"
                                  "1000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n";
@@ -40,7 +40,7 @@ QString misc(const char* name) {
 }
 
 void silence() {
-    QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+    Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
 }
 
 QTemporaryDir& scratch() {
@@ -109,7 +109,7 @@ void streamToFile(benchmark::State& state, const char* templateName, Fill&& fill
             state.SkipWithError("cannot write the scratch file");
             return;
         }
-        TemplateRenderer renderer(misc(templateName));
+        TemplateExporter renderer(misc(templateName));
         renderer.setOutputDevice(&file);
         fillRenderer(renderer);
         if (!file.commit()) {
@@ -126,7 +126,7 @@ void streamToFile(benchmark::State& state, const char* templateName, Fill&& fill
 // The renderer alone: one million boxes straight into the plain data template.
 void BM_FillBoxes(benchmark::State& state) {
     const int boxes = int(state.range(0));
-    streamToFile(state, "data.rendertemplate", [boxes](TemplateRenderer& renderer) {
+    streamToFile(state, "data.rendertemplate", [boxes](TemplateExporter& renderer) {
         renderer.begin();
         for (int i = 0; i < boxes; ++i) {
             renderer.setColor(Float3(0.5f, float(i % 100) / 100.0f, 0.25f));
@@ -141,7 +141,7 @@ BENCHMARK(BM_FillBoxes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations
 
 // What tesserin-cli -t -o does with the million-box script through a shipped template.
 void BM_ExportMillionBoxes(benchmark::State& state, const char* templateName) {
-    streamToFile(state, templateName, [](TemplateRenderer& renderer) {
+    streamToFile(state, templateName, [](TemplateExporter& renderer) {
         buildScript(renderer, QString::fromUtf8(millionBoxes));
     });
 }

@@ -13,8 +13,8 @@
 // - MillionBoxes/SmallDrag: a 5-pixel drag after a full frame: the mouse event and the
 //   frame it paints.
 
-#include "core/glengine/EngineWidget.h"
-#include "model/rendering/OpenGLRenderer.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/view/ViewSceneRecorder.h"
 #include "scene/Geometry.h"
 
 #include "../tests/support/Pipeline.h"
@@ -36,8 +36,9 @@
 #include <memory>
 #include <vector>
 
-using namespace QuorvaneCore::GLEngine;
-using QuorvaneCore::Math::Float3;
+using namespace Tesserin::Gl;
+using namespace Tesserin::Gui;
+using Tesserin::Base::Math::Float3;
 
 namespace {
 
@@ -197,7 +198,7 @@ void BM_MillionBoxesFirstPicture(benchmark::State& state) {
         view->clearWorld();
         QElapsedTimer clock;
         clock.start();
-        Tesserin::Model::Rendering::OpenGLRenderer renderer(view);
+        Tesserin::Gui::ViewSceneRecorder renderer(view);
         buildScript(renderer, millionBoxes);
         view->fitView();
         view->frame();
@@ -213,7 +214,7 @@ void BM_MillionBoxesFirstPicture(benchmark::State& state) {
 
 void BM_MillionBoxesSmallDrag(benchmark::State& state) {
     if (view->objectCount() != 1000000) {
-        Tesserin::Model::Rendering::OpenGLRenderer renderer(view);
+        Tesserin::Gui::ViewSceneRecorder renderer(view);
         buildScript(renderer, millionBoxes);
         view->fitView();
     }

@@ -2,9 +2,9 @@
 // each format, the scene built once beforehand. The file goes to the system's temporary
 // folder and is replaced on every iteration.
 
-#include "core/logging/Logging.h"
-#include "meshexport/MeshFileWriter.h"
-#include "model/rendering/SceneRenderer.h"
+#include "base/logging/Logging.h"
+#include "engine/build/SceneRecorder.h"
+#include "export/mesh/MeshFileWriter.h"
 
 #include "../tests/support/Pipeline.h"
 
@@ -16,16 +16,16 @@
 
 namespace {
 
-using Tesserin::MeshExport::MeshFileWriter;
+using Tesserin::Export::Mesh::MeshFileWriter;
 
 const char* const millionBoxes = "set maxobjects 1000000\n"
                                  "1000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n";
 
 const Tesserin::Scene::Scene& millionBoxScene() {
     static Tesserin::Scene::Scene scene = [] {
-        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+        Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
         Tesserin::Scene::Scene built;
-        Tesserin::Model::Rendering::SceneRenderer renderer(&built);
+        Tesserin::Engine::SceneRecorder renderer(&built);
         buildScript(renderer, QString::fromUtf8(millionBoxes));
         return built;
     }();

@@ -4,11 +4,11 @@
 // the rule collection's merging by name; "longBodies" spreads the same amount of text over
 // 100 rules and so measures the tokenizer and the parser alone.
 
-#include "core/exceptions/Exception.h"
-#include "core/logging/Logging.h"
-#include "model/RuleCollection.h"
-#include "parser/ParseScript.h"
-#include "parser/Tokenizer.h"
+#include "base/exceptions/Exception.h"
+#include "base/logging/Logging.h"
+#include "engine/language/ParseScript.h"
+#include "engine/language/Tokenizer.h"
+#include "engine/rules/RuleCollection.h"
 
 #include "PeakMemory.h"
 
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <memory>
 
-using namespace Tesserin::Parser;
+using namespace Tesserin::Engine::Language;
 
 namespace {
 
@@ -45,7 +45,7 @@ QString generateScript(int rules, int bodyRepeats) {
 }
 
 void silenceLogging() {
-    QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+    Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
 }
 
 // Argument: the number of rules of the "manyRules" script; the "longBodies" script of the
@@ -68,7 +68,7 @@ void tokenizeAndParse(benchmark::State& state, bool longBodies) {
     silenceLogging();
     const QString script = scriptFor(state, longBodies);
     for (auto _ : state) {
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules = parseScript(script);
+        std::unique_ptr<Tesserin::Engine::RuleCollection> rules = parseScript(script);
         benchmark::DoNotOptimize(rules.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());
@@ -110,10 +110,10 @@ void frontEnd(benchmark::State& state, const char* kind) {
         state.PauseTiming();
         const long long base = PeakMemory::startMeasure();
         state.ResumeTiming();
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules;
+        std::unique_ptr<Tesserin::Engine::RuleCollection> rules;
         try {
             rules = parseScript(script);
-        } catch (const QuorvaneCore::Exceptions::Exception&) {
+        } catch (const Tesserin::Base::Exceptions::Exception&) {
         }
         // Releasing the rules is the build's business, not the front end's.
         state.PauseTiming();
@@ -134,7 +134,7 @@ void tokenizeLarge(benchmark::State& state, const char* kind) {
         Tokenizer tokenizer(script);
         try {
             tokenizer.checkRest();
-        } catch (const QuorvaneCore::Exceptions::Exception&) {
+        } catch (const Tesserin::Base::Exceptions::Exception&) {
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * script.toUtf8().size());

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the fuzz targets: log messages are dropped, and inputs arrive as text.
 
-#include "core/logging/Logging.h"
+#include "base/logging/Logging.h"
 
 #include <QString>
 
@@ -10,7 +10,7 @@
 
 inline void silenceLogging() {
     static const bool done = [] {
-        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+        Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
         return true;
     }();
     (void)done;

@@ -5,14 +5,14 @@
 
 #include "FuzzSupport.h"
 
-#include "core/exceptions/Exception.h"
+#include "base/exceptions/Exception.h"
 
-#include "model/BuildProgress.h"
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
-#include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseScript.h"
+#include "engine/build/BuildProgress.h"
+#include "engine/build/Builder.h"
+#include "engine/build/Random.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
+#include "export/template/TemplateExporter.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -62,9 +62,9 @@ inline QString templatePath() {
 // 'set maxdepth' and 'set maxobjects' made of the builder's own. The time limit keeps a
 // correct but slow build (one action walking thousands of loops per state) from counting
 // as a hang.
-class BuildBudget : public Tesserin::Model::BuildProgress {
+class BuildBudget : public Tesserin::Engine::BuildProgress {
 public:
-    explicit BuildBudget(const Tesserin::Model::Builder& builder) : builder(builder) {
+    explicit BuildBudget(const Tesserin::Engine::Builder& builder) : builder(builder) {
         clock.start();
     }
     void show() override {}
@@ -77,7 +77,7 @@ public:
     void finish() override {}
 
 private:
-    const Tesserin::Model::Builder& builder;
+    const Tesserin::Engine::Builder& builder;
     mutable int generations = 0;
     QElapsedTimer clock;
 };
@@ -86,13 +86,13 @@ private:
 // which outside renderers reject.
 inline void exportScript(const QString& script) {
     using namespace Tesserin;
-    Model::Random::seed(1);
-    Model::Rendering::TemplateRenderer renderer(templatePath());
+    Engine::Random::seed(1);
+    Export::Template::TemplateExporter renderer(templatePath());
     try {
         renderer.begin();
-        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(script);
+        std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(script);
         rules->resolveReferences();
-        Model::Builder builder(&renderer, rules.get());
+        Engine::Builder builder(&renderer, rules.get());
         BuildBudget budget(builder);
         builder.setProgress(&budget);
         builder.setMaxGenerations(maxGenerations);
@@ -100,7 +100,7 @@ inline void exportScript(const QString& script) {
         builder.setMaxPendingRules(maxPendingRules);
         builder.build();
         renderer.end();
-    } catch (const QuorvaneCore::Exceptions::Exception&) {
+    } catch (const Tesserin::Base::Exceptions::Exception&) {
         return;
     }
     const QString output = renderer.getOutput();

@@ -6,16 +6,16 @@
 
 #include "FuzzSupport.h"
 
-#include "core/exceptions/Exception.h"
+#include "base/exceptions/Exception.h"
 
-#include "model/rendering/TemplateRenderer.h"
+#include "export/template/TemplateExporter.h"
 
 #include <QTemporaryFile>
 
 namespace FuzzTemplate {
 
 inline void fillTemplate(const char* data, size_t size) {
-    using namespace Tesserin::Model::Rendering;
+    using namespace Tesserin::Engine;
     static QTemporaryFile* file = [] {
         auto* f = new QTemporaryFile;
         f->open();
@@ -26,20 +26,20 @@ inline void fillTemplate(const char* data, size_t size) {
     file->write(data, qint64(size));
     file->flush();
 
-    TemplateRenderer renderer(file->fileName());
+    TemplateExporter renderer(file->fileName());
     const QString classes[] = {QString(), QStringLiteral("a")};
     for (const QString& cls : classes) {
         try {
             renderer.begin();
-        } catch (const QuorvaneCore::Exceptions::Exception&) {
+        } catch (const Tesserin::Base::Exceptions::Exception&) {
         }
         renderer.setColor({0.5f, 0.25f, 1.0f});
         renderer.setAlpha(0.3);
-        const QuorvaneCore::Math::Float3 o(1, 2, 3), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+        const Tesserin::Base::Math::Float3 o(1, 2, 3), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
         auto attempt = [](auto&& draw) {
             try {
                 draw();
-            } catch (const QuorvaneCore::Exceptions::Exception&) {
+            } catch (const Tesserin::Base::Exceptions::Exception&) {
             }
         };
         attempt([&] { renderer.drawBox(o, x, y, z, cls); });

@@ -3,20 +3,20 @@
 
 #include "FuzzSupport.h"
 
-#include "core/exceptions/Exception.h"
+#include "base/exceptions/Exception.h"
 
-#include "model/RuleCollection.h"
-#include "parser/ParseScript.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
 
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     silenceLogging();
     try {
-        std::unique_ptr<Tesserin::Model::RuleCollection> rules =
-            Tesserin::Parser::parseScript(fuzzText(data, size));
+        std::unique_ptr<Tesserin::Engine::RuleCollection> rules =
+            Tesserin::Engine::Language::parseScript(fuzzText(data, size));
         rules->resolveReferences();
-    } catch (const QuorvaneCore::Exceptions::Exception&) {
+    } catch (const Tesserin::Base::Exceptions::Exception&) {
     }
     return 0;
 }

@@ -1,20 +1,20 @@
-#include "cli/CommandLine.h"
+#include "CommandLine.h"
 
-#include "cli/ErrorFormat.h"
-#include "cli/MeshOutput.h"
-#include "cli/PictureMetadata.h"
-#include "cli/PictureOptions.h"
-#include "cli/PictureRender.h"
-#include "core/exceptions/Exception.h"
-#include "core/logging/Logging.h"
-#include "meshexport/MeshFormat.h"
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
-#include "model/SetCommandCheck.h"
-#include "model/rendering/CountingRenderer.h"
-#include "model/rendering/TemplateRenderer.h"
-#include "parser/ParseScript.h"
+#include "ErrorFormat.h"
+#include "MeshOutput.h"
+#include "PictureOptions.h"
+#include "PictureRender.h"
+#include "base/exceptions/Exception.h"
+#include "base/logging/Logging.h"
+#include "engine/build/Builder.h"
+#include "engine/build/ObjectCounter.h"
+#include "engine/build/Random.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
+#include "engine/rules/SetCommandCheck.h"
+#include "export/mesh/MeshFormat.h"
+#include "export/picture/PictureMetadata.h"
+#include "export/template/TemplateExporter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,8 +31,8 @@
 #include <new>
 #include <optional>
 
-using QuorvaneCore::Exceptions::Exception;
-using QuorvaneCore::Logging::logInfo;
+using Tesserin::Base::Exceptions::Exception;
+using Tesserin::Base::Logging::logInfo;
 
 namespace Tesserin::Cli {
 
@@ -69,7 +69,7 @@ bool writeText(QIODevice& device, const QString& text);
 int printScriptFrom(const QString& picture) {
     QString script;
     QString error;
-    if (!readSource(picture, script, error)) {
+    if (!Export::Picture::readSource(picture, script, error)) {
         reportError(errorLine(picture, error));
         return UsageError;
     }
@@ -267,7 +267,7 @@ int run(const Options& options) {
         return renderPictures({options.script, scriptName, text, options.output, options.seed,
                                options.quiet, options.picture});
     if (!options.check && options.templateFile.isEmpty() &&
-        MeshExport::meshFormatForPath(options.output))
+        Export::Mesh::meshFormatForPath(options.output))
         return exportMesh(
             {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
 
@@ -313,16 +313,16 @@ int run(const Options& options) {
 
     // The same log lines as the window's template export.
     if (useTemplate)
-        logInfo(QStringLiteral("Starting Template Renderer: ") + options.output);
-    Model::Random::seed(options.seed);
+        logInfo(QStringLiteral("Starting Template BuildSink: ") + options.output);
+    Engine::Random::seed(options.seed);
     logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
 
-    std::unique_ptr<Model::Rendering::TemplateRenderer> templateRenderer;
-    std::unique_ptr<Model::Rendering::CountingRenderer> countingRenderer;
-    Model::Rendering::Renderer* renderer = nullptr;
+    std::unique_ptr<Export::Template::TemplateExporter> templateRenderer;
+    std::unique_ptr<Engine::ObjectCounter> countingRenderer;
+    Engine::BuildSink* renderer = nullptr;
     if (useTemplate) {
         templateRenderer =
-            std::make_unique<Model::Rendering::TemplateRenderer>(options.templateFile);
+            std::make_unique<Export::Template::TemplateExporter>(options.templateFile);
         if (const auto& problem = templateRenderer->readProblem()) {
             reportError(
                 errorLine(options.templateFile, problem->line, problem->column, problem->message));
@@ -331,7 +331,7 @@ int run(const Options& options) {
         templateRenderer->setOutputDevice(exportDevice);
         renderer = templateRenderer.get();
     } else {
-        countingRenderer = std::make_unique<Model::Rendering::CountingRenderer>();
+        countingRenderer = std::make_unique<Engine::ObjectCounter>();
         renderer = countingRenderer.get();
     }
 
@@ -340,17 +340,17 @@ int run(const Options& options) {
         if (!options.check)
             renderer->begin();
         logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Model::RuleCollection> rules = Parser::parseScript(text);
+        std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(text);
         logInfo(QStringLiteral("Resolving named references..."));
         rules->resolveReferences();
         rules->logSummary();
         if (options.check) {
-            Model::checkSetCommands(*rules);
+            Engine::checkSetCommands(*rules);
             return Success;
         }
 
         logInfo(QStringLiteral("Building...."));
-        Model::Builder builder(renderer, rules.get());
+        Engine::Builder builder(renderer, rules.get());
         builder.build();
         renderer->end();
         if (builder.seedChanged())
@@ -362,10 +362,10 @@ int run(const Options& options) {
         }
         if (!useTemplate)
             result = QStringLiteral("%1 objects\n").arg(countingRenderer->count());
-    } catch (const Model::Rendering::TemplateError& e) {
+    } catch (const Export::Template::TemplateError& e) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
-    } catch (const Model::Rendering::OutputError& e) {
+    } catch (const Export::Template::OutputError& e) {
         reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
                               QStringLiteral("cannot write the output: ") + e.message()));
         return UsageError;
@@ -413,7 +413,7 @@ int runCommandLine(const QStringList& arguments) {
     if (const std::optional<int> status = parseOptions(arguments, options))
         return *status;
     if (options.quiet)
-        QuorvaneCore::Logging::setDebugChannel([](const QString&) {});
+        Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
     return run(options);
 }
 

@@ -1,4 +1,4 @@
-#include "cli/ErrorFormat.h"
+#include "ErrorFormat.h"
 
 #include <cstdio>
 

@@ -1,20 +1,20 @@
-#include "cli/MeshOutput.h"
+#include "MeshOutput.h"
 
-#include "cli/CommandLine.h"
-#include "cli/ErrorFormat.h"
-#include "cli/SceneBuild.h"
-#include "core/logging/Logging.h"
-#include "meshexport/MeshFileWriter.h"
+#include "CommandLine.h"
+#include "ErrorFormat.h"
+#include "SceneBuild.h"
+#include "base/logging/Logging.h"
+#include "export/mesh/MeshFileWriter.h"
 
 #include <QFileInfo>
 
-using QuorvaneCore::Logging::logInfo;
-using QuorvaneCore::Logging::logWarning;
+using Tesserin::Base::Logging::logInfo;
+using Tesserin::Base::Logging::logWarning;
 
 namespace Tesserin::Cli {
 
 int exportMesh(const MeshJob& job) {
-    MeshExport::MeshFileWriter writer(job.output, {job.sphereDetail});
+    Export::Mesh::MeshFileWriter writer(job.output, {job.sphereDetail});
     auto cannotWrite = [&] {
         printErrorLine(
             errorLine(job.output, QStringLiteral("cannot write the output: ") + writer.error()));
@@ -39,7 +39,7 @@ int exportMesh(const MeshJob& job) {
         else
             logWarning(warning);
     }
-    logInfo(MeshExport::summaryLine(writer.summary()));
+    logInfo(Export::Mesh::summaryLine(writer.summary()));
     logInfo(QStringLiteral("File saved."));
     logInfo(QStringLiteral("Done..."));
     return Success;

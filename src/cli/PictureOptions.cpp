@@ -1,6 +1,6 @@
 #include "PictureOptions.h"
 
-#include "ViewPresets.h"
+#include "scene/ViewPresets.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -160,10 +160,10 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
 
     if (parser.isSet(option("view"))) {
         options.viewName = parser.value(option("view"));
-        options.view = viewRotation(options.viewName);
+        options.view = Scene::viewRotation(options.viewName);
         if (!options.view)
             return QStringLiteral("the view must be one of %1, not '%2'.")
-                .arg(viewNames().join(QStringLiteral(", ")), options.viewName);
+                .arg(Scene::viewNames().join(QStringLiteral(", ")), options.viewName);
         if (parser.isSet(option("camera")) && options.camera == CameraMode::Script)
             return QStringLiteral("--view frames the whole structure; it cannot be combined "
                                   "with --camera script.");

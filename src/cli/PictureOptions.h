@@ -3,9 +3,9 @@
 // -o, or --format), its size, antialiasing, camera, and runs of many pictures (seeds,
 // turntable frames).
 
-#include "NamePattern.h"
+#include "export/picture/NamePattern.h"
 
-#include "core/math/Float4x4.h"
+#include "base/math/Float4x4.h"
 
 #include <QSize>
 #include <QString>
@@ -23,14 +23,14 @@ struct PictureOptions {
     QSize size{800, 600};
     int samples = 4;
     CameraMode camera = CameraMode::Script;
-    QString viewName;                                 // --view, as given
-    std::optional<QuorvaneCore::Math::Float4x4> view; // its rotation
+    QString viewName;                                   // --view, as given
+    std::optional<Tesserin::Base::Math::Float4x4> view; // its rotation
     bool seedRange = false;
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
-    int jobs = 0;            // processes for a seed range; 0 for one a core
-    NamePattern outputNames; // set with a seed range or a turntable
+    int jobs = 0;                             // processes for a seed range; 0 for one a core
+    Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
 
     bool isPicture() const { return !format.isEmpty(); }
     bool manyPictures() const { return seedRange || turntableFrames > 0; }

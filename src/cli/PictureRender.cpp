@@ -2,14 +2,14 @@
 
 #include "CommandLine.h"
 #include "ErrorFormat.h"
-#include "PictureMetadata.h"
 #include "Progress.h"
 #include "SceneBuild.h"
 #include "SeedBatch.h"
-#include "ViewPresets.h"
+#include "export/picture/PictureMetadata.h"
+#include "scene/ViewPresets.h"
 
-#include "core/logging/Logging.h"
-#include "headless/OffscreenRenderer.h"
+#include "base/logging/Logging.h"
+#include "gl/offscreen/OffscreenView.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -22,8 +22,8 @@
 
 namespace Tesserin::Cli {
 
-using QuorvaneCore::Logging::logInfo;
-using QuorvaneCore::Math::Float4x4;
+using Tesserin::Base::Logging::logInfo;
+using Tesserin::Base::Math::Float4x4;
 
 namespace {
 
@@ -47,7 +47,7 @@ Scene::Camera frameCamera(const PictureOptions& options, const Scene::Scene& sce
     }
     const Float4x4 start = camera.rotation;
     if (turn != 0.0)
-        camera.rotation = turnedAboutVertical(start, turn);
+        camera.rotation = Scene::turnedAboutVertical(start, turn);
     if (options.camera == CameraMode::Fit)
         camera.fitToBounds(scene.bounds());
     return camera;
@@ -65,7 +65,8 @@ double turntableScale(const PictureOptions& options, const Scene::Scene& scene) 
 
 bool writePicture(const QImage& image, const QString& name, const PictureJob& job, QString& error) {
     QByteArray bytes;
-    if (!encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes, error))
+    if (!Export::Picture::encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes,
+                                        error))
         return false;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -77,7 +78,7 @@ bool writePicture(const QImage& image, const QString& name, const PictureJob& jo
 
 // Draws and writes every frame, with the progress line of a turntable on the terminal.
 int renderFrames(const PictureJob& job, const Scene::Scene& scene,
-                 Headless::OffscreenRenderer& renderer) {
+                 Gl::Offscreen::OffscreenView& renderer) {
     const PictureOptions& options = job.picture;
     const int frames = std::max(1, options.turntableFrames);
     const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
@@ -114,8 +115,8 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
 int renderPictures(const PictureJob& job) {
     const PictureOptions& options = job.picture;
     QString error;
-    std::unique_ptr<Headless::OffscreenRenderer> renderer =
-        Headless::OffscreenRenderer::create(error);
+    std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
+        Gl::Offscreen::OffscreenView::create(error);
     if (!renderer) {
         printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: ") + error +
                                                  QLatin1Char('.')));

@@ -1,7 +1,7 @@
 // tesserin-cli: builds Vornic scripts without a window. QCoreApplication, not
 // QGuiApplication, so that it runs on machines without a display.
 
-#include "cli/CommandLine.h"
+#include "CommandLine.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // The program: the splash picture, the main window and the event loop.
 
-#include "FolderLookup.h"
-#include "MainWindow.h"
-#include "core/glengine/EngineWidget.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/window/FolderLookup.h"
+#include "gui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(images);
 #endif
     // Immediate-mode GL needs the compatibility profile, chosen before the application exists.
-    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    Tesserin::Gui::EngineWidget::setDefaultSurfaceFormat();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(TESSERIN_APP_ID);
     QCommandLineParser options;
@@ -23,14 +23,14 @@ int main(int argc, char** argv) {
     options.addPositionalArgument("files", "Scripts to open, each in a tab.", "[FILE.vn...]");
     options.process(app);
 
-    const QPixmap picture(QDir(Tesserin::GUI::miscFolder()).absoluteFilePath("splash.png"));
+    const QPixmap picture(QDir(Tesserin::Gui::miscFolder()).absoluteFilePath("splash.png"));
     QSplashScreen splash(picture, Qt::WindowStaysOnTopHint);
     // The splash stays until clicked, but does not keep the program alive.
     splash.setAttribute(Qt::WA_QuitOnClose, false);
     splash.show();
     app.processEvents();
 
-    auto* window = new Tesserin::GUI::MainWindow();
+    auto* window = new Tesserin::Gui::MainWindow();
     window->show();
     for (const QString& path : options.positionalArguments())
         window->openScript(path);

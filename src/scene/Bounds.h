@@ -1,13 +1,13 @@
 #pragma once
 // Bounds: an axis-aligned box that grows to enclose points; empty until the first one.
 
-#include "core/math/Float3.h"
+#include "base/math/Float3.h"
 
 #include <algorithm>
 
 namespace Tesserin::Scene {
 
-using QuorvaneCore::Math::Float3;
+using Tesserin::Base::Math::Float3;
 
 struct Bounds {
     Float3 min;

@@ -6,14 +6,14 @@
 
 #include "Bounds.h"
 
-#include "core/math/Float3.h"
-#include "core/math/Float4x4.h"
+#include "base/math/Float3.h"
+#include "base/math/Float4x4.h"
 
 #include <array>
 
 namespace Tesserin::Scene {
 
-using QuorvaneCore::Math::Float4x4;
+using Tesserin::Base::Math::Float4x4;
 
 class Camera {
 public:

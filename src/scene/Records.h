@@ -2,14 +2,14 @@
 // The compact record of each primitive kind, in world coordinates, with the RGBA colour the
 // view draws it in (the build's colour and alpha, in single precision).
 
-#include "core/math/Float3.h"
+#include "base/math/Float3.h"
 
 #include <array>
 #include <cstdint>
 
 namespace Tesserin::Scene {
 
-using QuorvaneCore::Math::Float3;
+using Tesserin::Base::Math::Float3;
 
 // Red, green, blue, alpha, each 0..1: contiguous, ready for glColor4fv and glMaterialfv.
 using Rgba = std::array<float, 4>;

@@ -7,7 +7,7 @@
 #include "Bounds.h"
 #include "Records.h"
 
-#include "core/math/Float4x4.h"
+#include "base/math/Float4x4.h"
 
 #include <cstddef>
 #include <optional>
@@ -15,7 +15,7 @@
 
 namespace Tesserin::Scene {
 
-using QuorvaneCore::Math::Float4x4;
+using Tesserin::Base::Math::Float4x4;
 
 // What the script's `set` commands asked of the view. The camera values are set only when
 // the script set them; the background is black unless the script chose another.

@@ -6,8 +6,8 @@
 
 #include "../support/LogRecorder.h"
 #include "../support/Pipeline.h"
-#include "core/glengine/EngineWidget.h"
-#include "model/rendering/OpenGLRenderer.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/view/ViewSceneRecorder.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-using QuorvaneCore::GLEngine::EngineWidget;
+using Tesserin::Gui::EngineWidget;
 
 namespace {
 
@@ -54,7 +54,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY2(view.hasGL(), "this test needs a display with OpenGL (run under Xvfb)");
         LogRecorder quiet;
-        Tesserin::Model::Rendering::OpenGLRenderer renderer(&view);
+        Tesserin::Gui::ViewSceneRecorder renderer(&view);
         buildScript(renderer, readText(examples + script));
         const QImage window = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(window.size(), size);

@@ -2,10 +2,10 @@
 // What the window tests share: a scratch folder that becomes the working directory (with its
 // own settings store), dialogs answered from the test, and a lower limit on file sizes.
 
-#include "core/glengine/EngineWidget.h"
-#include "core/logging/Logging.h"
-#include "gui/MainWindow.h"
-#include "gui/WindowDialogs.h"
+#include "base/logging/Logging.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/WindowDialogs.h"
 
 #include "../support/FileSizeLimit.h"
 #include "../support/LogRecorder.h"
@@ -53,7 +53,7 @@ struct DialogScript {
     std::function<void()> whileOpen;
 };
 
-class ScriptedDialogs : public Tesserin::GUI::WindowDialogs {
+class ScriptedDialogs : public Tesserin::Gui::WindowDialogs {
 public:
     explicit ScriptedDialogs(DialogScript& script) : script(script) {}
 
@@ -161,12 +161,12 @@ private:
 class WindowFixture {
 protected:
     std::unique_ptr<Scratch> scratch;
-    QPointer<Tesserin::GUI::MainWindow> window;
+    QPointer<Tesserin::Gui::MainWindow> window;
     std::unique_ptr<DialogScript> dialogs;
 
     // A new window in the scratch folder, shown, with a new dialog script.
     void startWindow() {
-        window = new Tesserin::GUI::MainWindow();
+        window = new Tesserin::Gui::MainWindow();
         dialogs = std::make_unique<DialogScript>();
         window->setDialogs(std::make_unique<ScriptedDialogs>(*dialogs));
         window->show();
@@ -182,10 +182,10 @@ protected:
 };
 
 // Records the warnings among the log messages.
-class WarningRecorder : public QuorvaneCore::Logging::Logger {
+class WarningRecorder : public Tesserin::Base::Logging::Logger {
 public:
-    void log(QString message, QuorvaneCore::Logging::LogLevel level) override {
-        if (level == QuorvaneCore::Logging::Warning)
+    void log(QString message, Tesserin::Base::Logging::LogLevel level) override {
+        if (level == Tesserin::Base::Logging::Warning)
             warnings.append(message);
     }
     QStringList warnings;
@@ -219,7 +219,7 @@ inline QMenu* submenu(const QMenu* menu, const QString& title) {
 // application exists, as the program does; the standard paths are test locations; log lines
 // outside a test's recorder are dropped.
 template <class Test> int runWindowTest(int argc, char** argv) {
-    QuorvaneCore::GLEngine::EngineWidget::setDefaultSurfaceFormat();
+    Tesserin::Gui::EngineWidget::setDefaultSurfaceFormat();
     QStandardPaths::setTestModeEnabled(true);
     LogRecorder quiet;
     QApplication app(argc, argv);

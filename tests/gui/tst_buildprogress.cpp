@@ -1,13 +1,13 @@
 // The builder's progress as a dialog that is modal over the window it belongs to.
 
-#include "gui/BuildProgressDialog.h"
+#include "gui/window/BuildProgressDialog.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
-using Tesserin::GUI::BuildProgressDialog;
+using Tesserin::Gui::BuildProgressDialog;
 
 class TestBuildProgress : public QObject {
     Q_OBJECT

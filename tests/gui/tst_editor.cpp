@@ -2,13 +2,13 @@
 // and the jump to it, completion, files changed by other programs, recent files, dropped
 // scripts and the proposed names of saved files.
 
-#include "core/exceptions/Exception.h"
-#include "gui/ScriptEditor.h"
-#include "gui/ScriptErrorReport.h"
+#include "base/exceptions/Exception.h"
+#include "gui/editor/ScriptEditor.h"
+#include "gui/editor/ScriptErrorReport.h"
 
 #include "../support/LogRecorder.h"
 #include "../support/Pipeline.h"
-#include "../support/RecordingRenderer.h"
+#include "../support/RecordingSink.h"
 #include "WindowTestKit.h"
 
 #include <QAbstractItemView>
@@ -27,8 +27,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
-using namespace Tesserin::GUI;
-using QuorvaneCore::Exceptions::Exception;
+using namespace Tesserin::Gui;
+using Tesserin::Base::Exceptions::Exception;
 
 namespace {
 
@@ -48,7 +48,7 @@ QStringList referenceBlocks(const QString& page, const QString& cls) {
 // What building the script gave: "draws" when it drew something, else the error's message
 // or "draws nothing".
 QString buildResult(const QString& script) {
-    RecordingRenderer renderer;
+    RecordingSink renderer;
     try {
         return buildScript(renderer, script) > 0 ? "draws" : "draws nothing";
     } catch (const Exception& error) {

@@ -2,9 +2,9 @@
 // limits, without a warning, and drawn by the 3D view into a picture that is not blank.
 // Needs a display with OpenGL (Xvfb).
 
-#include "core/exceptions/Exception.h"
-#include "core/glengine/EngineWidget.h"
-#include "model/rendering/OpenGLRenderer.h"
+#include "base/exceptions/Exception.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/view/ViewSceneRecorder.h"
 
 #include "../support/LogRecorder.h"
 #include "../support/Pipeline.h"
@@ -16,7 +16,7 @@
 #include <QTextStream>
 
 using namespace Tesserin;
-using QuorvaneCore::GLEngine::EngineWidget;
+using Tesserin::Gui::EngineWidget;
 
 class TestExamplesRender : public QObject {
     Q_OBJECT
@@ -70,10 +70,10 @@ private:
         }
 
         WarningRecorder warnings;
-        Model::Rendering::OpenGLRenderer renderer(&view);
+        Gui::ViewSceneRecorder renderer(&view);
         try {
             buildScript(renderer, script);
-        } catch (const QuorvaneCore::Exceptions::Exception& error) {
+        } catch (const Tesserin::Base::Exceptions::Exception& error) {
             qWarning("%s", qPrintable(error.message()));
             return -1;
         }

@@ -2,8 +2,8 @@
 // display with OpenGL. The clipboard text is compared with what tesserin-cli writes for the
 // same script, template and seed.
 
-#include "core/glengine/EngineWidget.h"
-#include "gui/MainWindow.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/window/MainWindow.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -23,8 +23,8 @@
 
 #include <memory>
 
-using namespace Tesserin::GUI;
-using QuorvaneCore::GLEngine::EngineWidget;
+using namespace Tesserin::Gui;
+using Tesserin::Gui::EngineWidget;
 
 namespace {
 
@@ -141,7 +141,7 @@ private slots:
         const QString first = clipboard();
         QCOMPARE(first, cliOutput(templateName, seed));
         QVERIFY2(inOrder(log.lines,
-                         {"Starting Template Renderer: ", QString("Random seed: %1").arg(seed),
+                         {"Starting Template BuildSink: ", QString("Random seed: %1").arg(seed),
                           "Parsing...", "Resolving named references...", "Building....", "Done...",
                           "Script is now copied to the clipboard"}),
                  qPrintable(log.lines.join("\n")));
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(dialogs->asked[0].filter, QString());
         QVERIFY2(
             inOrder(log.lines,
-                    {"Starting Template Renderer: scene.pov", "Random seed: 1", "Building....",
+                    {"Starting Template BuildSink: scene.pov", "Random seed: 1", "Building....",
                      "Writing to file: " + scratch->path("scene.pov"), "File saved.", "Done..."}),
             qPrintable(log.lines.join("\n")));
         QVERIFY(!log.contains("Script is now copied to the clipboard"));

@@ -1,6 +1,6 @@
 // The lookup of the run-time data folders relative to the working directory.
 
-#include "gui/FolderLookup.h"
+#include "gui/window/FolderLookup.h"
 
 #include "../support/LogRecorder.h"
 
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using namespace Tesserin::GUI;
+using namespace Tesserin::Gui;
 
 class TestFolderLookup : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // The highlighter on a bare document: each line's colouring is read back as a mask with one
 // letter per character (k keyword, p primitive, b bracket, c comment, e error, . plain).
 
-#include "gui/VornicHighlighter.h"
+#include "gui/editor/VornicHighlighter.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-using Tesserin::GUI::VornicHighlighter;
+using Tesserin::Gui::VornicHighlighter;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // runs in a scratch folder holding Examples/Default.vn and Misc, with its own settings store;
 // the window's dialogs are answered from the test.
 
-#include "core/glengine/EngineWidget.h"
-#include "gui/MainWindow.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/window/MainWindow.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -34,10 +34,10 @@
 
 #include <memory>
 
-using namespace Tesserin::GUI;
-using QuorvaneCore::GLEngine::EngineWidget;
-using QuorvaneCore::Math::Float3;
-using QuorvaneCore::Math::Float4x4;
+using namespace Tesserin::Gui;
+using Tesserin::Base::Math::Float3;
+using Tesserin::Base::Math::Float4x4;
+using Tesserin::Gui::EngineWidget;
 
 namespace {
 

@@ -2,9 +2,9 @@
 // from the folder tree, the template submenus, the about box, the web links, and the Edit
 // commands on the current editor.
 
-#include "core/glengine/EngineWidget.h"
-#include "gui/MainWindow.h"
-#include "gui/ProgramVersion.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/ProgramVersion.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-using namespace Tesserin::GUI;
+using namespace Tesserin::Gui;
 
 // Takes the URLs the desktop is asked to open, instead of a browser.
 class UrlRecorder : public QObject {

@@ -1,7 +1,7 @@
 // The window's "Export mesh..." command: the current script built and written as a mesh
 // file through the window's file dialog, with the same refusals as the other exports.
 
-#include "gui/MainWindow.h"
+#include "gui/window/MainWindow.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-using namespace Tesserin::GUI;
+using namespace Tesserin::Gui;
 
 class TestMeshExport : public QObject, public WindowFixture {
     Q_OBJECT

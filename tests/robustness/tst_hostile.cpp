@@ -2,9 +2,9 @@
 // line), in bounded time and memory, without a crash. The bounds are generous: they only
 // catch a runaway, not a slow build.
 
-#include "core/exceptions/Exception.h"
-#include "model/rendering/CountingRenderer.h"
-#include "model/rendering/TemplateRenderer.h"
+#include "base/exceptions/Exception.h"
+#include "engine/build/ObjectCounter.h"
+#include "export/template/TemplateExporter.h"
 
 #include "../support/LogRecorder.h"
 #include "../support/Pipeline.h"
@@ -19,7 +19,7 @@
 #include <functional>
 
 using namespace Tesserin;
-using QuorvaneCore::Exceptions::Exception;
+using Tesserin::Base::Exceptions::Exception;
 
 namespace {
 
@@ -81,7 +81,7 @@ struct Outcome {
 };
 
 // The command-line pipeline, in process: seed, parse, resolve, build.
-Outcome run(const QString& script, Model::Rendering::Renderer& renderer) {
+Outcome run(const QString& script, Engine::BuildSink& renderer) {
     Outcome outcome;
     try {
         outcome.objects = buildScript(renderer, script);
@@ -212,7 +212,7 @@ private slots:
         QFETCH(QString, message);
         const QString text = script();
         LogRecorder log;
-        Model::Rendering::CountingRenderer renderer;
+        Engine::ObjectCounter renderer;
         QElapsedTimer timer;
         const PeakMemoryProbe memory;
         timer.start();
@@ -286,7 +286,7 @@ private slots:
         LogRecorder log;
         QElapsedTimer timer;
         timer.start();
-        Model::Rendering::TemplateRenderer renderer(file.fileName());
+        Export::Template::TemplateExporter renderer(file.fileName());
         const Outcome outcome = run("box", renderer);
         QVERIFY(timer.elapsed() < timeBoundMs);
         QVERIFY(log.contains("Unable to parsefile: " + file.fileName()));

@@ -1,7 +1,7 @@
 // A build into the retained scene: what each primitive leaves there, in what order, with
 // what colour and bounds, and where the script's view settings go.
 
-#include "model/rendering/SceneRenderer.h"
+#include "engine/build/SceneRecorder.h"
 
 #include "../support/Pipeline.h"
 
@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace Tesserin::Scene;
-using Tesserin::Model::Rendering::SceneRenderer;
+using Tesserin::Engine::SceneRecorder;
 
 class TestScene : public QObject {
     Q_OBJECT
@@ -25,7 +25,7 @@ class TestScene : public QObject {
 private slots:
     void aBuildFillsEveryKindInOrder() {
         Scene scene;
-        SceneRenderer renderer(&scene);
+        SceneRecorder renderer(&scene);
         const int built = buildScript(renderer, "box\n"
                                                 "{ x 2 color #0000ff a 0.25 } box\n"
                                                 "{ x -3 } sphere\n"
@@ -86,7 +86,7 @@ private slots:
 
     void viewSettingsKeepWhatTheScriptSet() {
         Scene scene;
-        SceneRenderer renderer(&scene);
+        SceneRecorder renderer(&scene);
         buildScript(renderer, "set background #ff8000\nset scale 2.5\nset pivot [1 3 -10]\nbox\n");
         const ViewSettings& v = scene.viewSettings();
         QCOMPARE(v.background, Float3(1, float(128 / 255.0), 0));

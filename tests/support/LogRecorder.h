@@ -2,21 +2,21 @@
 // LogRecorder: for the lifetime of the object, every log message is recorded (without its
 // "\r\n") instead of being written to standard error.
 
-#include "core/logging/Logging.h"
+#include "base/logging/Logging.h"
 
 #include <QStringList>
 
 class LogRecorder {
 public:
     LogRecorder() {
-        previous = QuorvaneCore::Logging::setDebugChannel([this](const QString& text) {
+        previous = Tesserin::Base::Logging::setDebugChannel([this](const QString& text) {
             QString line = text;
             if (line.endsWith(QLatin1String("\r\n")))
                 line.chop(2);
             lines.append(line);
         });
     }
-    ~LogRecorder() { QuorvaneCore::Logging::setDebugChannel(previous); }
+    ~LogRecorder() { Tesserin::Base::Logging::setDebugChannel(previous); }
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;
 
@@ -27,5 +27,5 @@ public:
     QStringList lines;
 
 private:
-    QuorvaneCore::Logging::DebugChannel previous;
+    Tesserin::Base::Logging::DebugChannel previous;
 };

@@ -2,11 +2,11 @@
 // The command-line pipeline in process: a script tokenized, parsed and its references
 // resolved, and a whole build of it into a renderer.
 
-#include "model/Builder.h"
-#include "model/Random.h"
-#include "model/RuleCollection.h"
-#include "model/rendering/Renderer.h"
-#include "parser/ParseScript.h"
+#include "engine/build/BuildSink.h"
+#include "engine/build/Builder.h"
+#include "engine/build/Random.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
 
 #include <QString>
 
@@ -14,8 +14,9 @@
 #include <memory>
 
 // The rules of the script, with their references resolved. Throws what the parser throws.
-inline std::unique_ptr<Tesserin::Model::RuleCollection> parseScript(const QString& text) {
-    std::unique_ptr<Tesserin::Model::RuleCollection> rules = Tesserin::Parser::parseScript(text);
+inline std::unique_ptr<Tesserin::Engine::RuleCollection> parseScript(const QString& text) {
+    std::unique_ptr<Tesserin::Engine::RuleCollection> rules =
+        Tesserin::Engine::Language::parseScript(text);
     rules->resolveReferences();
     return rules;
 }
@@ -23,12 +24,12 @@ inline std::unique_ptr<Tesserin::Model::RuleCollection> parseScript(const QStrin
 // Seeds the random numbers with 1, begins the renderer, parses the script, builds it (after
 // `setup` has run on the builder) and ends the renderer; returns the number of objects built.
 // Throws what the parser and the build throw.
-inline int buildScript(Tesserin::Model::Rendering::Renderer& renderer, const QString& script,
-                       const std::function<void(Tesserin::Model::Builder&)>& setup = {}) {
-    Tesserin::Model::Random::seed(1);
+inline int buildScript(Tesserin::Engine::BuildSink& renderer, const QString& script,
+                       const std::function<void(Tesserin::Engine::Builder&)>& setup = {}) {
+    Tesserin::Engine::Random::seed(1);
     renderer.begin();
-    std::unique_ptr<Tesserin::Model::RuleCollection> rules = parseScript(script);
-    Tesserin::Model::Builder builder(&renderer, rules.get());
+    std::unique_ptr<Tesserin::Engine::RuleCollection> rules = parseScript(script);
+    Tesserin::Engine::Builder builder(&renderer, rules.get());
     if (setup)
         setup(builder);
     builder.build();

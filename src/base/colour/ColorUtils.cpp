@@ -1,0 +1,42 @@
+#include "ColorUtils.h"
+
+#include "base/logging/Logging.h"
+
+#include <cmath>
+
+namespace Tesserin::Base::ColorUtils {
+
+Base::Math::Float3 HSVtoRGB(float h, float s, float v) {
+    if (!std::isfinite(h)) {
+        Base::Logging::logWarning(QStringLiteral("Base::ColorUtils::HSVtoRGB failed"));
+        return {0.0f, 0.0f, 0.0f};
+    }
+    if (!(h < 360.0f))
+        h = h - 360.0f;
+    const double x = double(h) / 60.0;
+    // trunc and fmod give the C truncation and remainder without overflowing an int.
+    const int i = int(std::fmod(std::trunc(x), 6.0));
+    const double f = x - i;
+    const double p = double(v) * (1.0 - s);
+    const double q = double(v) * (1.0 - s * f);
+    const double t = double(v) * (1.0 - s * (1.0 - f));
+    switch (i) {
+    case 0:
+        return {v, float(t), float(p)};
+    case 1:
+        return {float(q), v, float(p)};
+    case 2:
+        return {float(p), v, float(t)};
+    case 3:
+        return {float(p), float(q), v};
+    case 4:
+        return {float(t), float(p), v};
+    case 5:
+        return {v, float(p), float(q)};
+    default:
+        Base::Logging::logWarning(QStringLiteral("Base::ColorUtils::HSVtoRGB failed"));
+        return {0.0f, 0.0f, 0.0f};
+    }
+}
+
+} // namespace Tesserin::Base::ColorUtils

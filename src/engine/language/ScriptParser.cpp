@@ -1,0 +1,338 @@
+#include "ScriptParser.h"
+
+#include "ParseError.h"
+#include "Tokenizer.h"
+
+#include "engine/rules/Action.h"
+#include "engine/rules/ColorNames.h"
+#include "engine/rules/CustomRule.h"
+#include "engine/rules/RuleCollection.h"
+#include "engine/rules/ScriptHints.h"
+#include "engine/rules/Transformation.h"
+
+#include <memory>
+
+namespace Tesserin::Engine::Language {
+
+using Engine::Action;
+using Engine::CustomRule;
+using Engine::RuleCollection;
+using Engine::Transformation;
+using Engine::TransformationLoop;
+
+ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
+
+std::unique_ptr<RuleCollection> ScriptParser::parse() {
+    try {
+        return parseRuleSet();
+    } catch (const Tesserin::Base::Exceptions::Exception&) {
+        // A bad token later in the text is the error to report, as it always has been.
+        tokenizer.checkRest();
+        throw;
+    }
+}
+
+void ScriptParser::advance() {
+    tokenizer.readNext(current);
+}
+
+bool ScriptParser::accept(SymbolKind kind) {
+    if (current.kind != kind)
+        return false;
+    advance();
+    return true;
+}
+
+double ScriptParser::numberValue() const {
+    return current.isInteger ? double(current.intValue) : current.doubleValue;
+}
+
+// Every error names what was found, and where.
+void ScriptParser::fail(const QString& message, const QString& hint) const {
+    throw ParseError(message + current.text.toString(), current.position, hint);
+}
+
+void ScriptParser::failAtName(const QString& message, const QString& hint) const {
+    if (current.kind == SymbolKind::Operator)
+        fail(message,
+             Engine::Hints::transformationAsName(current.text.toString(), current.shortForm));
+    if (hint.isEmpty())
+        fail(message, Engine::Hints::gluedOperator(current.text));
+    fail(message, hint);
+}
+
+double ScriptParser::readNumber(const char* error) {
+    const double value = numberValue();
+    if (!accept(SymbolKind::Number))
+        fail(QLatin1String(error));
+    return value;
+}
+
+std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
+    auto made = std::make_unique<RuleCollection>();
+    collection = made.get();
+    std::vector<Action> topLevel;
+    advance();
+    for (;;) {
+        switch (current.kind) {
+        case SymbolKind::RuleKeyword:
+            // The collection owns the rule from here on, also when it refuses it.
+            collection->addRule(parseRule());
+            break;
+        case SymbolKind::SetKeyword:
+            topLevel.push_back(parseSetAction());
+            break;
+        case SymbolKind::LeftBracket:
+        case SymbolKind::Number:
+        case SymbolKind::Word:
+            topLevel.push_back(parseAction());
+            break;
+        case SymbolKind::End: {
+            advance();
+            const int count = int(topLevel.size());
+            collection->topLevelRule()->setActions(collection->keepActions(topLevel), count);
+            return made;
+        }
+        default:
+            failAtName(QStringLiteral("Unexpected symbol found. At this scope only RULE and SET "
+                                      "statements are allowed. Found: "));
+        }
+    }
+}
+
+Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
+    advance();
+    if (current.kind != SymbolKind::Word)
+        failAtName(QStringLiteral("After rule identifier a rule name is expected. Found: "));
+    const QString& name = collection->intern(current.text);
+    advance();
+    Engine::RulePtr<CustomRule> rule = collection->makeRule(name);
+    if (current.kind != SymbolKind::LeftBracket)
+        parseRuleModifiers(*rule);
+    advance();
+    bodyScratch.clear();
+    for (;;) {
+        switch (current.kind) {
+        case SymbolKind::LeftBracket:
+        case SymbolKind::Word:
+        case SymbolKind::Number:
+            bodyScratch.push_back(parseAction());
+            break;
+        case SymbolKind::SetKeyword:
+            bodyScratch.push_back(parseSetAction());
+            break;
+        case SymbolKind::RightBracket: {
+            advance();
+            const int count = int(bodyScratch.size());
+            rule->setActions(collection->keepActions(bodyScratch), count);
+            return rule;
+        }
+        default:
+            failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
+        }
+    }
+}
+
+void ScriptParser::parseRuleModifiers(CustomRule& rule) {
+    while (current.kind == SymbolKind::Operator) {
+        if (current.op == Operator::Weight) {
+            advance();
+            rule.setWeight(readNumber("Rule modifier 'weight' expected numerical argument. "
+                                      "Found: "));
+        } else if (current.op == Operator::MaxDepth) {
+            advance();
+            const int depth = current.intValue;
+            if (current.kind != SymbolKind::Number || !current.isInteger)
+                fail(QStringLiteral("Rule modifier 'maxdepth' expected integer argument. Found: "));
+            advance();
+            rule.setMaxDepth(depth);
+            if (accept(SymbolKind::GreaterThan)) {
+                const int position = current.position;
+                if (current.kind != SymbolKind::Word)
+                    failAtName(QStringLiteral(
+                        "After maxdepth retirement operator a rule name is expected. Found: "));
+                const QString& retirement = collection->intern(current.text);
+                advance();
+                rule.setRetirementRule(retirement);
+                rule.retirementRule()->position = position;
+            }
+        } else {
+            fail(QStringLiteral("In rule modifier list: expected maxdepth or weight. Found: "));
+        }
+    }
+    if (current.kind != SymbolKind::LeftBracket)
+        failAtName(QStringLiteral("After rule modifier list: expected a left bracket. Found: "));
+}
+
+Action ScriptParser::parseAction() {
+    switch (current.kind) {
+    case SymbolKind::LeftBracket: {
+        const Transformation t = parseTransformationList();
+        const int position = current.position;
+        if (current.kind != SymbolKind::Word) {
+            const bool loopFollows =
+                current.kind == SymbolKind::Number || current.kind == SymbolKind::LeftBracket;
+            failAtName(
+                QStringLiteral("Expected a rule name after the transformation list. Found: "),
+                loopFollows ? Engine::Hints::loopAfterList() : QString());
+        }
+        const QString& name = collection->intern(current.text);
+        advance();
+        loopScratch.clear();
+        loopScratch.emplace_back(1, t);
+        Action action(name, collection->keepLoops(loopScratch));
+        action.ruleReference()->position = position;
+        return action;
+    }
+    case SymbolKind::Word: {
+        const QString& name = collection->intern(current.text);
+        const int position = current.position;
+        advance();
+        Action action(name);
+        action.ruleReference()->position = position;
+        return action;
+    }
+    case SymbolKind::Number: {
+        loopScratch.clear();
+        while (current.kind == SymbolKind::Number) {
+            if (!current.isInteger)
+                fail(QStringLiteral(
+                    "Expected an integer count in the transformation loop. Found: "));
+            const int count = current.intValue;
+            advance();
+            if (!accept(SymbolKind::Asterisk))
+                fail(QStringLiteral("Expected a '*' after the transformation count. Found: "));
+            loopScratch.emplace_back(count, parseTransformationList());
+        }
+        const int position = current.position;
+        if (current.kind != SymbolKind::Word)
+            failAtName(
+                QStringLiteral(
+                    "Expected a rule name or a new loop after the transformation list. Found: "),
+                current.kind == SymbolKind::LeftBracket ? Engine::Hints::loopAfterList()
+                                                        : QString());
+        const QString& name = collection->intern(current.text);
+        advance();
+        Action action(name, collection->keepLoops(loopScratch));
+        action.ruleReference()->position = position;
+        return action;
+    }
+    default:
+        fail(QStringLiteral("A rule action must start with either a number, a rule name or a "
+                            "left bracket. Found: "));
+    }
+}
+
+Action ScriptParser::parseSetAction() {
+    advance();
+    const int position = current.position;
+    const bool validName =
+        current.kind == SymbolKind::Word ||
+        (current.kind == SymbolKind::Operator && current.op == Operator::MaxDepth);
+    if (!validName)
+        fail(QStringLiteral("Expected a valid setting name. Found: "));
+    const QString& name = collection->intern(current.text);
+    advance();
+    // The value is whatever comes next; the builder checks it when the command runs.
+    const QString& value = collection->intern(current.text);
+    advance();
+    return Action(collection->keepSetCommand(Engine::SetCommand{name, value, position}));
+}
+
+Transformation ScriptParser::parseTransformationList() {
+    Transformation list;
+    if (!accept(SymbolKind::LeftBracket))
+        fail(QStringLiteral("Transformation List: Expected a left bracket. Found: "));
+    while (current.kind == SymbolKind::Operator)
+        list.combine(parseTransformation());
+    if (!accept(SymbolKind::RightBracket))
+        fail(QStringLiteral("Transformation List: Expected a right bracket or an operator. "
+                            "Found: "));
+    return list;
+}
+
+Transformation ScriptParser::parseTransformation() {
+    const Operator type = current.op;
+    const QStringView typeText = current.text;
+    advance();
+    // Degrees as written, to radians with the constant scripts have always been built with.
+    const auto radians = [](double degrees) { return degrees * 3.14159265 / 180.0; };
+
+    switch (type) {
+    case Operator::X:
+        return Transformation::translateX(
+            readNumber("Transformation 'X' (X-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    case Operator::Y:
+        return Transformation::translateY(
+            readNumber("Transformation 'Y' (Y-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    case Operator::Z:
+        return Transformation::translateZ(
+            readNumber("Transformation 'Z' (Z-axis translation): Expected numerical parameter. "
+                       "Found: "));
+    case Operator::RotateX:
+        return Transformation::rotateX(radians(readNumber(
+            "Transformation 'RX' (X-axis rotation): Expected numerical parameter. Found: ")));
+    case Operator::RotateY:
+        return Transformation::rotateY(radians(readNumber(
+            "Transformation 'RY' (Y-axis rotation): Expected numerical parameter. Found: ")));
+    case Operator::RotateZ:
+        return Transformation::rotateZ(radians(readNumber(
+            "Transformation 'RZ' (Z-axis rotation): Expected numerical parameter. Found: ")));
+    case Operator::Hue:
+        return Transformation::hsvChange(
+            float(readNumber("Transformation 'hue': Expected numerical parameter. Found: ")), 1, 1,
+            1);
+    case Operator::Saturation:
+        return Transformation::hsvChange(
+            0, float(readNumber("Transformation 'sat': Expected numerical parameter. Found: ")), 1,
+            1);
+    case Operator::Brightness:
+        return Transformation::hsvChange(
+            0, 1,
+            float(readNumber("Transformation 'brightness': Expected numerical parameter. "
+                             "Found: ")),
+            1);
+    case Operator::Alpha:
+        return Transformation::hsvChange(
+            0, 1, 1,
+            float(readNumber("Transformation 'alpha': Expected numerical parameter. Found: ")));
+    case Operator::Color: {
+        const QString name = current.text.toString();
+        if (!Engine::colorFromName(name).isValid())
+            fail(QStringLiteral("Transformation 'color': Expected a valid color. Found: "));
+        advance();
+        return Transformation::fromColor(name);
+    }
+    case Operator::Matrix: {
+        double values[9];
+        for (double& value : values)
+            value = readNumber("Transformation 'matrix': Expected nine (9) parameters. Found: ");
+        return Transformation::fromMatrix(values);
+    }
+    case Operator::Scale: {
+        const double x =
+            readNumber("Transformation 'S' (size): Expected numerical parameter. Found: ");
+        if (current.kind != SymbolKind::Number)
+            return Transformation::scale(x, x, x);
+        const double y =
+            readNumber("Transformation 'S' (size): Expected numerical parameter. Found: ");
+        const double z =
+            readNumber("Transformation 'S' (size): Expected third numerical parameter. Found: ");
+        return Transformation::scale(x, y, z);
+    }
+    case Operator::FlipX:
+        return Transformation::scale(-1, 1, 1);
+    case Operator::FlipY:
+        return Transformation::scale(1, -1, 1);
+    case Operator::FlipZ:
+        return Transformation::scale(1, 1, -1);
+    default:
+        // Raised past the operator: the position is that of the symbol after it.
+        throw ParseError(QStringLiteral("Unknown transformation type: ") + typeText.toString(),
+                         current.position);
+    }
+}
+
+} // namespace Tesserin::Engine::Language

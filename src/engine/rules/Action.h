@@ -1,0 +1,68 @@
+#pragma once
+// Action: one statement of a rule body: a set command, or a rule call under zero or more
+// counted transformation loops. A small value (a script has one per statement): the rule
+// reference lives inside the action, while the called name, the loop list and the set
+// command are kept by whoever made it (the parser keeps them in the rule collection) and
+// must outlive it.
+
+#include "RuleReference.h"
+#include "SetCommand.h"
+#include "TransformationLoop.h"
+
+#include <QMap>
+
+#include <type_traits>
+
+namespace Tesserin::Engine {
+
+class Builder;
+class Rule;
+
+// The rule reference is the action's base, so that the action's own members fill the space
+// after it: a call is 32 bytes.
+class Action : private RuleReference {
+public:
+    // Does nothing.
+    Action() : RuleReference(noName()), loopCount(nothing) {}
+    // A call of `ruleName`, under `loops` (none: a plain call).
+    explicit Action(const QString& ruleName, LoopList loops = {})
+        : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {}
+    explicit Action(QString&&, LoopList = {}) = delete; // the name must outlive the action
+    // Runs `command`.
+    explicit Action(const SetCommand* command)
+        : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}
+
+    LoopList loops() const { return isCall() ? LoopList(loopData, loopCount) : LoopList(); }
+    // Null for a set command. Binding writes through it, also on a rule's const actions.
+    RuleReference* ruleReference() const {
+        return isCall() ? const_cast<RuleReference*>(static_cast<const RuleReference*>(this))
+                        : nullptr;
+    }
+    const SetCommand* setCommand() const {
+        return loopCount == setCommandMark ? commandData : nullptr;
+    }
+
+    // Runs the set command, or schedules the called rule for the next generation once per
+    // combination of loop iterations (see LoopWalk). Non-null `depthCounters` replace the current
+    // state's in every scheduled state: a depth-limited rule passes its map with its own counter
+    // written, made once for all of its actions so that they share it.
+    void apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const;
+
+private:
+    static const QString& noName();
+    bool isCall() const { return loopCount >= 0; }
+
+    // What the action is: a call under this many loops, or one of the marks.
+    static constexpr int setCommandMark = -1;
+    static constexpr int nothing = -2;
+    int loopCount;
+    union {
+        const TransformationLoop* loopData; // a call's
+        const SetCommand* commandData;      // a set command's
+    };
+};
+
+// Rule bodies are kept in the rule collection's arena, which never destroys what it holds.
+static_assert(std::is_trivially_destructible_v<Action>);
+
+} // namespace Tesserin::Engine

@@ -1,0 +1,60 @@
+#include "AmbiguousRule.h"
+
+#include "base/logging/Logging.h"
+#include "engine/build/Random.h"
+
+namespace Tesserin::Engine {
+
+void AmbiguousRule::addDefinition(CustomRule* d) {
+    if (count < 2) {
+        firstTwo[count] = d;
+    } else {
+        if (!more)
+            more = std::make_unique<std::vector<CustomRule*>>();
+        more->push_back(d);
+    }
+    ++count;
+}
+
+QList<CustomRule*> AmbiguousRule::definitions() const {
+    QList<CustomRule*> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(definition(i));
+    return list;
+}
+
+QList<RuleReference*> AmbiguousRule::ruleReferences() {
+    QList<RuleReference*> references;
+    for (int i = 0; i < count; ++i)
+        references.append(definition(i)->ruleReferences());
+    return references;
+}
+
+CustomRule* AmbiguousRule::choose(int r) const {
+    double total = 0.0;
+    for (int i = 0; i < count; ++i)
+        total += definition(i)->weight();
+    const double threshold = (r / 32767.0) * total;
+    double accumulated = 0.0;
+    for (int i = 0; i < count; ++i) {
+        accumulated += definition(i)->weight();
+        if (threshold <= accumulated)
+            return definition(i);
+    }
+    return nullptr;
+}
+
+void AmbiguousRule::apply(Builder& builder) {
+    if (count == 0)
+        return;
+    if (CustomRule* chosen = choose(Random::next())) {
+        chosen->apply(builder);
+        return;
+    }
+    definition(count - 1)->apply(builder);
+    Tesserin::Base::Logging::logWarning(
+        QStringLiteral("Assertion failed: in AmbiguousRule::apply"));
+}
+
+} // namespace Tesserin::Engine

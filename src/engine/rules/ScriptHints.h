@@ -1,0 +1,28 @@
+#pragma once
+// The hints that follow a script error: a second line telling the user how to fix it. The
+// parser and the rule collection attach them to their exceptions.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace Tesserin::Engine::Hints {
+
+// For a name the user wrote that is a transformation keyword ("x"), or its short form ("a"
+// for "alpha", "md" for "maxdepth").
+QString transformationAsName(const QString& keyword, bool shortForm);
+// For a token in which "*" or ">" is glued to a neighbour ("3*", "10>leaf"); empty when
+// the token holds neither.
+QString gluedOperator(QStringView token);
+// For a loop or a second transformation list that follows a transformation list.
+QString loopAfterList();
+// "did you mean 'tree'?" for the candidate at most two edits from `name`; empty when
+// there is none.
+QString didYouMean(const QString& name, const QStringList& candidates);
+
+// The candidate with the fewest edits (insertions, deletions, substitutions) from `name`,
+// at most two and fewer than the length of `name`; the first such one on a tie. Empty when
+// none is that close.
+QString closestName(const QString& name, const QStringList& candidates);
+
+} // namespace Tesserin::Engine::Hints

@@ -1,0 +1,44 @@
+#include "SetCommandCheck.h"
+
+#include "AmbiguousRule.h"
+#include "RuleCollection.h"
+#include "engine/build/Builder.h"
+#include "engine/build/ObjectCounter.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Tesserin::Engine {
+
+namespace {
+
+void collect(const CustomRule& rule, std::vector<const SetCommand*>& commands) {
+    for (const Action& action : rule.actions()) {
+        if (const SetCommand* command = action.setCommand())
+            commands.push_back(command);
+    }
+}
+
+} // namespace
+
+void checkSetCommands(RuleCollection& rules) {
+    std::vector<const SetCommand*> commands;
+    for (Rule* rule : rules.rules()) {
+        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
+            collect(*custom, commands);
+        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
+            for (const CustomRule* definition : ambiguous->definitions())
+                collect(*definition, commands);
+    }
+    std::stable_sort(
+        commands.begin(), commands.end(),
+        [](const SetCommand* a, const SetCommand* b) { return a->position < b->position; });
+    // The builder runs each command against a renderer that keeps nothing; the build
+    // itself never starts.
+    ObjectCounter renderer;
+    Builder builder(&renderer, &rules);
+    for (const SetCommand* command : commands)
+        atSetCommand(*command, [&] { builder.runSetCommand(command->key, command->value); });
+}
+
+} // namespace Tesserin::Engine

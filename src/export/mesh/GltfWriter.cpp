@@ -1,0 +1,382 @@
+// glTF 2.0, as one binary .glb or as a .gltf whose buffer is embedded as a base64 data URI,
+// so that either is one self-contained file. The geometry is grouped into up to six
+// primitives of one mesh: triangles, lines and points, each opaque or translucent (alpha
+// below 1, drawn with alphaMode BLEND). The JSON needs every accessor's count and the
+// positions' bounds before the data, so a first pass over the scene measures each group and
+// a second streams the groups one after the other.
+
+#include "ByteStream.h"
+#include "FormatWriters.h"
+#include "SceneSurfaces.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Tesserin::Export::Mesh {
+
+namespace {
+
+enum class Topology { Triangles, Lines, Points };
+constexpr int topologyCount = 3;
+
+// glTF's codes.
+constexpr int modePoints = 0, modeLines = 1, modeTriangles = 4;
+constexpr int typeUnsignedShort = 5123, typeUnsignedInt = 5125, typeFloat = 5126;
+constexpr int targetArrayBuffer = 34962, targetElementArrayBuffer = 34963;
+
+// Position, normal (triangles only) and colour as four normalized 16-bit values.
+constexpr std::uint32_t surfaceStride = 12 + 12 + 8;
+constexpr std::uint32_t plainStride = 12 + 8;
+
+Topology topologyOf(Kind kind) {
+    if (surfaceKinds & maskOf(kind))
+        return Topology::Triangles;
+    return kind == Kind::Dot ? Topology::Points : Topology::Lines;
+}
+
+bool isTranslucent(const Rgba& color) {
+    return color[3] < 1.0f;
+}
+
+// glTF colours are linear; the scene's are the sRGB values the window shows.
+float linear(float srgb) {
+    const float c = std::clamp(srgb, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+struct Color16 {
+    std::uint16_t rgba[4];
+};
+
+Color16 vertexColor(const Rgba& c) {
+    auto unorm = [](float v) { return std::uint16_t(std::lround(v * 65535.0f)); };
+    return {{unorm(linear(c[0])), unorm(linear(c[1])), unorm(linear(c[2])),
+             unorm(std::clamp(c[3], 0.0f, 1.0f))}};
+}
+
+// One primitive of the output: its vertices and indices and where they sit in the buffer.
+struct Group {
+    Topology topology = Topology::Triangles;
+    bool translucent = false;
+    std::uint64_t vertices = 0;
+    std::uint64_t indices = 0; // triangles only
+    Scene::Bounds bounds;
+    bool finite = true;
+    std::uint64_t vertexOffset = 0;
+    std::uint64_t indexOffset = 0;
+
+    std::uint32_t stride() const {
+        return topology == Topology::Triangles ? surfaceStride : plainStride;
+    }
+    std::uint64_t vertexBytes() const { return vertices * stride(); }
+    std::uint64_t indexBytes() const { return indices * 4; }
+};
+
+int groupOf(Topology topology, bool translucent) {
+    return 2 * int(topology) + (translucent ? 1 : 0);
+}
+
+// The first pass: counts and bounds of each group's vertices.
+struct MeasureSink {
+    Group& group;
+
+    void include(const Float3& p) {
+        group.finite = group.finite && p.isFinite();
+        group.bounds.include(p);
+        ++group.vertices;
+    }
+    void quad(const Quad& q) {
+        for (const Float3& v : q.vertices)
+            include(v);
+        group.indices += 6;
+    }
+    void triangle(const Triangle& t) {
+        for (const Float3& v : t.vertices)
+            include(v);
+        group.indices += 3;
+    }
+    void segment(const Segment& s) {
+        include(s.from);
+        include(s.to);
+    }
+    void point(const Float3& p) { include(p); }
+};
+
+// The second pass: one group's interleaved vertices.
+struct VertexSink {
+    ByteStream& out;
+    Color16 color;
+
+    void surfaceVertex(const Float3& p, const Float3& n) {
+        out.putFloat3(p);
+        out.putFloat3(n);
+        out.put(color);
+    }
+    void plainVertex(const Float3& p) {
+        out.putFloat3(p);
+        out.put(color);
+    }
+    void quad(const Quad& q) {
+        for (const Float3& v : q.vertices)
+            surfaceVertex(v, q.normal);
+    }
+    void triangle(const Triangle& t) {
+        for (int i = 0; i < 3; ++i)
+            surfaceVertex(t.vertices[i], t.normals[i]);
+    }
+    void segment(const Segment& s) {
+        plainVertex(s.from);
+        plainVertex(s.to);
+    }
+    void point(const Float3& p) { plainVertex(p); }
+};
+
+// The primitives whose colour puts them in `group`, in build order.
+template <typename Visit>
+void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit) {
+    const KindMask kinds = group.topology == Topology::Triangles ? surfaceKinds
+                           : group.topology == Topology::Lines   ? segmentKinds
+                                                                 : pointKinds;
+    forEachPrimitive(scene, kinds, [&](Kind kind, std::size_t index) {
+        if (isTranslucent(colorOf(scene, kind, index)) == group.translucent)
+            visit(kind, index);
+    });
+}
+
+void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+    VertexSink sink{out, {}};
+    std::vector<Triangle> scratch;
+    forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
+        sink.color = vertexColor(colorOf(scene, kind, index));
+        emitPrimitive(scene, kind, index, detail, scratch, sink);
+    });
+}
+
+void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+    std::uint32_t next = 0;
+    forEachInGroup(scene, group, [&](Kind kind, std::size_t) {
+        if (kind == Kind::Sphere) {
+            for (int i = 3 * trianglesOf(kind, detail); i > 0; --i)
+                out.put(next++);
+            return;
+        }
+        for (int i = trianglesOf(kind, detail) / 2; i > 0; --i, next += 4) {
+            const std::uint32_t two[6] = {next, next + 1, next + 2, next, next + 2, next + 3};
+            out.put(two);
+        }
+    });
+}
+
+void writeBuffer(ByteStream& out, const Scene::Scene& scene,
+                 const Group (&groups)[2 * topologyCount], int detail) {
+    for (const Group& g : groups) {
+        if (g.vertices == 0)
+            continue;
+        writeVertices(out, scene, g, detail);
+        if (g.topology == Topology::Triangles)
+            writeIndices(out, scene, g, detail);
+    }
+}
+
+QJsonArray vector3(const Float3& v) {
+    // The floats' exact values, so that the bounds match the data bit for bit.
+    return QJsonArray{double(v.x), double(v.y), double(v.z)};
+}
+
+class JsonBuilder {
+public:
+    // A buffer view and returns its index.
+    int view(std::uint64_t offset, std::uint64_t length, int target, std::uint32_t stride = 0) {
+        QJsonObject v{{"buffer", 0},
+                      {"byteOffset", double(offset)},
+                      {"byteLength", double(length)},
+                      {"target", target}};
+        if (stride)
+            v["byteStride"] = int(stride);
+        views.append(v);
+        return int(views.size()) - 1;
+    }
+    int accessor(int view, int offset, int componentType, bool normalized, std::uint64_t count,
+                 const char* type, const Scene::Bounds* bounds = nullptr) {
+        QJsonObject a{{"bufferView", view},
+                      {"byteOffset", offset},
+                      {"componentType", componentType},
+                      {"count", double(count)},
+                      {"type", type}};
+        if (normalized)
+            a["normalized"] = true;
+        if (bounds) {
+            a["min"] = vector3(bounds->min);
+            a["max"] = vector3(bounds->max);
+        }
+        accessors.append(a);
+        return int(accessors.size()) - 1;
+    }
+    int material(Topology topology, bool translucent) {
+        const int key =
+            groupOf(topology == Topology::Triangles ? topology : Topology::Lines, translucent);
+        if (materialIndex[key] >= 0)
+            return materialIndex[key];
+        QJsonObject m{{"name", QString(topology == Topology::Triangles ? "surface" : "unlit") +
+                                   (translucent ? " translucent" : " opaque")},
+                      {"pbrMetallicRoughness",
+                       QJsonObject{{"metallicFactor", 0.0}, {"roughnessFactor", 0.6}}},
+                      {"doubleSided", true}};
+        if (translucent)
+            m["alphaMode"] = "BLEND";
+        if (topology != Topology::Triangles) {
+            // Lines and dots are unlit in the window.
+            m["extensions"] = QJsonObject{{"KHR_materials_unlit", QJsonObject()}};
+            usesUnlit = true;
+        }
+        materials.append(m);
+        materialIndex[key] = int(materials.size()) - 1;
+        return materialIndex[key];
+    }
+    void primitive(const Group& g) {
+        const int vertexView = view(g.vertexOffset, g.vertexBytes(), targetArrayBuffer, g.stride());
+        QJsonObject attributes{
+            {"POSITION", accessor(vertexView, 0, typeFloat, false, g.vertices, "VEC3", &g.bounds)}};
+        if (g.topology == Topology::Triangles) {
+            attributes["NORMAL"] = accessor(vertexView, 12, typeFloat, false, g.vertices, "VEC3");
+            attributes["COLOR_0"] =
+                accessor(vertexView, 24, typeUnsignedShort, true, g.vertices, "VEC4");
+        } else {
+            attributes["COLOR_0"] =
+                accessor(vertexView, 12, typeUnsignedShort, true, g.vertices, "VEC4");
+        }
+        QJsonObject p{{"attributes", attributes},
+                      {"material", material(g.topology, g.translucent)}};
+        switch (g.topology) {
+        case Topology::Triangles: {
+            const int indexView = view(g.indexOffset, g.indexBytes(), targetElementArrayBuffer);
+            p["indices"] = accessor(indexView, 0, typeUnsignedInt, false, g.indices, "SCALAR");
+            p["mode"] = modeTriangles;
+            break;
+        }
+        case Topology::Lines:
+            p["mode"] = modeLines;
+            break;
+        case Topology::Points:
+            p["mode"] = modePoints;
+            break;
+        }
+        primitives.append(p);
+    }
+
+    // The whole document; `bufferUri` null for a .glb's own binary chunk.
+    QByteArray document(std::uint64_t bufferLength, const QString* bufferUri) const {
+        QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", "Tesserin"}}},
+                         {"scene", 0}};
+        if (primitives.isEmpty()) {
+            root["scenes"] = QJsonArray{QJsonObject()};
+            return QJsonDocument(root).toJson(QJsonDocument::Compact);
+        }
+        root["scenes"] = QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}};
+        root["nodes"] = QJsonArray{QJsonObject{{"name", "Tesserin"}, {"mesh", 0}}};
+        root["meshes"] = QJsonArray{QJsonObject{{"primitives", primitives}}};
+        root["materials"] = materials;
+        root["accessors"] = accessors;
+        root["bufferViews"] = views;
+        QJsonObject buffer{{"byteLength", double(bufferLength)}};
+        if (bufferUri)
+            buffer["uri"] = *bufferUri;
+        root["buffers"] = QJsonArray{buffer};
+        if (usesUnlit)
+            root["extensionsUsed"] = QJsonArray{"KHR_materials_unlit"};
+        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
+
+private:
+    QJsonArray views, accessors, materials, primitives;
+    int materialIndex[2 * topologyCount] = {-1, -1, -1, -1, -1, -1};
+    bool usesUnlit = false;
+};
+
+constexpr char dataUriPrefix[] = "data:application/octet-stream;base64,";
+
+} // namespace
+
+QString writeGltf(FormatTarget& target, bool binary) {
+    const Scene::Scene& scene = target.scene;
+    const int detail = target.options.sphereDetail;
+
+    Group groups[2 * topologyCount];
+    for (int t = 0; t < topologyCount; ++t)
+        for (int translucent = 0; translucent < 2; ++translucent) {
+            Group& g = groups[groupOf(Topology(t), translucent)];
+            g.topology = Topology(t);
+            g.translucent = translucent;
+        }
+    std::vector<Triangle> scratch;
+    forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
+        Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
+        MeasureSink sink{g};
+        emitPrimitive(scene, kind, index, detail, scratch, sink);
+    });
+
+    JsonBuilder json;
+    std::uint64_t length = 0;
+    for (Group& g : groups) {
+        if (g.vertices == 0)
+            continue;
+        if (!g.finite)
+            return QStringLiteral("the scene holds a coordinate that is not a finite number.");
+        g.vertexOffset = length;
+        length += g.vertexBytes();
+        g.indexOffset = length;
+        length += g.indexBytes();
+        json.primitive(g);
+    }
+    // Offsets, lengths and indices are 32-bit in a .glb and in most readers of either form.
+    if (length > std::numeric_limits<std::uint32_t>::max() - (1u << 24))
+        return QStringLiteral("the scene is too large for a glTF file (over 4 GiB of data).");
+
+    ByteStream out(target.out);
+    if (binary) {
+        QByteArray document = json.document(length, nullptr);
+        document.append((4 - document.size() % 4) % 4, ' ');
+        const bool hasBuffer = length > 0;
+        const std::uint32_t total =
+            std::uint32_t(12 + 8 + document.size() + (hasBuffer ? 8 + length : 0));
+        out.text("glTF");
+        out.put(std::uint32_t(2));
+        out.put(total);
+        out.put(std::uint32_t(document.size()));
+        out.text("JSON");
+        out.text(document);
+        if (hasBuffer) {
+            out.put(std::uint32_t(length));
+            out.write("BIN", 4);
+        }
+        writeBuffer(out, scene, groups, detail);
+    } else {
+        const QString marker = QString::fromLatin1(dataUriPrefix);
+        const QByteArray document = json.document(length, &marker);
+        const qsizetype split =
+            document.indexOf(dataUriPrefix) + qsizetype(sizeof dataUriPrefix) - 1;
+        out.write(document.constData(), std::size_t(split));
+        if (!out.finish())
+            return deviceError(target.out);
+        ByteStream encoded(target.out, ByteStream::Encoding::Base64);
+        writeBuffer(encoded, scene, groups, detail);
+        if (!encoded.finish())
+            return deviceError(target.out);
+        out.write(document.constData() + split, std::size_t(document.size() - split));
+    }
+    if (!out.finish())
+        return deviceError(target.out);
+
+    const SceneTally counts = tally(scene, detail);
+    target.summary.triangles = counts.triangles;
+    target.summary.segments = counts.segments;
+    target.summary.points = counts.points;
+    return QString();
+}
+
+} // namespace Tesserin::Export::Mesh

@@ -1,0 +1,105 @@
+#include "SceneSurfaces.h"
+
+namespace Tesserin::Export::Mesh {
+
+namespace {
+
+float tripleProduct(const Float3& a, const Float3& b, const Float3& c) {
+    const Float3 n = Float3::cross(a, b);
+    return n.x * c.x + n.y * c.y + n.z * c.z;
+}
+
+template <std::size_t N> std::array<Quad, N> turnedInsideOut(std::array<Quad, N> quads) {
+    for (Quad& q : quads) {
+        q.normal = -q.normal;
+        std::swap(q.vertices[1], q.vertices[3]);
+    }
+    return quads;
+}
+
+} // namespace
+
+std::array<Quad, 6> outwardBoxQuads(const Scene::BoxRecord& box) {
+    const std::array<Quad, 6> quads = Scene::boxQuads(box.base, box.dir1, box.dir2, box.dir3);
+    return tripleProduct(box.dir1, box.dir2, box.dir3) < 0.0f ? turnedInsideOut(quads) : quads;
+}
+
+std::array<Quad, 4> outwardMeshQuads(const Scene::MeshRecord& mesh) {
+    const Float3 e = mesh.endBase - mesh.startBase;
+    const std::array<Quad, 4> quads = Scene::meshQuads(
+        mesh.startBase, mesh.startDir1, mesh.startDir2, e, mesh.endDir1, mesh.endDir2);
+    return tripleProduct(mesh.startDir1, mesh.startDir2, e) < 0.0f ? turnedInsideOut(quads) : quads;
+}
+
+std::array<Segment, 12> gridSegments(const Scene::GridRecord& grid) {
+    const Scene::GridLines g = Scene::gridLines(grid.base, grid.dir1, grid.dir2, grid.dir3);
+    std::array<Segment, 12> segments;
+    for (int i = 0; i < 4; ++i) {
+        segments[i] = {g.bottomLoop[i], g.bottomLoop[(i + 1) % 4]};
+        segments[4 + i] = {g.topLoop[i], g.topLoop[(i + 1) % 4]};
+        segments[8 + i] = {g.edges[2 * i], g.edges[2 * i + 1]};
+    }
+    return segments;
+}
+
+const Rgba& colorOf(const Scene::Scene& scene, Kind kind, std::size_t index) {
+    switch (kind) {
+    case Kind::Box:
+        return scene.boxes()[index].color;
+    case Kind::Grid:
+        return scene.grids()[index].color;
+    case Kind::Sphere:
+        return scene.spheres()[index].color;
+    case Kind::Line:
+        return scene.lines()[index].color;
+    case Kind::Dot:
+        return scene.dots()[index].color;
+    case Kind::Mesh:
+        break;
+    }
+    return scene.meshes()[index].color;
+}
+
+int trianglesOf(Kind kind, int sphereDetail) {
+    switch (kind) {
+    case Kind::Box:
+        return 12;
+    case Kind::Mesh:
+        return 8;
+    case Kind::Sphere:
+        return Scene::sphereTriangleCount(sphereDetail);
+    default:
+        return 0;
+    }
+}
+
+int surfaceVerticesOf(Kind kind, int sphereDetail) {
+    return kind == Kind::Sphere ? 3 * trianglesOf(kind, sphereDetail)
+                                : 2 * trianglesOf(kind, sphereDetail);
+}
+
+int segmentsOf(Kind kind) {
+    return kind == Kind::Line ? 1 : kind == Kind::Grid ? 12 : 0;
+}
+
+SceneTally tally(const Scene::Scene& scene, int sphereDetail) {
+    SceneTally t;
+    for (int k = 0; k < Scene::kindCount; ++k) {
+        const Kind kind = Kind(k);
+        const std::uint64_t n = scene.count(kind);
+        t.triangles += n * std::uint64_t(trianglesOf(kind, sphereDetail));
+        t.surfaceVertices += n * std::uint64_t(surfaceVerticesOf(kind, sphereDetail));
+        t.segments += n * std::uint64_t(segmentsOf(kind));
+    }
+    t.points = scene.count(Kind::Dot);
+    t.segmentPrimitives = scene.count(Kind::Line) + scene.count(Kind::Grid);
+    return t;
+}
+
+Float3 faceNormal(const Triangle& t) {
+    const Float3 n =
+        Float3::cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]).normalized();
+    return n == Float3() ? t.normals[0] : n;
+}
+
+} // namespace Tesserin::Export::Mesh

@@ -1,0 +1,31 @@
+#pragma once
+// The source a picture carries: PNG texts naming the program, the seed, the script's
+// SHA-256 and the script itself (compressed), so that any picture can be built again.
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+namespace Tesserin::Export::Picture {
+
+namespace PictureKeys {
+inline constexpr char software[] = "Software";
+inline constexpr char seed[] = "Seed";
+inline constexpr char scriptHash[] = "Script-SHA256";
+inline constexpr char script[] = "Vornic-Script";
+} // namespace PictureKeys
+
+// The lower-case hex SHA-256 of the script's UTF-8 text.
+QString scriptHash(const QString& script);
+
+// The picture file's bytes in `format`; a PNG also carries the script and seed that made it.
+// False, with `error` set, when the format cannot be written.
+bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
+                   QByteArray& file, QString& error);
+
+// The script a PNG file carries. False, with the reason in `error`, when the file cannot be
+// read, holds no script, or holds one that does not match its hash.
+bool readSource(const QString& pictureFile, QString& script, QString& error);
+
+} // namespace Tesserin::Export::Picture

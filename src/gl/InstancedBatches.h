@@ -1,0 +1,54 @@
+#pragma once
+// The scene as per-instance records for OpenGL 3.3: each kind's records go to the GL as they
+// are (the scene's own record layout, no copy per vertex), and a small vertex shader per kind
+// turns an instance into its corners, normals and lit colour, reproducing the fixed-function
+// light and material the view always drew with. Opaque boxes with volume draw only the three
+// faces they can show, one point each that a geometry shader turns into its faces, reading
+// the box's record from a buffer texture (no instancing and no vertex attributes: the
+// software driver pays per instance and per attribute). One draw call per run of a kind, in
+// build order.
+
+#include "SceneBatches.h"
+
+#include <vector>
+
+namespace Tesserin::Gl {
+
+class InstancedBatches : public SceneBatches {
+public:
+    // Compiles the programs; false (with everything freed) where the driver refuses them.
+    bool create();
+    void upload(const Tesserin::Scene::Scene& scene) override;
+    void draw(const Tesserin::Scene::Camera& camera) override;
+    void release() override;
+
+private:
+    struct Program {
+        unsigned int name = 0;
+        int modelView = -1, projection = -1, normalMatrix = -1;
+        int clipFromWorld = -1, normalSign = -1, firstBox = -1;
+    };
+    // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
+    // to the eye.
+    static constexpr int batchCount = Tesserin::Scene::kindCount + 1;
+    static bool showsThreeFaces(const Tesserin::Scene::BoxRecord& box);
+    // The scene's runs as runs of batches, boxes split by how many faces they draw.
+    static std::vector<BatchRun> batchRuns(const Tesserin::Scene::Scene& scene,
+                                           const std::vector<bool>& threeFaces);
+
+    void setCamera(const Program& program, const Tesserin::Scene::Camera& camera) const;
+    // Points the instance attributes of `batch` at its records from instance `first` on.
+    void pointAttributes(int batch, std::size_t first) const;
+    void drawSegment(const DrawSegment& segment);
+    static void resetAttributes();
+
+    Program programs[batchCount];
+    unsigned int records[batchCount] = {};
+    unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
+    unsigned int sphereNormals = 0;
+    unsigned int boxTexture = 0; // the facing boxes' records, read by number
+    int sphereVertices = 0;
+    std::vector<DrawSegment> segments;
+};
+
+} // namespace Tesserin::Gl

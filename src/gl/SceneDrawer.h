@@ -1,0 +1,74 @@
+#pragma once
+// SceneDrawer: draws a retained scene with OpenGL into whatever context is current. The
+// window's view and the headless renderer both draw through it, so they give the same
+// picture. It needs no widget: hand it a current desktop OpenGL context with the
+// compatibility (fixed-function) pipeline, a scene, a camera (which carries the viewport)
+// and a background colour.
+//
+// The scene goes to the GL once per build, in a few buffers, and each frame is a handful of
+// draw calls: per-instance records with small shaders where the context has OpenGL 3.3
+// (boxes, grids, spheres, lines, dots and meshes each one instanced draw), plain vertex
+// buffers with the fixed-function pipeline otherwise. Either way the lights, materials,
+// smoothing, blending and order are those the view has always drawn with.
+
+#include "scene/Camera.h"
+#include "scene/Records.h"
+#include "scene/Scene.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace Tesserin::Gl {
+
+class SceneBatches;
+
+class SceneDrawer {
+public:
+    SceneDrawer();
+    // Frees nothing on the GL side: call release() with the context current first.
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+    // How the scene reaches the GL.
+    enum class Method { Instanced, PlainBuffers };
+
+    // With the context current: checks that it is desktop OpenGL with the fixed-function
+    // pipeline (not OpenGL ES, not a core profile) and picks the drawing method; `allowed`
+    // instancing is used where the context has OpenGL 3.3. False where the context cannot
+    // draw the scene: the drawer then draws nothing. Safe to call again.
+    bool initialize(bool allowInstancing = true);
+    bool isReady() const { return ready; }
+    Method method() const { return drawMethod; }
+    // Why initialize() refused the context; empty when it accepted it.
+    const char* refusal() const { return refusalReason; }
+    // With the context of initialize() current: frees every buffer and program.
+    void release();
+
+    // The scene's contents changed (a new build): the next upload() or draw() sends it again.
+    // A different scene object or primitive count is noticed without it.
+    void invalidate() { uploadedScene = nullptr; }
+    // Sends the scene to the GL if it changed since the last upload.
+    void upload(const Tesserin::Scene::Scene& scene);
+
+    // Clears to `background` and draws the scene as `camera` sees it, on the camera's device
+    // viewport.
+    void draw(const Tesserin::Scene::Scene& scene, const Tesserin::Scene::Camera& camera,
+              const Tesserin::Scene::Rgba& background);
+    // The fast preview: clears, then draws an unlit wire box between the preview corners of
+    // every `step`-th primitive in build order, starting at `first`, in one batch.
+    void drawPreview(const Tesserin::Scene::Scene& scene, const Tesserin::Scene::Camera& camera,
+                     const Tesserin::Scene::Rgba& background, std::size_t first, std::size_t step);
+
+private:
+    void beginFrame(const Tesserin::Scene::Camera& camera, const Tesserin::Scene::Rgba& background);
+
+    bool ready = false;
+    Method drawMethod = Method::PlainBuffers;
+    const char* refusalReason = "";
+    const Tesserin::Scene::Scene* uploadedScene = nullptr;
+    std::size_t uploadedCount = 0;
+    std::unique_ptr<SceneBatches> batches;
+};
+
+} // namespace Tesserin::Gl

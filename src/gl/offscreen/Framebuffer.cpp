@@ -1,0 +1,117 @@
+#include "Framebuffer.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+
+namespace Tesserin::Gl::Offscreen {
+
+namespace {
+
+// Errors of earlier calls would read as a failure of ours.
+void clearErrors() {
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+} // namespace
+
+Framebuffer::Framebuffer(int width, int height, int samples) : width(width), height(height) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width < 1 || height < 1 || width > largest || height > largest) {
+        failure = QStringLiteral("this OpenGL draws pictures of at most %1x%2 pixels")
+                      .arg(largest)
+                      .arg(largest);
+        return;
+    }
+    GLint mostSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &mostSamples);
+    sampleCount = std::clamp(samples, 0, int(mostSamples));
+    clearErrors();
+    if (!makeTarget(drawTarget, drawBuffers, sampleCount)) {
+        failure =
+            QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
+        return;
+    }
+    if (sampleCount > 0 && !makeTarget(resolveTarget, resolveBuffers, 0)) {
+        failure =
+            QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    glViewport(0, 0, width, height);
+    valid = true;
+}
+
+Framebuffer::~Framebuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    release(drawTarget, drawBuffers);
+    release(resolveTarget, resolveBuffers);
+}
+
+bool Framebuffer::makeTarget(unsigned& framebuffer, unsigned (&buffers)[2], int samples) {
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(2, buffers);
+    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    for (int i = 0; i < 2; ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[i]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, formats[i], width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachments[i], GL_RENDERBUFFER, buffers[i]);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // An allocation the GL refused shows as an error here, not as an incomplete target.
+    const bool made = glGetError() == GL_NO_ERROR &&
+                      glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return made;
+}
+
+void Framebuffer::release(unsigned& framebuffer, unsigned (&buffers)[2]) {
+    if (framebuffer)
+        glDeleteFramebuffers(1, &framebuffer);
+    if (buffers[0] || buffers[1])
+        glDeleteRenderbuffers(2, buffers);
+    framebuffer = 0;
+    buffers[0] = buffers[1] = 0;
+}
+
+QImage Framebuffer::read() {
+    if (!valid)
+        return QImage();
+    unsigned source = drawTarget;
+    if (sampleCount > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawTarget);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveTarget);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        source = resolveTarget;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    QImage pixels(width, height, QImage::Format_RGBA8888);
+    if (pixels.isNull())
+        return QImage();
+    // Row by row, bottom first, so that the picture is the right way up without a copy.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int row = 0; row < height; ++row)
+        glReadPixels(0, height - 1 - row, width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.scanLine(row));
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    if (glGetError() != GL_NO_ERROR)
+        return QImage();
+    // The alpha channel holds what blending left, not transparency: the picture is opaque.
+    for (int row = 0; row < height; ++row) {
+        uchar* line = pixels.scanLine(row);
+        for (int x = 0; x < width; ++x)
+            line[4 * x + 3] = 0xff;
+    }
+    pixels.reinterpretAsFormat(QImage::Format_RGBX8888);
+    return pixels;
+}
+
+} // namespace Tesserin::Gl::Offscreen

@@ -1,0 +1,54 @@
+#include "OffscreenView.h"
+
+#include "Framebuffer.h"
+
+#include <QColor>
+
+#include <GL/gl.h>
+
+namespace Tesserin::Gl::Offscreen {
+
+std::unique_ptr<OffscreenView> OffscreenView::create(QString& error) {
+    std::unique_ptr<EglContext> context = EglContext::create(error);
+    if (!context)
+        return nullptr;
+    std::unique_ptr<OffscreenView> renderer(new OffscreenView(std::move(context)));
+    if (!renderer->drawer.initialize()) {
+        error = QStringLiteral("the OpenGL context cannot draw the scene (%1)")
+                    .arg(QString::fromLatin1(renderer->drawer.refusal()));
+        return nullptr;
+    }
+    return renderer;
+}
+
+OffscreenView::OffscreenView(std::unique_ptr<EglContext> context) : context(std::move(context)) {}
+
+OffscreenView::~OffscreenView() {
+    drawer.release(); // the context is still current here
+}
+
+QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& camera,
+                             const Tesserin::Base::Math::Float3& background, int samples,
+                             QString& error) {
+    const std::array<int, 4> viewport = camera.deviceViewport();
+    Framebuffer target(viewport[2], viewport[3], samples);
+    if (!target.isValid()) {
+        error = target.error();
+        return QImage();
+    }
+    // The background goes through the view's 8-bit colour, so both clear alike.
+    auto channel = [](double v) { return v > 0.0 ? (v >= 1.0 ? 255 : int(v * 255.0)) : 0; };
+    const QColor clear(channel(background.x), channel(background.y), channel(background.z));
+    drawer.upload(scene);
+    drawer.draw(scene, camera,
+                {float(clear.redF()), float(clear.greenF()), float(clear.blueF()), 1.0f});
+    glFinish();
+    QImage image = target.read();
+    if (image.isNull())
+        error = QStringLiteral("OpenGL could not read the %1x%2 picture back")
+                    .arg(viewport[2])
+                    .arg(viewport[3]);
+    return image;
+}
+
+} // namespace Tesserin::Gl::Offscreen

@@ -1,0 +1,42 @@
+#pragma once
+// OffscreenView: draws a retained scene into an image with no window and no display,
+// through the same drawing code, lights and camera maths as the 3D view, so that a picture
+// equals the view's at the same size and camera.
+
+#include "EglContext.h"
+
+#include "base/math/Float3.h"
+#include "gl/SceneDrawer.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace Tesserin::Gl::Offscreen {
+
+class OffscreenView {
+public:
+    // Null, with `error` naming what is missing, when no offscreen OpenGL can be had or it
+    // cannot draw the view's way.
+    static std::unique_ptr<OffscreenView> create(QString& error);
+    ~OffscreenView();
+
+    // The scene through `camera` (whose viewport gives the size) on `background`, with
+    // `samples` multisampling (0 for none). A null image, with `error` set, when the GL cannot
+    // make or read a target of that size.
+    QImage render(const Scene::Scene& scene, const Scene::Camera& camera,
+                  const Tesserin::Base::Math::Float3& background, int samples, QString& error);
+
+    QString rendererName() const { return context->rendererName(); }
+
+private:
+    explicit OffscreenView(std::unique_ptr<EglContext> context);
+
+    std::unique_ptr<EglContext> context;
+    Tesserin::Gl::SceneDrawer drawer;
+};
+
+} // namespace Tesserin::Gl::Offscreen

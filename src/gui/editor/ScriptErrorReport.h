@@ -1,0 +1,27 @@
+#pragma once
+// How the window reports a script error in the log: the message as a warning, then, each on
+// a line of its own, where in the script it is and how to fix it.
+
+#include "base/exceptions/Exception.h"
+
+class QTextDocument;
+
+namespace Tesserin::Gui {
+
+struct DocumentLocation {
+    int line = 0;   // from 1
+    int column = 0; // from 1
+};
+
+// The line and column of a document position; a position past the end is the end.
+DocumentLocation locate(const QTextDocument* document, int position);
+
+// "At line L, column C." for a position in the document.
+QString locationText(const QTextDocument* document, int position);
+
+// Logs the error: its message as a warning; for a parse error its character position; the
+// line and column when it has a position; its hint when it has one.
+void logScriptError(const QTextDocument* document,
+                    const Tesserin::Base::Exceptions::Exception& error, bool parseError);
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,180 @@
+#pragma once
+// EngineWidget: the interactive 3D view. Holds the scene of the last build, draws it through a
+// Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
+// moves, repaints only when asked and only when the picture would change (polled by a 10 ms
+// timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
+// large to redraw at once.
+// The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
+// be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
+// the view stays blank, logs one warning, never calls GL, and everything else keeps working.
+
+#include "base/math/Float4x4.h"
+#include "gl/SceneDrawer.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QMenu;
+class QOpenGLWidget;
+
+namespace Tesserin::Gui {
+
+using Base::Math::Float4x4;
+
+class EngineWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EngineWidget(QWidget* parent);
+    ~EngineWidget() override;
+
+    // The compatibility-profile default format that glBegin/glEnd, lights and materials need.
+    // Must be called before the application object is created.
+    static void setDefaultSurfaceFormat();
+    // Whether this machine can make an OpenGL context; tried once, the answer is kept.
+    static bool openGLAvailable();
+
+    // Empties the scene. Asks for no redraw.
+    void clearWorld();
+    // The scene a build fills; the view draws what it holds.
+    Tesserin::Scene::Scene& scene() { return builtScene; }
+    const Tesserin::Scene::Scene& scene() const { return builtScene; }
+    // The number of primitives in the scene.
+    int objectCount() const { return int(builtScene.count()); }
+
+    // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
+    // the one already on screen.
+    void requestRedraw() { pendingRedraws = requiredRedraws; }
+    // Sends the scene to the GL now rather than at the next paint; a build calls it at its end.
+    void uploadScene();
+    // Start camera again; field of view, clipping and background stay.
+    void resetView();
+    // Frames the whole scene without turning it, and asks for a redraw. Does nothing for an
+    // empty scene.
+    void fitView();
+    // Channels 0..1, truncated to 8 bits. Asks for no redraw.
+    void setBackgroundColor(double r, double g, double b);
+    QColor getBackgroundColor() const { return backgroundColor; }
+    // While on (the default), dragging a scene whose last full frame took longer than
+    // slowFrameMs draws the fast preview, and the full picture once the drag ends.
+    void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
+    bool fastDrawingWhileMoving() const { return fastWhileMoving; }
+    void setSlowFrameMs(double ms) { slowFrameMs = ms; }
+    // How long the last full frame took to draw, in milliseconds.
+    double lastFullFrameMs() const { return fullFrameMs; }
+    // The drawing method the drawer chose; meaningful once hasGL().
+    Gl::SceneDrawer::Method drawingMethod() const { return drawer.method(); }
+    // The menu a plain right click opens; not owned.
+    void setContextMenu(QMenu* menu) { contextMenu = menu; }
+    QMenu* getContextMenu() const { return contextMenu; }
+
+    // Camera. The setters only store; they ask for no redraw.
+    const Tesserin::Scene::Camera& getCamera() const { return camera; }
+    void setCamera(const Tesserin::Scene::Camera& c) { camera = c; }
+    Base::Math::Float3 getTranslation() const { return camera.translation; }
+    void setTranslation(const Base::Math::Float3& t) { camera.translation = t; }
+    double getScale() const { return camera.scale; }
+    void setScale(double s) { camera.scale = s; }
+    Float4x4 getRotation() const { return camera.rotation; }
+    void setRotation(const Float4x4& r) { camera.rotation = r; }
+    Base::Math::Float3 getPivot() const { return camera.pivot; }
+    void setPivot(const Base::Math::Float3& p) { camera.pivot = p; }
+
+    // True after a pan or a two-button drag: the next right-button release opens no menu.
+    bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
+    int getPendingRedraws() const { return pendingRedraws; }
+    // Whether a GL context has been made and initialised; false means the view draws nothing.
+    bool hasGL() const { return glReady; }
+    // The child that draws, or null where there is no OpenGL.
+    QOpenGLWidget* glSurface() const;
+
+    // Renders the scene and returns the frame; a null image without OpenGL.
+    QImage grabFramebuffer();
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Called by the GL child with its context current.
+    virtual void initializeGL();
+    virtual void resizeGL(int w, int h);
+    virtual void paintGL();
+
+    // Opens the context menu (QMenu::exec). Virtual so tests can see the request.
+    virtual void openContextMenu(const QPoint& globalPos);
+    // The modifiers that choose the fast preview: those held right now, asked of the window
+    // system (the application's last known ones lag behind a release).
+    virtual Qt::KeyboardModifiers currentKeyboardModifiers() const;
+
+private:
+    class Surface;
+
+    void updatePerspective();
+    void rotateWorldXY(double dx, double dy);
+    void rotateWorldZ(double dx);
+    void noteMissingGL();
+    void releaseGL();
+    bool previewWanted() const;
+
+    // What a frame shows; a frame equal to the last one painted is not painted again.
+    struct FrameKey {
+        Tesserin::Scene::Camera camera;
+        QRgb background = 0;
+        std::uint64_t sceneGeneration = 0;
+        std::size_t primitives = 0;
+        bool operator==(const FrameKey& o) const {
+            return camera == o.camera && background == o.background &&
+                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
+        }
+    };
+    FrameKey currentFrame() const;
+
+    int pendingRedraws = 0;
+    const int requiredRedraws = 1;
+    double mouseSpeed = 1.0;
+    double translationSpeed = 64.0;
+    double minimumScale = 0.01;
+    QPoint oldPos{0, 0};
+    QColor backgroundColor;
+    // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
+    // through it without a GL context.
+    Tesserin::Scene::Camera camera;
+    Tesserin::Scene::Scene builtScene;
+    QMenu* contextMenu = nullptr;
+    bool contextMenuSuppressed = false;
+    // A mouse drag is moving the camera.
+    bool dragging = false;
+    bool fastWhileMoving = true;
+    double fullFrameMs = 0.0;
+    double slowFrameMs = 100.0;
+    // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
+    std::uint64_t sceneGeneration = 0;
+    // The last full picture painted, if any.
+    std::optional<FrameKey> lastFullFrame;
+
+    Surface* surface = nullptr;
+    Gl::SceneDrawer drawer;
+    bool glReady = false;
+    // The surface made a context the drawer cannot use (OpenGL ES, a core profile).
+    bool glRefused = false;
+    bool glWarned = false;
+    // The drawing method is logged once, when the context first comes up.
+    bool methodLogged = false;
+
+    static bool firstTick;
+    static int frameCounter;
+};
+
+} // namespace Tesserin::Gui

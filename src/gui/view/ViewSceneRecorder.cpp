@@ -1,0 +1,53 @@
+#include "ViewSceneRecorder.h"
+
+#include "EngineWidget.h"
+#include "base/logging/Logging.h"
+
+namespace Tesserin::Gui {
+
+using Engine::SceneRecorder;
+
+using namespace Tesserin::Gl;
+
+ViewSceneRecorder::ViewSceneRecorder(EngineWidget* view)
+    : SceneRecorder(&view->scene()), view(view) {}
+
+void ViewSceneRecorder::begin() {
+    view->clearWorld();
+    SceneRecorder::begin();
+    view->setBackgroundColor(0.0, 0.0, 0.0);
+}
+
+void ViewSceneRecorder::end() {
+    Tesserin::Base::Logging::logInfo(
+        QStringLiteral("Rendering done. Wrote %1 objects.").arg(view->objectCount()));
+    view->uploadScene();
+    view->requestRedraw();
+}
+
+void ViewSceneRecorder::setBackgroundColor(const Float3& rgb) {
+    SceneRecorder::setBackgroundColor(rgb);
+    view->setBackgroundColor(rgb.x, rgb.y, rgb.z);
+}
+
+void ViewSceneRecorder::setTranslation(const Float3& v) {
+    SceneRecorder::setTranslation(v);
+    view->setTranslation(v);
+}
+
+void ViewSceneRecorder::setScale(double s) {
+    SceneRecorder::setScale(s);
+    view->setScale(s);
+}
+
+void ViewSceneRecorder::setRotation(Float4x4 m) {
+    SceneRecorder::setRotation(m);
+    view->setRotation(m);
+}
+
+void ViewSceneRecorder::setPivot(const Float3& v) {
+    SceneRecorder::setPivot(v);
+    view->setPivot(v);
+}
+
+} // namespace Tesserin::Gui

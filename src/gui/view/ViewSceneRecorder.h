@@ -1,0 +1,35 @@
+#pragma once
+// ViewSceneRecorder: fills the 3D view during a build. It is the headless SceneRecorder filling
+// the view's retained scene, plus what the window needs: the script's camera and background
+// settings go straight to the view too, and the end of the build uploads and redraws.
+
+#include "engine/build/SceneRecorder.h"
+
+namespace Tesserin::Gui {
+class EngineWidget;
+}
+
+namespace Tesserin::Gui {
+
+class ViewSceneRecorder : public Engine::SceneRecorder {
+public:
+    // The view is not owned and must outlive the renderer.
+    explicit ViewSceneRecorder(Tesserin::Gui::EngineWidget* view);
+
+    // Empties the view and gives it a black background; the camera stays.
+    void begin() override;
+    // Logs the object count and asks the view for a redraw.
+    void end() override;
+
+    void setBackgroundColor(const Float3& rgb) override;
+    // These overwrite the view's camera and ask for no redraw: end() does.
+    void setTranslation(const Float3& v) override;
+    void setScale(double s) override;
+    void setRotation(Float4x4 m) override;
+    void setPivot(const Float3& v) override;
+
+private:
+    Tesserin::Gui::EngineWidget* view;
+};
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,29 @@
+#pragma once
+// BuildProgressDialog: the builder's progress shown as a progress dialog that is modal over
+// the main window, so no window command can run while the builder processes events.
+
+#include "engine/build/BuildProgress.h"
+
+#include <QProgressDialog>
+
+namespace Tesserin::Gui {
+
+class BuildProgressDialog : public Engine::BuildProgress {
+public:
+    // `window` is blocked while the dialog is shown.
+    explicit BuildProgressDialog(QWidget* window);
+
+    void show() override;
+    void update(int percent, const QString& label) override;
+    bool wasCanceled() const override;
+    void finish() override;
+
+    // Ends the build after the current generation, as the Cancel button does.
+    void cancel();
+    QProgressDialog* dialog() { return &progress; }
+
+private:
+    QProgressDialog progress;
+};
+
+} // namespace Tesserin::Gui

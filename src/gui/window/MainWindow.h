@@ -1,0 +1,263 @@
+#pragma once
+// MainWindow: the editor window. Script tabs above the editors and the 3D view, the log pane
+// below, the menus and toolbars; every command of the program is one of its slots.
+
+#include "ProgramVersion.h"
+#include "ScriptTab.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QDockWidget;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFileSystemWatcher;
+class QListWidgetItem;
+class QMenu;
+class QSaveFile;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QTextBrowser;
+class QToolBar;
+
+namespace Tesserin::Gui {
+class EngineWidget;
+}
+namespace Tesserin::Base::Exceptions {
+class Exception;
+}
+namespace Tesserin::Engine {
+class Builder;
+class BuildSink;
+} // namespace Tesserin::Engine
+
+namespace Tesserin::Gui {
+
+class BuildProgressDialog;
+class ListWidgetLogger;
+class WindowDialogs;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // What a log line of a script error holds: the error's position, and its editor's id.
+    enum LogItemRole { ErrorPositionRole = Qt::UserRole + 1, ErrorEditorRole };
+
+    // Builds the whole window and opens the default script; the caller shows it.
+    MainWindow();
+    ~MainWindow() override;
+
+    // Replaces the provider of the window's modal dialogs (tests answer them themselves).
+    void setDialogs(std::unique_ptr<WindowDialogs> dialogs);
+    // Opens a script in a new tab, as Open does (a file named on the command line), or
+    // shows the tab that already holds it.
+    void openScript(const QString& path);
+    void openScripts(const QStringList& paths);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    void insertCameraSettings();
+    void cursorPositionChanged();
+    void seedChanged();
+    void tabChanged(int index);
+    void makeScreenshot();
+    void closeTab();
+    void launchSfHome();
+    void launchGallery();
+    void launchReferenceHome();
+    void templateRender();
+    void templateRenderToFile();
+    // The export pipeline; an empty name means the clipboard. Takes the template from the
+    // menu entry that is the signal sender.
+    void templateRender(QString fileName);
+    // Builds the current script and writes it as a mesh file chosen in a file dialog.
+    void exportMesh();
+    void openFile();
+    void newFile();
+    void open();
+    bool save();
+    bool saveAs();
+    void about();
+    // Shows the language reference page of the data folder in a window of its own.
+    void showReference();
+    void documentWasModified();
+    void render();
+    void resetView();
+    void fitView();
+    void toggleFullScreen();
+
+private:
+    void buildWindow();
+    void buildActions();
+    void buildMenus();
+    // Parts of buildMenus: the Render menu's template submenus, and the Examples menu.
+    void buildTemplateMenus();
+    void buildExamplesMenu(QMenu* examplesMenu);
+    void buildToolBars();
+    void buildStatusBar();
+    void buildLogDock();
+    void buildViewMenu();
+    // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.
+    void buildEditActions();
+    void updateEditActions();
+
+    void loadWindowSettings();
+    void storeWindowSettings();
+
+    // Tabs and files.
+    void openTab(const QString& path);
+    // The index of the tab showing that file, or -1.
+    int tabOfFile(const QString& path) const;
+    // Asks before a name the window completed (with an extension the file dialog did not see)
+    // replaces an existing file.
+    bool mayReplace(const QString& path, const QString& caption);
+    static bool readScriptFile(const QString& path, QString& text, QString& error);
+    static QByteArray textDigest(const QString& text);
+    void refreshTabTitle(int index);
+
+    // Files changed by other programs: an unchanged tab follows its file, a changed one asks
+    // first; a file that disappeared is reported once.
+    void buildFileWatch();
+    void watchFile(const QString& path);
+    void unwatchFileUnlessOpen(const QString& path);
+    void checkChangedFiles();
+    void fileChanged(int index, const QString& text);
+    void fileMissing(const QString& path);
+    void reloadTab(int index, const QString& text);
+
+    // The last files opened or saved, kept in the settings store.
+    void buildRecentFilesMenu();
+    QStringList recentFiles() const;
+    void addRecentFile(const QString& path);
+    void updateRecentFilesMenu();
+    void openRecentFile(const QString& path);
+    bool writeTab(const QString& path);
+    // Replaces the file with `text` only once all of it is on disk; otherwise keeps the old
+    // file, shows a warning box and returns false.
+    bool writeTextFile(const QString& path, const QString& text);
+    // The warning box of a file that could not be written.
+    void warnUnwritable(const QString& path, const QString& reason);
+    // Lets `file` be written in place when its folder refuses the temporary file that a safe
+    // write needs but the file itself may be written.
+    static void allowDirectWriteIfNeeded(QSaveFile& file);
+    QString displayName(const QString& path) const;
+    QString tabTitle(const ScriptTab& tab) const;
+    QTextEdit* currentEditor() const;
+    // Logs "No open tab" and returns false when no tab is open.
+    bool requireOpenTab() const;
+
+    // The file an export to a file proposes: the script's name with the template's usual
+    // extension, beside the script.
+    QString proposedExportName(const QString& templateName) const;
+
+    // Builds and runs.
+    void advanceSeed();
+    // Runs one build behind the progress dialog. While it runs, render and the exports are
+    // refused and a window close is put off until the build has been cancelled and ended.
+    // Exceptions from the build pass through.
+    void runBuild(Engine::Builder& builder);
+    // The pipeline render and the template exports share: renderer begin, parse, resolve,
+    // build, renderer end, with their log lines. Exceptions pass through. Returns the seed
+    // the script chose with "set seed", if it did.
+    std::optional<int> buildScript(Engine::BuildSink& renderer, const QString& script);
+    // Shows the script's own seed in the seed box and logs it.
+    void showScriptSeed(int seed);
+    bool buildRunning() const { return activeProgress != nullptr; }
+    // Logs a script error with its place and hint; the lines lead to the place when clicked.
+    void reportScriptError(QTextEdit* editor, const Tesserin::Base::Exceptions::Exception& error,
+                           bool parseError);
+    // Puts the cursor on the error a log line refers to, in its tab.
+    void showLoggedError(QListWidgetItem* item);
+    // Colours the block holding `position` until it is highlighted again.
+    void markParseError(QTextEdit* editor, int position);
+    // Has the marked block highlighted normally again.
+    void clearErrorMark();
+    // Highlights the block holding `position` again, without marking its tab modified.
+    void rehighlightAt(QTextEdit* editor, int position);
+
+    QSpinBox* seedBox = nullptr;
+    QCheckBox* autoIncrementBox = nullptr;
+    QDockWidget* logDock = nullptr;
+    QAction* actionFullScreen = nullptr;
+    QAction* actionCopyCamera = nullptr;
+    QAction* actionSaveBitmap = nullptr;
+    QAction* actionHomePage = nullptr;
+    QAction* actionReference = nullptr;
+    QAction* actionGallery = nullptr;
+    QMenu* menuFile = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuRender = nullptr;
+    QMenu* menuHelp = nullptr;
+    QToolBar* barFile = nullptr;
+    QToolBar* barRender = nullptr;
+    QToolBar* barEdit = nullptr;
+    QToolBar* barRandom = nullptr;
+    QAction* actionNew = nullptr;
+    QAction* actionOpen = nullptr;
+    QAction* actionSave = nullptr;
+    QAction* actionSaveAs = nullptr;
+    QAction* actionCloseTab = nullptr;
+    QAction* actionExit = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionAbout = nullptr;
+    QAction* actionRender = nullptr;
+    QAction* actionResetView = nullptr;
+    QAction* actionFitView = nullptr;
+    QAction* actionFastDrawing = nullptr;
+    QAction* actionVornicReference = nullptr;
+    Tesserin::Gui::EngineWidget* view = nullptr;
+    QTabBar* scriptTabBar = nullptr;
+    ProgramVersion version;
+    // The view's context menu; it has no parent and lives as long as the window.
+    std::unique_ptr<QMenu> viewMenu;
+    bool fullScreenOn = false;
+    QStackedWidget* editorStack = nullptr;
+    QList<ScriptTab> tabs;
+    // Position of the block marked by the last parse error; -1 for none.
+    int errorMarkPos = -1;
+    // Where that block is now, after any edits, and in which editor: the mark is removed
+    // there, also when the lines above it changed or another tab was rendered.
+    QPointer<QTextEdit> errorMarkEditor;
+    QTextCursor errorMarkCursor;
+
+    std::unique_ptr<WindowDialogs> dialogs;
+    // The log pane's sink; destroyed (and so deregistered) before the pane's widgets.
+    std::unique_ptr<Tesserin::Gui::ListWidgetLogger> logger;
+    BuildProgressDialog* activeProgress = nullptr;
+    bool rehighlighting = false;
+    // A tab is being reloaded from its file: not a change by the user.
+    bool reloadingTab = false;
+    QFileSystemWatcher* fileWatcher = nullptr;
+    QSet<QString> changedOnDisk;
+    QSet<QString> reportedMissing;
+    bool askingAboutDisk = false;
+    QMenu* menuRecentFiles = nullptr;
+    QPointer<QTextBrowser> referenceBrowser;
+    // The window itself received the press of the Escape key now being released.
+    bool escapePressed = false;
+    bool closeAfterBuild = false;
+};
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,75 @@
+// The window's mesh export: the current script built into a retained scene, which is then
+// written as a glTF, PLY, OBJ or STL file.
+
+#include "MainWindow.h"
+
+#include "WindowDialogs.h"
+#include "base/exceptions/Exception.h"
+#include "base/logging/Logging.h"
+#include "engine/build/Random.h"
+#include "engine/build/SceneRecorder.h"
+#include "export/mesh/MeshFileWriter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QTextEdit>
+
+using namespace Tesserin::Base::Logging;
+using Tesserin::Base::Exceptions::Exception;
+
+namespace Tesserin::Gui {
+
+void MainWindow::exportMesh() {
+    // Reached again from the builder's event pass: one build at a time.
+    if (buildRunning() || !requireOpenTab())
+        return;
+    const QString fileName = dialogs->getSaveFileName(this, tr("Export Mesh"), "output.glb",
+                                                      Export::Mesh::meshFileFilter());
+    if (fileName.isEmpty()) {
+        logInfo(tr("User cancelled."));
+        return;
+    }
+    if (!Export::Mesh::meshFormatForPath(fileName)) {
+        logWarning(tr("Invalid mesh extension."));
+        logWarning(tr("File must be one of the following types: ") +
+                   Export::Mesh::meshExtensions().join(","));
+        return;
+    }
+
+    logInfo(tr("Starting Mesh Export: ") + fileName);
+    // The seed box is used as it stands: exports never advance it.
+    Engine::Random::seed(seedBox->value());
+    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+    Scene::Scene scene;
+    try {
+        Engine::SceneRecorder renderer(&scene);
+        if (const std::optional<int> scriptSeed =
+                buildScript(renderer, currentEditor()->toPlainText()))
+            showScriptSeed(*scriptSeed);
+    } catch (const Exception& error) {
+        // Nothing is written.
+        logWarning(error.message());
+        return;
+    }
+
+    logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
+    Export::Mesh::MeshFileWriter writer(fileName);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = writer.write(scene);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                        tr("Cannot write file %1:\n%2.").arg(fileName, writer.error()),
+                        QMessageBox::Ok, this);
+        dialogs->exec(box);
+        return;
+    }
+    for (const QString& warning : writer.summary().warnings)
+        logWarning(warning);
+    logInfo(Export::Mesh::summaryLine(writer.summary()));
+    logInfo(tr("File saved."));
+    logInfo(tr("Done..."));
+}
+
+} // namespace Tesserin::Gui

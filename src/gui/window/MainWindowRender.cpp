@@ -1,0 +1,254 @@
+// The window's render command, seed controls, camera commands and cursor display.
+
+#include "MainWindow.h"
+
+#include "BuildProgressDialog.h"
+#include "ListWidgetLogger.h"
+#include "base/exceptions/Exception.h"
+#include "base/logging/Logging.h"
+#include "engine/build/Builder.h"
+#include "engine/build/Random.h"
+#include "engine/language/ParseError.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
+#include "gui/editor/ScriptEditor.h"
+#include "gui/editor/ScriptErrorReport.h"
+#include "gui/editor/VornicHighlighter.h"
+#include "gui/view/EngineWidget.h"
+#include "gui/view/ViewSceneRecorder.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Tesserin::Base::Logging;
+using Tesserin::Base::Exceptions::Exception;
+using Tesserin::Base::Math::Float3;
+using Tesserin::Base::Math::Float4x4;
+
+namespace Tesserin::Gui {
+
+namespace {
+
+// The text forms the builder's set commands read back.
+QString vectorText(const Float3& v) {
+    return QString("[%1 %2 %3]").arg(double(v.x)).arg(double(v.y)).arg(double(v.z));
+}
+
+QString matrixText(const Float4x4& m) {
+    return QString("[%1 %2 %3 %4 %5 %6 %7 %8 %9]")
+        .arg(double(m(0, 0)))
+        .arg(double(m(0, 1)))
+        .arg(double(m(0, 2)))
+        .arg(double(m(1, 0)))
+        .arg(double(m(1, 1)))
+        .arg(double(m(1, 2)))
+        .arg(double(m(2, 0)))
+        .arg(double(m(2, 1)))
+        .arg(double(m(2, 2)));
+}
+
+} // namespace
+
+void MainWindow::rehighlightAt(QTextEdit* editor, int position) {
+    const QTextBlock block = editor->document()->findBlock(position);
+    auto* highlighter = editor->findChild<VornicHighlighter*>();
+    if (!block.isValid() || !highlighter)
+        return;
+    // The document reports the new colours as a change of its contents; the text is the same.
+    const QScopedValueRollback<bool> colouring(rehighlighting, true);
+    highlighter->rehighlightBlock(block);
+}
+
+void MainWindow::render() {
+    // Reached again from the builder's event pass: one build at a time.
+    if (buildRunning())
+        return;
+    if (!requireOpenTab())
+        return;
+    QTextEdit* editor = currentEditor();
+
+    if (autoIncrementBox->isChecked())
+        advanceSeed();
+    Engine::Random::seed(seedBox->value());
+    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+
+    Gui::ViewSceneRecorder renderer(view);
+    try {
+        const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText());
+        logInfo(tr("Done..."));
+        if (scriptSeed)
+            showScriptSeed(*scriptSeed);
+        clearErrorMark();
+    } catch (const Engine::Language::ParseError& error) {
+        // Replaces the last mark, also when the error has no position.
+        reportScriptError(editor, error, true);
+        markParseError(editor, error.position());
+        view->clearWorld();
+        view->requestRedraw();
+    } catch (const Exception& error) {
+        reportScriptError(editor, error, false);
+        if (error.position() >= 0)
+            markParseError(editor, error.position());
+        view->clearWorld();
+        view->requestRedraw();
+    }
+}
+
+void MainWindow::reportScriptError(QTextEdit* editor, const Exception& error, bool parseError) {
+    QListWidget* log = logger->listWidget();
+    const int first = log->count();
+    logScriptError(editor->document(), error, parseError);
+    // Every line of the error leads to it when clicked.
+    if (error.position() < 0)
+        return;
+    auto* scriptEditor = qobject_cast<ScriptEditor*>(editor);
+    for (int row = first; scriptEditor && row < log->count(); ++row) {
+        log->item(row)->setData(ErrorPositionRole, error.position());
+        log->item(row)->setData(ErrorEditorRole, scriptEditor->id());
+    }
+}
+
+void MainWindow::showLoggedError(QListWidgetItem* item) {
+    const QVariant position = item->data(ErrorPositionRole);
+    const quint64 editorId = item->data(ErrorEditorRole).toULongLong();
+    if (!position.isValid())
+        return;
+    for (int index = 0; index < tabs.size(); ++index) {
+        auto* editor = qobject_cast<ScriptEditor*>(tabs[index].editor);
+        if (!editor || editor->id() != editorId)
+            continue;
+        scriptTabBar->setCurrentIndex(index);
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(
+            std::clamp(position.toInt(), 0, editor->document()->characterCount() - 1));
+        editor->setTextCursor(cursor);
+        editor->ensureCursorVisible();
+        editor->setFocus();
+        return;
+    }
+}
+
+std::optional<int> MainWindow::buildScript(Engine::BuildSink& renderer, const QString& script) {
+    renderer.begin();
+    logInfo(tr("Parsing..."));
+    std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(script);
+    logInfo(tr("Resolving named references..."));
+    rules->resolveReferences();
+    rules->logSummary();
+    logInfo(tr("Building...."));
+    Engine::Builder builder(&renderer, rules.get());
+    runBuild(builder);
+    renderer.end();
+    if (!builder.seedChanged())
+        return std::nullopt;
+    return builder.newSeed();
+}
+
+void MainWindow::showScriptSeed(int seed) {
+    // The spin box clamps the value; the log names the seed the script chose.
+    seedBox->setValue(seed);
+    logInfo(tr("Builder changed seed to: %1").arg(seed));
+}
+
+void MainWindow::runBuild(Engine::Builder& builder) {
+    BuildProgressDialog progress(this);
+    builder.setProgress(&progress);
+    activeProgress = &progress;
+    // Also when the build throws: end the busy state, then run a close that was put off.
+    struct EndOfBuild {
+        MainWindow* window;
+        ~EndOfBuild() {
+            window->activeProgress = nullptr;
+            if (window->closeAfterBuild) {
+                window->closeAfterBuild = false;
+                QTimer::singleShot(0, window, [w = window] { w->close(); });
+            }
+        }
+    } endOfBuild{this};
+    builder.build();
+}
+
+void MainWindow::markParseError(QTextEdit* editor, int position) {
+    // Only the latest error stays marked.
+    clearErrorMark();
+    QTextBlock block = editor->document()->findBlock(position);
+    if (!block.isValid()) {
+        errorMarkPos = -1;
+        return;
+    }
+    block.setUserState(VornicHighlighter::ErrorMarkState);
+    rehighlightAt(editor, position);
+    errorMarkPos = position;
+    errorMarkEditor = editor;
+    errorMarkCursor = QTextCursor(editor->document());
+    errorMarkCursor.setPosition(position);
+}
+
+void MainWindow::clearErrorMark() {
+    if (errorMarkPos != -1 && errorMarkEditor && !errorMarkCursor.isNull())
+        rehighlightAt(errorMarkEditor, errorMarkCursor.position());
+    errorMarkPos = -1;
+    errorMarkEditor = nullptr;
+    errorMarkCursor = QTextCursor();
+}
+
+void MainWindow::advanceSeed() {
+    if (!requireOpenTab())
+        return;
+    {
+        // Not a change by the user: auto increment stays on.
+        const QSignalBlocker blocker(seedBox);
+        seedBox->setValue((seedBox->value() + 1) % 32768);
+    }
+    logInfo(tr("Auto-incremented random seed: %1").arg(seedBox->value()));
+    Engine::Random::seed(seedBox->value());
+}
+
+void MainWindow::seedChanged() {
+    autoIncrementBox->setChecked(false);
+}
+
+void MainWindow::fitView() {
+    view->fitView();
+}
+
+void MainWindow::resetView() {
+    view->resetView();
+}
+
+void MainWindow::insertCameraSettings() {
+    if (!requireOpenTab())
+        return;
+    const QStringList lines = {
+        tr("// Camera settings. Place these before first rule call."),
+        tr("set translation %1").arg(vectorText(view->getTranslation())),
+        tr("set rotation %1").arg(matrixText(view->getRotation())),
+        tr("set pivot %1").arg(vectorText(view->getPivot())),
+        tr("set scale %1").arg(view->getScale()),
+    };
+    currentEditor()->insertPlainText(lines.join("\r\n"));
+    logInfo(tr("Camera settings are now pasted into the script window."));
+    logInfo(tr("Remember to clear previous 'set' commands if necessary."));
+}
+
+void MainWindow::cursorPositionChanged() {
+    QTextEdit* editor = currentEditor();
+    if (!editor)
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    statusBar()->showMessage(
+        tr("Position: %1, Line: %2").arg(cursor.position()).arg(cursor.blockNumber() + 1), 5000);
+}
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,282 @@
+// The window's script tabs and file commands.
+
+#include "MainWindow.h"
+
+#include "WindowDialogs.h"
+#include "base/logging/Logging.h"
+#include "gui/editor/ScriptEditor.h"
+#include "gui/editor/VornicHighlighter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTextStream>
+
+using namespace Tesserin::Base::Logging;
+
+namespace Tesserin::Gui {
+
+QTextEdit* MainWindow::currentEditor() const {
+    return qobject_cast<QTextEdit*>(editorStack->currentWidget());
+}
+
+bool MainWindow::requireOpenTab() const {
+    if (scriptTabBar->currentIndex() < 0 || scriptTabBar->currentIndex() >= tabs.size()) {
+        logWarning(tr("No open tab"));
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::displayName(const QString& path) const {
+    return QFileInfo(path).fileName();
+}
+
+QString MainWindow::tabTitle(const ScriptTab& tab) const {
+    // One substitution pass: a "%2" in a file name is text, not a placeholder.
+    return tr("%1%3").arg(displayName(tab.name), tab.modified ? "*" : "");
+}
+
+bool MainWindow::readScriptFile(const QString& path, QString& text, QString& error) {
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        error = file.errorString();
+        return false;
+    }
+    QTextStream in(&file);
+    text = in.readAll();
+    return true;
+}
+
+void MainWindow::openTab(const QString& path) {
+    auto* editor = new ScriptEditor();
+    connect(editor, &ScriptEditor::scriptsDropped, this, &MainWindow::openScripts);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
+    editor->setLineWrapMode(QTextEdit::NoWrap);
+    editor->setTabStopDistance(20);
+    // Before any text, so that every text below is highlighted.
+    new VornicHighlighter(editor);
+    editor->setPlainText(tr("// Write Vornic code here...\r\n"));
+
+    bool loaded = false;
+    QString text;
+    if (!path.isEmpty()) {
+        logInfo(tr("Loading file: %1").arg(path));
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        loaded = readScriptFile(path, text, error);
+        if (loaded)
+            editor->setPlainText(text);
+        QApplication::restoreOverrideCursor();
+        if (loaded)
+            statusBar()->showMessage(tr("Loaded file: %1").arg(path), 2000);
+        else
+            editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, error));
+    }
+
+    QString name = path;
+    if (path.isEmpty()) {
+        name = "Unnamed";
+        int counter = 1;
+        for (int i = 0; i < tabs.size(); ++i) {
+            if (tabs[i].name == name) {
+                logInfo("equal");
+                name = "Unnamed " + QString::number(counter++);
+                i = -1; // compare again from the first tab
+            }
+        }
+    }
+
+    editorStack->addWidget(editor);
+    tabs.append(ScriptTab(name, editor, !loaded, loaded));
+    if (loaded) {
+        tabs.last().diskDigest = textDigest(text);
+        watchFile(path);
+    }
+    const int index = scriptTabBar->addTab(tabTitle(tabs.last()));
+    scriptTabBar->setCurrentIndex(index);
+    // Loading and the initial text came before this and do not mark the tab.
+    connect(editor->document(), &QTextDocument::contentsChanged, this,
+            &MainWindow::documentWasModified);
+}
+
+void MainWindow::tabChanged(int index) {
+    if (index < 0 || index >= tabs.size())
+        return;
+    const ScriptTab& tab = tabs[index];
+    const QString title = tabTitle(tab);
+    setWindowTitle(tr("%1 - %2").arg(title, tr("Tesserin")));
+    editorStack->setCurrentWidget(tab.editor);
+    scriptTabBar->setTabText(scriptTabBar->currentIndex(), title);
+}
+
+void MainWindow::documentWasModified() {
+    if (rehighlighting || reloadingTab)
+        return;
+    const int index = scriptTabBar->currentIndex();
+    if (index < 0 || index >= tabs.size())
+        return;
+    tabs[index].modified = true;
+    tabChanged(index);
+}
+
+void MainWindow::newFile() {
+    openTab(QString());
+}
+
+void MainWindow::open() {
+    const QString path =
+        dialogs->getOpenFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
+    if (!path.isEmpty())
+        openScript(path);
+}
+
+int MainWindow::tabOfFile(const QString& path) const {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return -1;
+    for (int index = 0; index < tabs.size(); ++index)
+        if (tabs[index].hasFile && QFileInfo(tabs[index].name).canonicalFilePath() == wanted)
+            return index;
+    return -1;
+}
+
+void MainWindow::openScript(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const int open = tabOfFile(absolute);
+    if (open >= 0) {
+        scriptTabBar->setCurrentIndex(open);
+        return;
+    }
+    openTab(absolute);
+    if (tabs.last().hasFile)
+        addRecentFile(absolute);
+}
+
+void MainWindow::openScripts(const QStringList& paths) {
+    for (const QString& path : paths)
+        openScript(path);
+}
+
+bool MainWindow::save() {
+    if (!requireOpenTab())
+        return false;
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    if (tab.hasFile)
+        return writeTab(tab.name);
+    return saveAs();
+}
+
+bool MainWindow::saveAs() {
+    if (!requireOpenTab())
+        return false;
+    const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    const QString path = dialogs->getSaveFileName(this, tr("Save As"), tab.name,
+                                                  tr("Vornic (*.vn); All Files (*.*)"));
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo(path).suffix().isEmpty())
+        return writeTab(path);
+    // A script without an extension is still a script. The dialog asked about replacing
+    // the name it was given, not this one.
+    const QString script = path + ".vn";
+    if (!(tab.hasFile && tab.name == script) && !mayReplace(script, tr("Save As")))
+        return false;
+    return writeTab(script);
+}
+
+bool MainWindow::mayReplace(const QString& path, const QString& caption) {
+    if (!QFileInfo::exists(path))
+        return true;
+    QMessageBox box(QMessageBox::Warning, caption,
+                    tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return dialogs->exec(box) == QMessageBox::Yes;
+}
+
+void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
+    // The safe write needs a temporary file beside the target. In a folder the user may not
+    // write to, a file they may write to is still theirs to replace: write it in place.
+    const QFileInfo target(file.fileName());
+    if (target.exists() && target.isWritable() && !QFileInfo(target.absolutePath()).isWritable())
+        file.setDirectWriteFallback(true);
+}
+
+bool MainWindow::writeTextFile(const QString& path, const QString& text) {
+    // The old file stays as it is until the new text is complete on disk.
+    QSaveFile file(path);
+    allowDirectWriteIfNeeded(file);
+    bool written = file.open(QFile::WriteOnly | QFile::Text);
+    if (written) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTextStream out(&file);
+        out << text;
+        out.flush();
+        written = out.status() == QTextStream::Ok && file.commit();
+        QApplication::restoreOverrideCursor();
+    }
+    if (!written)
+        warnUnwritable(path, file.errorString());
+    return written;
+}
+
+void MainWindow::warnUnwritable(const QString& path, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
+                    tr("Cannot write file %1:\n%2.").arg(path, reason), QMessageBox::Ok, this);
+    dialogs->exec(box);
+}
+
+bool MainWindow::writeTab(const QString& path) {
+    if (!requireOpenTab())
+        return false;
+    if (!writeTextFile(path, currentEditor()->toPlainText()))
+        return false;
+
+    const int index = scriptTabBar->currentIndex();
+    const QString previous = tabs[index].hasFile ? tabs[index].name : QString();
+    tabs[index].hasFile = true;
+    tabs[index].modified = false;
+    tabs[index].name = path;
+    tabs[index].diskDigest = textDigest(currentEditor()->toPlainText());
+    tabChanged(index);
+    if (previous != path) {
+        unwatchFileUnlessOpen(previous);
+        watchFile(path);
+    }
+    addRecentFile(QFileInfo(path).absoluteFilePath());
+    statusBar()->showMessage(tr("File saved"), 2000);
+    return true;
+}
+
+void MainWindow::closeTab() {
+    if (buildRunning())
+        return;
+    if (!requireOpenTab())
+        return;
+    const int index = scriptTabBar->currentIndex();
+    if (tabs[index].modified) {
+        QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
+                        tr("Close this tab without saving changes?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        if (dialogs->exec(box) == QMessageBox::Cancel)
+            return;
+    }
+
+    QTextEdit* editor = tabs[index].editor;
+    const QString file = tabs[index].hasFile ? tabs[index].name : QString();
+    tabs.removeAt(index);
+    unwatchFileUnlessOpen(file);
+    scriptTabBar->removeTab(index);
+    editorStack->removeWidget(editor);
+    delete editor;
+}
+
+} // namespace Tesserin::Gui

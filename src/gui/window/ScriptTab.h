@@ -1,0 +1,28 @@
+#pragma once
+// ScriptTab: the window's record of one open script tab, parallel to the tab bar and the
+// editor stack.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextEdit;
+
+namespace Tesserin::Gui {
+
+struct ScriptTab {
+    ScriptTab(const QString& name, QTextEdit* editor, bool modified, bool hasFile)
+        : name(name), modified(modified), editor(editor), hasFile(hasFile) {}
+
+    // The file's path, or a generated "Unnamed" name while the tab has no file.
+    QString name;
+    bool modified;
+    // Owned by the editor stack while the tab is open.
+    QTextEdit* editor;
+    // Save writes to `name` directly only when it is a file that was loaded or saved.
+    bool hasFile;
+    // A digest of the text last read from or written to the file: a change on disk that
+    // leaves the file as the tab knows it (its own save) is no change.
+    QByteArray diskDigest;
+};
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,21 @@
+#include "WindowDialogs.h"
+
+#include <QFileDialog>
+
+namespace Tesserin::Gui {
+
+QString WindowDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString WindowDialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QMessageBox::StandardButton WindowDialogs::exec(QMessageBox& box) {
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,25 @@
+#pragma once
+// WindowDialogs: every modal question the main window asks (file names, message boxes) goes
+// through here. The default shows the ordinary Qt dialogs; tests install their own answers.
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace Tesserin::Gui {
+
+class WindowDialogs {
+public:
+    virtual ~WindowDialogs() = default;
+
+    // An empty result means the user cancelled.
+    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    // Runs a message box the window has set up; returns the standard button chosen.
+    virtual QMessageBox::StandardButton exec(QMessageBox& box);
+};
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,401 @@
+// The mesh writers, checked by reading their files back: counts, indices, normals, colours,
+// materials, the glTF bounds and buffer layout, and that a failed write leaves nothing.
+
+#include "export/mesh/MeshFileWriter.h"
+
+#include "../support/FileSizeLimit.h"
+#include "../support/Float3Text.h"
+#include "MeshFiles.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tesserin;
+using namespace Tesserin::Export::Mesh;
+using Scene::Rgba;
+
+Q_DECLARE_METATYPE(Tesserin::Export::Mesh::MeshFormat)
+
+namespace {
+
+const Rgba opaque{0.2f, 0.4f, 0.6f, 1.0f};
+const Rgba translucent{1.0f, 0.0f, 0.0f, 0.5f};
+const Float3 ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1);
+
+float dot(const Float3& a, const Float3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Scene::BoxRecord unitBox(const Float3& base, const Rgba& color = opaque) {
+    return {base, ex, ey, ez, color};
+}
+
+// A box, a translucent box, a line, a grid and a dot, in that build order.
+Scene::Scene everyKind() {
+    Scene::Scene scene;
+    scene.addBox(unitBox(Float3()));
+    scene.addBox(unitBox(Float3(2, 0, 0), translucent));
+    scene.addLine({Float3(0, 3, 0), Float3(1, 3, 0), opaque});
+    scene.addGrid(unitBox(Float3(4, 0, 0)));
+    scene.addDot({Float3(6, 0.5f, -1), opaque});
+    return scene;
+}
+
+struct Written {
+    bool ok = false;
+    QString error;
+    MeshExportSummary summary;
+};
+
+Written write(const Scene::Scene& scene, const QString& path, int sphereDetail = 7) {
+    MeshFileWriter writer(path, {sphereDetail});
+    Written w;
+    w.ok = writer.write(scene);
+    w.error = writer.error();
+    w.summary = writer.summary();
+    return w;
+}
+
+} // namespace
+
+class TestMeshWriters : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void formatFromExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format"); // -1: not a mesh file
+        QTest::newRow("glb") << "a.glb" << int(MeshFormat::Glb);
+        QTest::newRow("upper case") << "A.GLTF" << int(MeshFormat::Gltf);
+        QTest::newRow("ply in a folder") << "out/x.y/b.ply" << int(MeshFormat::Ply);
+        QTest::newRow("obj") << "c.obj" << int(MeshFormat::Obj);
+        QTest::newRow("stl") << "d.Stl" << int(MeshFormat::Stl);
+        QTest::newRow("template output") << "scene.pov" << -1;
+        QTest::newRow("no extension") << "glb" << -1;
+        QTest::newRow("mtl is not a mesh") << "e.mtl" << -1;
+    }
+    void formatFromExtension() {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        const std::optional<MeshFormat> found = meshFormatForPath(name);
+        QCOMPARE(found ? int(*found) : -1, format);
+    }
+
+    void plyHoldsVerticesFacesAndEdges() {
+        const Written w = write(everyKind(), path("every.ply"));
+        QVERIFY2(w.ok, qPrintable(w.error));
+        const Ply ply = parsePly(readBytes(path("every.ply")));
+        // Two boxes of 24 vertices, a line and a grid of 2 and 24, a dot.
+        QCOMPARE(ply.counts.value("vertex"), 75);
+        QCOMPARE(ply.counts.value("face"), 24);
+        QCOMPARE(ply.counts.value("edge"), 13);
+        QCOMPARE(
+            ply.properties.mid(0, 10),
+            QStringList({"vertex.x", "vertex.y", "vertex.z", "vertex.nx", "vertex.ny", "vertex.nz",
+                         "vertex.red", "vertex.green", "vertex.blue", "vertex.alpha"}));
+        QCOMPARE(ply.data.size(), 75 * 28 + 24 * 13 + 13 * 8);
+
+        auto vertex = [&](std::uint32_t i) { return float3At(ply.data, 28 * qsizetype(i)); };
+        auto normal = [&](std::uint32_t i) { return float3At(ply.data, 28 * qsizetype(i) + 12); };
+        auto rgba = [&](std::uint32_t i) { return ply.data.mid(28 * qsizetype(i) + 24, 4); };
+        QCOMPARE(rgba(0), QByteArray("\x33\x66\x99\xff"));
+        QCOMPARE(rgba(24), QByteArray("\xff\x00\x00\x80", 4));
+        // Every face of the first box points out of it and winds counter-clockwise.
+        const Float3 centre(0.5f, 0.5f, 0.5f);
+        for (int f = 0; f < 12; ++f) {
+            const qsizetype at = 75 * 28 + 13 * f;
+            QCOMPARE(valueAt<std::uint8_t>(ply.data, at), std::uint8_t(3));
+            const std::uint32_t a = valueAt<std::uint32_t>(ply.data, at + 1),
+                                b = valueAt<std::uint32_t>(ply.data, at + 5),
+                                c = valueAt<std::uint32_t>(ply.data, at + 9);
+            QVERIFY(a < 24 && b < 24 && c < 24);
+            const Float3 n = normal(a);
+            QVERIFY(dot(n, vertex(a) + vertex(b) + vertex(c) - centre * 3.0f) > 0.0f);
+            QVERIFY(dot(n, Float3::cross(vertex(b) - vertex(a), vertex(c) - vertex(a))) > 0.0f);
+        }
+        // The line's edge joins its two vertices, which follow the boxes.
+        const qsizetype edges = 75 * 28 + 24 * 13;
+        QCOMPARE(valueAt<std::uint32_t>(ply.data, edges), 48u);
+        QCOMPARE(valueAt<std::uint32_t>(ply.data, edges + 4), 49u);
+        QCOMPARE(vertex(49), Float3(1, 3, 0));
+        QCOMPARE(vertex(74), Float3(6, 0.5f, -1));
+    }
+
+    void plyDataNeverStartsWithWhiteSpace() {
+        // A first coordinate whose first byte is a line feed gets a spare vertex before it.
+        float x;
+        const std::uint32_t bits = 0x3f80000a;
+        std::memcpy(&x, &bits, sizeof x);
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3(x, 0, 0)));
+        QVERIFY(write(scene, path("spare.ply")).ok);
+        const Ply ply = parsePly(readBytes(path("spare.ply")));
+        QCOMPARE(ply.counts.value("vertex"), 25);
+        const char first = ply.data.at(0);
+        QVERIFY(first != '\n' && first != ' ' && first != '\t' && first != '\r');
+        QVERIFY(std::abs(valueAt<float>(ply.data, 0) - x) < 1e-6f);
+        // The faces skip the spare vertex.
+        for (int f = 0; f < 12; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const auto i = valueAt<std::uint32_t>(ply.data, 25 * 28 + 13 * f + 1 + 4 * k);
+                QVERIFY(i >= 1 && i <= 24);
+            }
+    }
+
+    void surfacesFaceOutward_data() {
+        QTest::addColumn<bool>("mesh");
+        QTest::addColumn<Float3>("flip"); // the placement's scale
+        QTest::newRow("box") << false << Float3(1, 1, 1);
+        QTest::newRow("mirrored box") << false << Float3(-1, 1, 1);
+        QTest::newRow("box mirrored twice") << false << Float3(-1, -1, 1);
+        QTest::newRow("mesh") << true << Float3(1, 1, 1);
+        QTest::newRow("mirrored mesh") << true << Float3(1, 1, -1);
+    }
+    void surfacesFaceOutward() {
+        QFETCH(bool, mesh);
+        QFETCH(Float3, flip);
+        const Float3 d1 = ex * flip.x, d2 = ey * flip.y, d3 = ez * flip.z;
+        Scene::Scene scene;
+        if (mesh)
+            scene.addMesh({Float3(), d1, d2, d3, d1, d2, opaque});
+        else
+            scene.addBox({Float3(), d1, d2, d3, opaque});
+        const Float3 centre = (d1 + d2 + d3) * 0.5f;
+        QVERIFY(write(scene, path("solid.stl")).ok);
+        const QList<StlTriangle> triangles = parseStl(readBytes(path("solid.stl")));
+        QCOMPARE(triangles.size(), mesh ? 8 : 12);
+        for (const StlTriangle& t : triangles) {
+            const Float3 middle = (t.vertices[0] + t.vertices[1] + t.vertices[2]) * (1.0f / 3);
+            QVERIFY(dot(t.normal, middle - centre) > 0.0f);
+            const Float3 winding =
+                Float3::cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]);
+            QVERIFY(dot(t.normal, winding) > 0.0f);
+            QVERIFY(std::abs(t.normal.length() - 1.0f) < 1e-5f);
+        }
+    }
+
+    void stlLeavesOutLinesGridsAndDots() {
+        const Written w = write(everyKind(), path("every.stl"));
+        QVERIFY(w.ok);
+        QCOMPARE(w.summary.triangles, 24u);
+        QCOMPARE(w.summary.warnings,
+                 QStringList("3 lines, grids and dots were not exported: an STL file holds "
+                             "triangles only."));
+        const QByteArray bytes = readBytes(path("every.stl"));
+        QVERIFY(!bytes.startsWith("solid"));
+        std::uint32_t declared = 0;
+        QCOMPARE(parseStl(bytes, &declared).size(), 24);
+        QCOMPARE(declared, 24u);
+        QCOMPARE(bytes.size(), 84 + 24 * 50);
+
+        Scene::Scene boxes;
+        boxes.addBox(unitBox(Float3()));
+        QVERIFY(write(boxes, path("box.stl")).summary.warnings.isEmpty());
+    }
+
+    void sphereDetail_data() {
+        QTest::addColumn<int>("detail");
+        QTest::addColumn<int>("triangles");
+        QTest::newRow("the view's") << 7 << 84;
+        QTest::newRow("finer") << 16 << 2 * 16 + 2 * 16 * 14;
+        QTest::newRow("clamped up") << 1 << 2 * 3 + 2 * 3;
+    }
+    void sphereDetail() {
+        QFETCH(int, detail);
+        QFETCH(int, triangles);
+        Scene::Scene scene;
+        scene.addSphere({Float3(1, 2, 3), 0.5f, opaque});
+        for (const char* name : {"sphere.stl", "sphere.ply", "sphere.glb"}) {
+            const Written w = write(scene, path(name), detail);
+            QVERIFY(w.ok);
+            QCOMPARE(w.summary.triangles, std::uint64_t(triangles));
+        }
+        QCOMPARE(parseStl(readBytes(path("sphere.stl"))).size(), triangles);
+        QCOMPARE(parsePly(readBytes(path("sphere.ply"))).counts.value("face"), triangles);
+    }
+
+    void glbLayout() {
+        QVERIFY(write(everyKind(), path("every.glb")).ok);
+        const QByteArray bytes = readBytes(path("every.glb"));
+        const Glb glb = parseGlb(bytes);
+        QVERIFY(glb.valid);
+        QCOMPARE(qsizetype(glb.declaredLength), bytes.size());
+        const QJsonObject& json = glb.json;
+        QCOMPARE(json["asset"].toObject()["version"].toString(), "2.0");
+        QCOMPARE(json["buffers"].toArray()[0].toObject()["byteLength"].toInteger(), glb.bin.size());
+
+        const QJsonArray primitives =
+            json["meshes"].toArray()[0].toObject()["primitives"].toArray();
+        const QJsonArray accessors = json["accessors"].toArray();
+        const QJsonArray views = json["bufferViews"].toArray();
+        const QJsonArray materials = json["materials"].toArray();
+        // Opaque and translucent triangles, lines, points: in that order.
+        QStringList modes;
+        for (const QJsonValue& p : primitives) {
+            const QJsonObject primitive = p.toObject();
+            const QJsonObject material = materials[primitive["material"].toInt()].toObject();
+            modes << QString::number(primitive["mode"].toInt()) +
+                         (material["alphaMode"].toString() == "BLEND" ? " blend" : "");
+
+            // The declared bounds are those of the data, exactly.
+            const QJsonObject attributes = primitive["attributes"].toObject();
+            QVERIFY(attributes.contains("COLOR_0"));
+            const QJsonObject position = accessors[attributes["POSITION"].toInt()].toObject();
+            const QJsonObject view = views[position["bufferView"].toInt()].toObject();
+            Scene::Bounds bounds;
+            for (qint64 i = 0; i < position["count"].toInteger(); ++i)
+                bounds.include(float3At(glb.bin, view["byteOffset"].toInteger() +
+                                                     i * view["byteStride"].toInteger()));
+            const QJsonArray min = position["min"].toArray(), max = position["max"].toArray();
+            QCOMPARE(Float3(min[0].toDouble(), min[1].toDouble(), min[2].toDouble()), bounds.min);
+            QCOMPARE(Float3(max[0].toDouble(), max[1].toDouble(), max[2].toDouble()), bounds.max);
+        }
+        QCOMPARE(modes, QStringList({"4", "4 blend", "1", "0"}));
+        // One box a triangle primitive: 24 corners, 36 indices below 24.
+        const QJsonObject indices =
+            accessors[primitives[1].toObject()["indices"].toInt()].toObject();
+        QCOMPARE(indices["count"].toInt(), 36);
+        const QJsonObject indexView = views[indices["bufferView"].toInt()].toObject();
+        for (int i = 0; i < 36; ++i)
+            QVERIFY(valueAt<std::uint32_t>(glb.bin, indexView["byteOffset"].toInteger() + 4 * i) <
+                    24);
+        // A line and a grid's twelve edges.
+        const QJsonObject lines = primitives[2].toObject()["attributes"].toObject();
+        QCOMPARE(accessors[lines["POSITION"].toInt()].toObject()["count"].toInt(), 26);
+    }
+
+    void gltfEmbedsTheGlbBuffer() {
+        QVERIFY(write(everyKind(), path("every.glb")).ok);
+        QVERIFY(write(everyKind(), path("every.gltf")).ok);
+        const Glb glb = parseGlb(readBytes(path("every.glb")));
+        QJsonObject gltf = QJsonDocument::fromJson(readBytes(path("every.gltf"))).object();
+        QJsonArray buffers = gltf["buffers"].toArray();
+        QJsonObject buffer = buffers[0].toObject();
+        const QString uri = buffer.take("uri").toString();
+        const QString prefix = "data:application/octet-stream;base64,";
+        QVERIFY(uri.startsWith(prefix));
+        QCOMPARE(QByteArray::fromBase64(uri.mid(prefix.size()).toLatin1()), glb.bin);
+        buffers[0] = buffer;
+        gltf["buffers"] = buffers;
+        QCOMPARE(gltf, glb.json);
+    }
+
+    void objMaterialsAndElements() {
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3()));
+        scene.addBox(unitBox(Float3(2, 0, 0), translucent));
+        scene.addBox(unitBox(Float3(4, 0, 0)));
+        scene.addGrid(unitBox(Float3(6, 0, 0), translucent));
+        scene.addLine({Float3(), Float3(1, 1, 1), opaque});
+        scene.addDot({Float3(), opaque});
+        QVERIFY(write(scene, path("scene.obj")).ok);
+        const QList<QByteArray> lines = readBytes(path("scene.obj")).split('\n');
+        QMap<QByteArray, int> tags;
+        QStringList used;
+        int vertices = 0;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> words = line.split(' ');
+            ++tags[words[0]];
+            if (words[0] == "v")
+                ++vertices;
+            if (words[0] == "usemtl")
+                used << QString::fromLatin1(words[1]);
+            if (words[0] == "f" || words[0] == "l" || words[0] == "p")
+                for (qsizetype i = 1; i < words.size(); ++i) {
+                    const int index = words[i].split('/')[0].toInt();
+                    QVERIFY(index >= 1 && index <= vertices);
+                }
+        }
+        QCOMPARE(lines.first(), "# Tesserin export");
+        QVERIFY(lines.contains("mtllib scene.mtl"));
+        QCOMPARE(tags["f"], 36);
+        QCOMPARE(tags["vn"], 18);
+        QCOMPARE(tags["l"], 13);
+        QCOMPARE(tags["p"], 1);
+        QCOMPARE(vertices, 72 + 8 + 2 + 1);
+        // A material switch at every change of colour; one material per colour.
+        QCOMPARE(used, QStringList({"color1", "color2", "color1", "color2", "color1"}));
+        const QString mtl = QString::fromLatin1(readBytes(path("scene.mtl")));
+        QCOMPARE(mtl.count("newmtl "), 2);
+        QVERIFY(mtl.contains("newmtl color1\nKa 0.2 0.4 0.6\nKd 0.2 0.4 0.6\n"));
+        QVERIFY(mtl.contains("newmtl color2\nKa 1 0 0\nKd 1 0 0\n"));
+        QVERIFY(mtl.contains("\nd 0.5\n"));
+    }
+
+    void emptySceneGivesEmptyFiles_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& extension : meshExtensions())
+            QTest::newRow(qPrintable(extension)) << "empty." + extension;
+    }
+    void emptySceneGivesEmptyFiles() {
+        QFETCH(QString, name);
+        const Written w = write(Scene::Scene(), path(name));
+        QVERIFY2(w.ok, qPrintable(w.error));
+        QVERIFY(w.summary.warnings.isEmpty());
+        const QByteArray bytes = readBytes(path(name));
+        if (name.endsWith(".glb")) {
+            const Glb glb = parseGlb(bytes);
+            QVERIFY(glb.valid);
+            QVERIFY(!glb.json.contains("buffers"));
+            QCOMPARE(qsizetype(glb.declaredLength), bytes.size());
+        } else if (name.endsWith(".stl")) {
+            QCOMPARE(bytes.size(), 84);
+        } else if (name.endsWith(".ply")) {
+            QCOMPARE(parsePly(bytes).counts.value("vertex", -1), 0);
+        }
+    }
+
+    void failedWriteLeavesNothing_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& extension : meshExtensions())
+            QTest::newRow(qPrintable(extension)) << "kept." + extension;
+    }
+    void failedWriteLeavesNothing() {
+        // A file too large for the process's limit: the earlier file stays as it was.
+        QFETCH(QString, name);
+        Scene::Scene scene;
+        for (int i = 0; i < 20000; ++i)
+            scene.addBox(unitBox(Float3(float(i), 0, 0)));
+        QDir(path("limited")).removeRecursively();
+        QVERIFY(QDir(dir.path()).mkdir("limited"));
+        const QString target = path("limited/" + name);
+        const QString companion = path("limited/kept.mtl");
+        for (const QString& file : {target, companion}) {
+            QFile old(file);
+            QVERIFY(old.open(QFile::WriteOnly) && old.write("old") == 3);
+        }
+        Written w;
+        {
+            FileSizeLimit limit(64 * 1024);
+            w = write(scene, target);
+        }
+        QVERIFY(!w.ok);
+        QVERIFY(!w.error.isEmpty());
+        QCOMPARE(readBytes(target), "old");
+        QCOMPARE(readBytes(companion), "old");
+        QCOMPARE(QDir(path("limited")).entryList(QDir::Files).size(), 2);
+    }
+
+    void unwritableDestination_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing folder") << "missing/out.glb";
+        QTest::newRow("a folder") << "folder.ply";
+        QTest::newRow("not a mesh name") << "out.txt";
+    }
+    void unwritableDestination() {
+        QFETCH(QString, name);
+        QDir(dir.path()).mkdir("folder.ply");
+        MeshFileWriter writer(path(name));
+        QVERIFY(!writer.open());
+        QVERIFY(!writer.error().isEmpty());
+        QVERIFY(!writer.write(everyKind()));
+        QVERIFY(!QFileInfo(path(name)).isFile());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestMeshWriters)
+#include "tst_meshwriters.moc"

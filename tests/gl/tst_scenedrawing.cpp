@@ -1,0 +1,207 @@
+// The scene drawn through SceneDrawer, both ways (instanced and plain buffers), against the
+// view's former drawing (one immediate-mode block per primitive, kept here as the
+// reference): the default script and examples with every kind of primitive, translucency
+// and meshes must give the same picture within a small tolerance per pixel.
+
+#include "engine/build/SceneRecorder.h"
+#include "gl/SceneDrawer.h"
+#include "reference/Object3D.h"
+#include "reference/SceneObjects.h"
+
+#include "../support/Pipeline.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <GL/gl.h>
+
+#include <memory>
+
+using namespace Tesserin::Gl;
+using Tesserin::Base::Math::Float3;
+using Tesserin::Scene::Camera;
+using Tesserin::Scene::Rgba;
+using Tesserin::Scene::Scene;
+
+namespace {
+
+constexpr int width = 400, height = 300;
+
+// The former drawing: the light and state set once, as the view's initialisation did, then
+// every primitive's own GL calls. The second of two frames is kept: the first frame's
+// primitives leave state (blending, specular) that the view's second repaint always had.
+void referenceFrame(const Scene& scene, const Camera& camera, const Rgba& background) {
+    static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    static const GLfloat diffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    static const GLfloat specular[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    static const GLfloat position[4] = {-55.0f, -25.0f, 20.0f, 1.0f};
+    static const GLfloat material[4] = {0.0f, 0.8f, 0.2f, 1.0f};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, material);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+
+    std::vector<std::unique_ptr<Object3D>> objects;
+    scene.forEachInBuildOrder([&](Tesserin::Scene::Kind kind, std::size_t i) {
+        objects.emplace_back(makeObject(scene, kind, i));
+    });
+    for (int frame = 0; frame < 2; ++frame) {
+        glClearColor(background[0], background[1], background[2], background[3]);
+        const std::array<int, 4> viewport = camera.deviceViewport();
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(camera.projection().data());
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(camera.modelView().data());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const auto& o : objects)
+            o->draw();
+    }
+}
+
+struct Difference {
+    int largest = 0; // the largest channel difference of any pixel
+    int beyond = 0;  // pixels that differ by more than the tolerance
+};
+
+Difference compare(const QImage& a, const QImage& b, int tolerance) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            d.largest = std::max(d.largest, diff);
+            if (diff > tolerance)
+                ++d.beyond;
+        }
+    return d;
+}
+
+} // namespace
+
+class TestSceneDrawing : public QObject {
+    Q_OBJECT
+
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+
+    QImage grab() {
+        glFinish();
+        return target->toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    static Camera cameraFor(const Scene& scene) {
+        Camera camera;
+        camera.setViewport(width, height);
+        const auto& view = scene.viewSettings();
+        // Turned so that every box shows three faces, unless the script chose a turn.
+        camera.rotation = view.rotation.value_or(
+            Tesserin::Base::Math::Float4x4::rotation(Float3(1, 1, 0).normalized(), 0.6f));
+        camera.fitToBounds(scene.bounds());
+        return camera;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!context.create())
+            QSKIP("no OpenGL context");
+        surface.setFormat(context.format());
+        surface.create();
+        if (!context.makeCurrent(&surface))
+            QSKIP("no OpenGL context");
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        target = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
+        QVERIFY(target->bind());
+    }
+    void cleanupTestCase() {
+        target.reset();
+        context.doneCurrent();
+    }
+
+    void matchesTheFormerDrawing_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("default script") << "Examples/Default.vn";
+        QTest::newRow("every primitive") << "Examples/Basics/Primitives.vn";
+        QTest::newRow("translucent colours") << "Examples/Basics/Colours.vn";
+        QTest::newRow("mesh ribbons") << "Examples/Abstract/Ribbons.vn";
+        // Flat, mirrored, thin, sheared and collapsed boxes, and an opaque box drawn after
+        // a translucent one in front of it.
+        QTest::newRow("odd boxes") << "{ s 3 3 0 color #80c0ff } box\n"
+                                      "{ x 4 s -1 2 1 color #ffa040 } box\n"
+                                      "{ x -4 s 2 0.2 1 rx 30 color #a0ff80 } box\n"
+                                      "{ y -3 s 1 0 0 } box\n"
+                                      "{ y -5 matrix 1 0.5 0 0 1 0 0 0 1 color #ff80ff } box\n"
+                                      "{ x 2 y 2 z 3 s 2 color #ffffff a 0.5 } box\n"
+                                      "{ x 2.5 y 2.5 color #4060ff } box\n";
+    }
+
+    void matchesTheFormerDrawing() {
+        QFETCH(QString, script);
+        QString text = script;
+        if (script.endsWith(".vn")) {
+            QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/") + script);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(file.readAll());
+        }
+        Scene scene;
+        Tesserin::Engine::SceneRecorder renderer(&scene);
+        buildScript(renderer, text);
+        QVERIFY(!scene.isEmpty());
+        const Camera camera = cameraFor(scene);
+        const Float3 bg = scene.viewSettings().background;
+        const Rgba background = {bg.x, bg.y, bg.z, 1.0f};
+
+        referenceFrame(scene, camera, background);
+        const QImage reference = grab();
+        for (bool instancing : {true, false}) {
+            SceneDrawer drawer;
+            QVERIFY(drawer.initialize(instancing));
+            QCOMPARE(drawer.method() == SceneDrawer::Method::Instanced, instancing);
+            drawer.draw(scene, camera, background);
+            const QImage image = grab();
+            drawer.release();
+            const Difference d = compare(reference, image, 8);
+            qInfo("%s %s: largest difference %d, %d pixels beyond", qPrintable(script),
+                  instancing ? "instanced" : "plain", d.largest, d.beyond);
+            if (qEnvironmentVariableIsSet("TESSERIN_SAVE_FRAMES")) {
+                reference.save(QString("/tmp/ref-%1.png").arg(QTest::currentDataTag()));
+                image.save(QString("/tmp/%1-%2.png").arg(instancing).arg(QTest::currentDataTag()));
+            }
+            QVERIFY(d.beyond <= width * height / 500);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    TestSceneDrawing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_scenedrawing.moc"
