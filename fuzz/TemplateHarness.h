@@ -16,6 +16,7 @@ namespace FuzzTemplate {
 
 inline void fillTemplate(const char* data, size_t size) {
     using namespace Tesserin::Engine;
+    using Tesserin::Export::Template::TemplateExporter;
     static QTemporaryFile* file = [] {
         auto* f = new QTemporaryFile;
         f->open();

@@ -431,7 +431,7 @@ bool InstancedBatches::showsThreeFaces(const BoxRecord& box) {
     return std::isfinite(volume) && std::abs(volume) > 1e-6 * edges;
 }
 
-std::vector<BatchRun> InstancedBatches::batchRuns(const Scene::Scene& scene,
+std::vector<BatchRun> InstancedBatches::batchRuns(const Tesserin::Scene::Scene& scene,
                                                   const std::vector<bool>& threeFaces) {
     std::vector<BatchRun> runs;
     runs.reserve(scene.runs().size());
@@ -453,7 +453,7 @@ std::vector<BatchRun> InstancedBatches::batchRuns(const Scene::Scene& scene,
     return runs;
 }
 
-void InstancedBatches::upload(const Scene::Scene& scene) {
+void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
     std::vector<BoxRecord> facing, others;
     std::vector<bool> threeFaces(scene.boxes().size());
     facing.reserve(scene.boxes().size());

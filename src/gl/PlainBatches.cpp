@@ -82,7 +82,7 @@ int batchOf(Kind kind) {
 
 } // namespace
 
-void PlainBatches::upload(const Scene::Scene& scene) {
+void PlainBatches::upload(const Tesserin::Scene::Scene& scene) {
     std::vector<LitVertex> quads, triangles;
     std::vector<FlatVertex> lines, points;
     quads.reserve(scene.count(Kind::Box) * 24 + scene.count(Kind::Mesh) * 16);

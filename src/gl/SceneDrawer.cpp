@@ -157,7 +157,7 @@ void SceneDrawer::release() {
     ready = false;
 }
 
-void SceneDrawer::upload(const Scene::Scene& scene) {
+void SceneDrawer::upload(const Tesserin::Scene::Scene& scene) {
     if (!ready)
         return;
     if (uploadedScene == &scene && uploadedCount == scene.count())
@@ -181,7 +181,7 @@ void SceneDrawer::beginFrame(const Camera& camera, const Rgba& background) {
     glLoadMatrixd(camera.modelView().data());
 }
 
-void SceneDrawer::draw(const Scene::Scene& scene, const Camera& camera, const Rgba& background) {
+void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera, const Rgba& background) {
     if (!ready)
         return;
     upload(scene);
@@ -189,7 +189,7 @@ void SceneDrawer::draw(const Scene::Scene& scene, const Camera& camera, const Rg
     batches->draw(camera);
 }
 
-void SceneDrawer::drawPreview(const Scene::Scene& scene, const Camera& camera,
+void SceneDrawer::drawPreview(const Tesserin::Scene::Scene& scene, const Camera& camera,
                               const Rgba& background, std::size_t first, std::size_t step) {
     if (!ready)
         return;
