@@ -33,18 +33,12 @@ Scene::Camera frameCamera(const PictureOptions& options, const Scene::Scene& sce
     Scene::Camera camera;
     camera.setViewport(options.size.width(), options.size.height());
     const Scene::ViewSettings& settings = scene.viewSettings();
-    if (settings.rotation)
+    if (options.camera == CameraMode::Script)
+        camera = Scene::withScriptCamera(camera, settings);
+    else if (settings.rotation) // framing keeps the script's turn
         camera.rotation = *settings.rotation;
     if (options.view)
         camera.rotation = *options.view;
-    if (options.camera == CameraMode::Script) {
-        if (settings.translation)
-            camera.translation = *settings.translation;
-        if (settings.scale)
-            camera.scale = *settings.scale;
-        if (settings.pivot)
-            camera.pivot = *settings.pivot;
-    }
     const Float4x4 start = camera.rotation;
     if (turn != 0.0)
         camera.rotation = Scene::turnedAboutVertical(start, turn);

@@ -6,6 +6,7 @@
 
 #include "Bounds.h"
 #include "Records.h"
+#include "ViewSettings.h"
 
 #include "base/math/Float4x4.h"
 
@@ -16,16 +17,6 @@
 namespace Tesserin::Scene {
 
 using Tesserin::Base::Math::Float4x4;
-
-// What the script's `set` commands asked of the view. The camera values are set only when
-// the script set them; the background is black unless the script chose another.
-struct ViewSettings {
-    Float3 background{0.0f, 0.0f, 0.0f};
-    std::optional<Float3> translation;
-    std::optional<double> scale;
-    std::optional<Float4x4> rotation;
-    std::optional<Float3> pivot;
-};
 
 class Scene {
 public:

@@ -581,6 +581,25 @@ private slots:
         QCOMPARE(view()->objectCount(), 1);
     }
 
+    // Each tab keeps the scene of its own last build; the view shows the current tab's.
+    void eachTabShowsItsOwnBuild() {
+        startWindow();
+        renderScript("set background white\nbox\n{ x 2 } sphere\n");
+        QCOMPARE(view()->objectCount(), 2);
+        invoke("newFile");
+        QCOMPARE(view()->objectCount(), 0);
+        QCOMPARE(view()->getBackgroundColor(), QColor(30, 30, 30));
+        renderScript("box\n");
+        QCOMPARE(view()->objectCount(), 1);
+        QCOMPARE(view()->getBackgroundColor(), QColor(0, 0, 0));
+        tabBar()->setCurrentIndex(0);
+        QCOMPARE(view()->objectCount(), 2);
+        QCOMPARE(view()->getBackgroundColor(), QColor(255, 255, 255));
+        tabBar()->setCurrentIndex(1);
+        QCOMPARE(view()->objectCount(), 1);
+        QCOMPARE(view()->getBackgroundColor(), QColor(0, 0, 0));
+    }
+
     void autoIncrementWraps_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");

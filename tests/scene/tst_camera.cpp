@@ -1,6 +1,7 @@
 // The camera: its matrices, unprojecting pixels back into the world, and framing bounds.
 
 #include "scene/Camera.h"
+#include "scene/ViewSettings.h"
 
 #include <QTest>
 
@@ -118,6 +119,27 @@ private slots:
         c.setViewport(300, 0);
         QCOMPARE(c.viewportHeight(), 200);
         QCOMPARE(c.projection(), before);
+    }
+
+    // The script's camera replaces only what the script set; the projection and viewport stay.
+    void scriptCameraReplacesWhatTheScriptSet() {
+        const Camera start =
+            cameraWith({1, 2, -30}, 0.5, Float4x4::rotation({0, 1, 0}, 0.3f), {3, 0, 0}, 640, 480);
+        ViewSettings settings;
+        QCOMPARE(withScriptCamera(start, settings), start);
+        settings.scale = 2.0;
+        settings.pivot = Float3(0, 1, 0);
+        const Camera moved = withScriptCamera(start, settings);
+        QCOMPARE(moved.scale, 2.0);
+        QCOMPARE(moved.pivot, Float3(0, 1, 0));
+        QCOMPARE(moved.translation, start.translation);
+        QCOMPARE(moved.rotation, start.rotation);
+        QCOMPARE(moved.viewportWidth(), 640);
+        settings.translation = Float3(0, 0, -5);
+        settings.rotation = Float4x4::rotation({1, 0, 0}, 1.0f);
+        const Camera all = withScriptCamera(start, settings);
+        QCOMPARE(all.translation, Float3(0, 0, -5));
+        QCOMPARE(all.rotation, *settings.rotation);
     }
 
     void resetViewKeepsTheProjection() {

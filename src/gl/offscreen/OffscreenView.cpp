@@ -37,8 +37,7 @@ QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& cam
         return QImage();
     }
     // The background goes through the view's 8-bit colour, so both clear alike.
-    auto channel = [](double v) { return v > 0.0 ? (v >= 1.0 ? 255 : int(v * 255.0)) : 0; };
-    const QColor clear(channel(background.x), channel(background.y), channel(background.z));
+    const QColor clear = Scene::backgroundColour(background);
     drawer.upload(scene);
     drawer.draw(scene, camera,
                 {float(clear.redF()), float(clear.greenF()), float(clear.blueF()), 1.0f});

@@ -31,15 +31,6 @@ bool usable(const Float3& v) {
     return v.isFinite() && v != Float3();
 }
 
-// An 8-bit channel from 0..1, truncated toward zero; out-of-range and NaN values clamp.
-int channel(double v) {
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 1.0)
-        return 255;
-    return int(v * 255.0);
-}
-
 } // namespace
 
 // The drawing child: it only hands its GL callbacks to the view and lets every mouse event
@@ -78,7 +69,7 @@ EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
     updatePerspective();
     startTimer(10);
     setMouseTracking(true);
-    backgroundColor = QColor(30, 30, 30);
+    backgroundColor = initialBackgroundColor();
 }
 
 EngineWidget::~EngineWidget() {
@@ -86,7 +77,6 @@ EngineWidget::~EngineWidget() {
     // Its context goes with it, and that tells the view, which must still be whole then.
     delete surface;
     surface = nullptr;
-    clearWorld();
 }
 
 void EngineWidget::releaseGL() {
@@ -153,8 +143,14 @@ void EngineWidget::setDefaultSurfaceFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
+void EngineWidget::showScene(std::shared_ptr<Tesserin::Scene::Scene> scene) {
+    shown = scene ? std::move(scene) : std::make_shared<Tesserin::Scene::Scene>();
+    drawer.invalidate();
+    ++sceneGeneration;
+}
+
 void EngineWidget::clearWorld() {
-    builtScene.clear();
+    shown->clear();
     drawer.invalidate();
     ++sceneGeneration;
 }
@@ -163,12 +159,12 @@ void EngineWidget::uploadScene() {
     if (!glReady || !surface)
         return;
     surface->makeCurrent();
-    drawer.upload(builtScene);
+    drawer.upload(*shown);
     surface->doneCurrent();
 }
 
 EngineWidget::FrameKey EngineWidget::currentFrame() const {
-    return {camera, backgroundColor.rgba(), sceneGeneration, builtScene.count()};
+    return {camera, backgroundColor.rgba(), sceneGeneration, shown->count()};
 }
 
 bool EngineWidget::previewWanted() const {
@@ -178,9 +174,9 @@ bool EngineWidget::previewWanted() const {
 }
 
 void EngineWidget::fitView() {
-    if (builtScene.isEmpty())
+    if (shown->isEmpty())
         return;
-    camera.fitToBounds(builtScene.bounds());
+    camera.fitToBounds(shown->bounds());
     requestRedraw();
 }
 
@@ -190,7 +186,7 @@ void EngineWidget::resetView() {
 }
 
 void EngineWidget::setBackgroundColor(double r, double g, double b) {
-    backgroundColor = QColor(channel(r), channel(g), channel(b));
+    backgroundColor = Tesserin::Scene::backgroundColour(r, g, b);
 }
 
 void EngineWidget::updatePerspective() {
@@ -264,7 +260,7 @@ void EngineWidget::paintGL() {
     if (!previewWanted()) {
         QElapsedTimer clock;
         clock.start();
-        drawer.draw(builtScene, camera, background);
+        drawer.draw(*shown, camera, background);
         // Waiting for the GL here costs nothing extra (the frame is shown next anyway) and
         // gives the time the frame really took.
         glFinish();
@@ -274,11 +270,10 @@ void EngineWidget::paintGL() {
     }
     lastFullFrame.reset();
     // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const int step = qMax(1, int(builtScene.count() / 5000));
+    const int step = qMax(1, int(shown->count() / 5000));
     if (frameCounter >= step)
         frameCounter = 0;
-    drawer.drawPreview(builtScene, camera, background, std::size_t(frameCounter),
-                       std::size_t(step));
+    drawer.drawPreview(*shown, camera, background, std::size_t(frameCounter), std::size_t(step));
     // While Alt is held the preview keeps going, a different subset each frame; a drag
     // repaints as the mouse moves.
     if (currentKeyboardModifiers() == Qt::AltModifier)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -43,13 +44,16 @@ public:
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
 
-    // Empties the scene. Asks for no redraw.
+    // Shows `scene`, which its owner (a script tab) shares with the view while it is shown;
+    // null shows an empty scene of the view's own. Asks for no redraw.
+    void showScene(std::shared_ptr<Tesserin::Scene::Scene> scene);
+    // Empties the scene shown. Asks for no redraw.
     void clearWorld();
-    // The scene a build fills; the view draws what it holds.
-    Tesserin::Scene::Scene& scene() { return builtScene; }
-    const Tesserin::Scene::Scene& scene() const { return builtScene; }
+    // The scene shown, which a build fills; the view draws what it holds.
+    Tesserin::Scene::Scene& scene() { return *shown; }
+    const Tesserin::Scene::Scene& scene() const { return *shown; }
     // The number of primitives in the scene.
-    int objectCount() const { return int(builtScene.count()); }
+    int objectCount() const { return int(shown->count()); }
 
     // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
     // the one already on screen.
@@ -63,6 +67,9 @@ public:
     void fitView();
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
+    void setBackgroundColor(const QColor& colour) { backgroundColor = colour; }
+    // The dark grey the view shows before anything is built.
+    static QColor initialBackgroundColor() { return QColor(30, 30, 30); }
     QColor getBackgroundColor() const { return backgroundColor; }
     // While on (the default), dragging a scene whose last full frame took longer than
     // slowFrameMs draws the fast preview, and the full picture once the drag ends.
@@ -151,7 +158,7 @@ private:
     // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
     // through it without a GL context.
     Tesserin::Scene::Camera camera;
-    Tesserin::Scene::Scene builtScene;
+    std::shared_ptr<Tesserin::Scene::Scene> shown = std::make_shared<Tesserin::Scene::Scene>();
     QMenu* contextMenu = nullptr;
     bool contextMenuSuppressed = false;
     // A mouse drag is moving the camera.

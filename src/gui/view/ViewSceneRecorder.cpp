@@ -32,22 +32,26 @@ void ViewSceneRecorder::setBackgroundColor(const Float3& rgb) {
 
 void ViewSceneRecorder::setTranslation(const Float3& v) {
     SceneRecorder::setTranslation(v);
-    view->setTranslation(v);
+    followScriptCamera();
 }
 
 void ViewSceneRecorder::setScale(double s) {
     SceneRecorder::setScale(s);
-    view->setScale(s);
+    followScriptCamera();
 }
 
 void ViewSceneRecorder::setRotation(Float4x4 m) {
     SceneRecorder::setRotation(m);
-    view->setRotation(m);
+    followScriptCamera();
 }
 
 void ViewSceneRecorder::setPivot(const Float3& v) {
     SceneRecorder::setPivot(v);
-    view->setPivot(v);
+    followScriptCamera();
+}
+
+void ViewSceneRecorder::followScriptCamera() {
+    view->setCamera(Tesserin::Scene::withScriptCamera(view->getCamera(), scene().viewSettings()));
 }
 
 } // namespace Tesserin::Gui

@@ -29,6 +29,9 @@ public:
     void setPivot(const Float3& v) override;
 
 private:
+    // The script's camera settings so far, on the view's camera.
+    void followScriptCamera();
+
     Tesserin::Gui::EngineWidget* view;
 };
 

@@ -194,6 +194,10 @@ private:
     void clearErrorMark();
     // Highlights the block holding `position` again, without marking its tab modified.
     void rehighlightAt(QTextEdit* editor, int position);
+    // Puts the tab's scene, and the background of its last build, in the view.
+    void showTabScene(const ScriptTab& tab);
+    // Lets the view show the tab's scene for a build to fill.
+    void showBuiltScene(ScriptTab& tab);
 
     QSpinBox* seedBox = nullptr;
     QCheckBox* autoIncrementBox = nullptr;

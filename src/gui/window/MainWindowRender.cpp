@@ -83,6 +83,7 @@ void MainWindow::render() {
     Engine::Random::seed(seedBox->value());
     logInfo(tr("Random seed: %1").arg(seedBox->value()));
 
+    showBuiltScene(tabs[scriptTabBar->currentIndex()]);
     Gui::ViewSceneRecorder renderer(view);
     try {
         const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText());

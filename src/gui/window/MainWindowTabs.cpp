@@ -6,6 +6,7 @@
 #include "base/logging/Logging.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/VornicHighlighter.h"
+#include "gui/view/EngineWidget.h"
 
 #include <QApplication>
 #include <QFile>
@@ -114,6 +115,20 @@ void MainWindow::tabChanged(int index) {
     setWindowTitle(tr("%1 - %2").arg(title, tr("Tesserin")));
     editorStack->setCurrentWidget(tab.editor);
     scriptTabBar->setTabText(scriptTabBar->currentIndex(), title);
+    showTabScene(tab);
+}
+
+void MainWindow::showTabScene(const ScriptTab& tab) {
+    view->showScene(tab.scene);
+    view->setBackgroundColor(tab.built
+                                 ? Scene::backgroundColour(tab.scene->viewSettings().background)
+                                 : EngineWidget::initialBackgroundColor());
+    view->requestRedraw();
+}
+
+void MainWindow::showBuiltScene(ScriptTab& tab) {
+    tab.built = true;
+    view->showScene(tab.scene);
 }
 
 void MainWindow::documentWasModified() {

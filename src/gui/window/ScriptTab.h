@@ -1,9 +1,14 @@
 #pragma once
 // ScriptTab: the window's record of one open script tab, parallel to the tab bar and the
-// editor stack.
+// editor stack. Each tab owns the scene of its last build, which the view shows while the tab
+// is the current one.
+
+#include "scene/Scene.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 class QTextEdit;
 
@@ -23,6 +28,10 @@ struct ScriptTab {
     // A digest of the text last read from or written to the file: a change on disk that
     // leaves the file as the tab knows it (its own save) is no change.
     QByteArray diskDigest;
+    // The last build of this tab's script; shared with the view while the tab is shown.
+    std::shared_ptr<Scene::Scene> scene = std::make_shared<Scene::Scene>();
+    // Whether the tab has been built at all: until then the view keeps its own background.
+    bool built = false;
 };
 
 } // namespace Tesserin::Gui
