@@ -2,8 +2,8 @@
 #
 # Reads every #include under src/ and fails with one line per include that breaks the
 # layering: each top folder of src/ is a layer and includes only itself and the layers it
-# sits on; the headless layers (scene, engine) include no widget or GL header, gl no widget
-# header; and no two folders include each other, directly or round a longer loop.
+# sits on; the headless layers (base, scene, engine, export) include no widget or GL header,
+# gl no widget header; and no two folders include each other, directly or round a longer loop.
 # QT_HEADERS, when given, lets the check tell a widget header by the Qt module it is in;
 # without it a few well-known names stand for the modules.
 
@@ -22,8 +22,8 @@ set(allowed_gl scene base)
 set(allowed_export engine scene base)
 set(allowed_gui export engine gl scene base)
 set(allowed_cli export engine gl scene base)
-set(no_widget_headers scene engine gl)
-set(no_gl_headers scene engine)
+set(no_widget_headers base scene engine export gl)
+set(no_gl_headers base scene engine export)
 
 # Folders that include each other by design and count as one for the loop check: the rules
 # expand themselves through the builder, and the builder walks the rules.
