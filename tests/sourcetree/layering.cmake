@@ -98,7 +98,8 @@ foreach(source IN LISTS sources)
         set(name "${CMAKE_MATCH_2}")
         string(REGEX MATCH "#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]" include_text "${line}")
 
-        if(quote STREQUAL "<")
+        # One of our headers in angle brackets is still one of ours.
+        if(quote STREQUAL "<" AND NOT EXISTS "${SOURCE_DIR}/${name}")
             if(layer IN_LIST no_widget_headers)
                 is_widget_header("${name}" widget)
                 if(widget)

@@ -1,2 +1,3 @@
 #include <QOpenGLContext>
 #include <QString>
+#include <engine/build/Upward.h>
