@@ -1,0 +1,2 @@
+#include "Generated.h"
+#include "cli/Main.h"

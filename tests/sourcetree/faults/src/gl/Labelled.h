@@ -1,0 +1,2 @@
+#include <QOpenGLContext>
+#include <QtWidgets/QLabel>

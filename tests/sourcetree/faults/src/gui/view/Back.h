@@ -1,0 +1,1 @@
+#include "gui/window/Front.h"

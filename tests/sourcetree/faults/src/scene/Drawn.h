@@ -1,0 +1,3 @@
+#include <QOpenGLContext>
+#include <QString>
+#include <engine/build/Upward.h>
