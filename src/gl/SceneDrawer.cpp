@@ -181,7 +181,8 @@ void SceneDrawer::beginFrame(const Camera& camera, const Rgba& background) {
     glLoadMatrixd(camera.modelView().data());
 }
 
-void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera, const Rgba& background) {
+void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera,
+                       const Rgba& background) {
     if (!ready)
         return;
     upload(scene);
