@@ -1,6 +1,7 @@
 #include "EngineWidget.h"
 
 #include "base/logging/Logging.h"
+#include "scene/OrbitControl.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,16 +21,12 @@
 
 namespace Tesserin::Gui {
 
-using Base::Math::Float3;
+using Tesserin::Scene::OrbitControl;
 
 bool EngineWidget::firstTick = true;
 int EngineWidget::frameCounter = 0;
 
 namespace {
-
-bool usable(const Float3& v) {
-    return v.isFinite() && v != Float3();
-}
 
 // An 8-bit channel from 0..1, truncated toward zero; out-of-range and NaN values clamp.
 int channel(double v) {
@@ -304,8 +301,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool bothButtons = b == (Qt::LeftButton | Qt::RightButton);
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
-        camera.scale = qMax(camera.scale + 4.0 * dy, minimumScale);
-        rotateWorldZ(dx);
+        OrbitControl::zoomAndRoll(camera, dx, dy, pos.x(), pos.y());
         dragging = true;
         requestRedraw();
         if (bothButtons)
@@ -315,13 +311,12 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         if (dx == 0.0 && dy == 0.0)
             return;
         contextMenuSuppressed = true;
-        camera.translation.x += float(translationSpeed * mouseSpeed * dx);
-        camera.translation.y -= float(translationSpeed * mouseSpeed * dy);
+        OrbitControl::pan(camera, dx, dy);
         dragging = true;
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
-            rotateWorldXY(dx, dy);
+            OrbitControl::turn(camera, dx, dy, pos.x(), pos.y());
             dragging = true;
             requestRedraw();
         } else if (b == Qt::NoButton && dragging) {
@@ -333,47 +328,15 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
-void EngineWidget::rotateWorldXY(double dx, double dy) {
-    // The screen's right and down directions, in world coordinates, at the pointer.
-    Float3 p0, px, py;
-    if (!camera.unproject(oldPos.x(), oldPos.y(), 1.0, p0) ||
-        !camera.unproject(oldPos.x() + 10, oldPos.y(), 1.0, px) ||
-        !camera.unproject(oldPos.x(), oldPos.y() + 10, 1.0, py))
-        return;
-    const Float3 xDir = (px - p0).normalized();
-    const Float3 yDir = (py - p0).normalized();
-    // A degenerate camera (scale 0) gives no directions; a zero axis would shrink the world.
-    if (!usable(xDir) || !usable(yDir))
-        return;
-    camera.rotation = camera.rotation * Float4x4::rotation(yDir, float(-5.0 * dx)) *
-                      Float4x4::rotation(xDir, float(5.0 * dy));
-    requestRedraw();
-}
-
-void EngineWidget::rotateWorldZ(double dx) {
-    // The line of sight through the pointer, towards the viewer.
-    Float3 nearPoint, farPoint;
-    if (!camera.unproject(oldPos.x(), oldPos.y(), 0.0, nearPoint) ||
-        !camera.unproject(oldPos.x(), oldPos.y(), 1.0, farPoint))
-        return;
-    const Float3 axis = nearPoint - farPoint;
-    if (!usable(axis))
-        return;
-    camera.rotation = camera.rotation * Float4x4::rotation(axis, float(5.0 * dx));
-    requestRedraw();
-}
-
 void EngineWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    if (!(minimumScale < camera.scale))
-        return;
     // Qt turns the wheel into a horizontal one while Alt is held; either counts.
     int delta = e->angleDelta().y();
     if (delta == 0)
         delta = e->angleDelta().x();
-    camera.scale -= (delta / 8000.0) * mouseSpeed;
-    // Without this the zoom would stay invisible until some other change repainted.
-    requestRedraw();
+    // Without the redraw the zoom would stay invisible until some other change repainted.
+    if (OrbitControl::wheel(camera, delta))
+        requestRedraw();
 }
 
 void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {

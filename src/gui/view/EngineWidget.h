@@ -3,7 +3,7 @@
 // Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
 // moves, repaints only when asked and only when the picture would change (polled by a 10 ms
 // timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
-// large to redraw at once.
+// large to redraw at once. How the mouse moves the camera is OrbitControl's.
 // The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
@@ -122,8 +122,6 @@ private:
     class Surface;
 
     void updatePerspective();
-    void rotateWorldXY(double dx, double dy);
-    void rotateWorldZ(double dx);
     void noteMissingGL();
     void releaseGL();
     bool previewWanted() const;
@@ -143,9 +141,7 @@ private:
 
     int pendingRedraws = 0;
     const int requiredRedraws = 1;
-    double mouseSpeed = 1.0;
-    double translationSpeed = 64.0;
-    double minimumScale = 0.01;
+    // The pointer's last position; (0, 0) is taken for none yet.
     QPoint oldPos{0, 0};
     QColor backgroundColor;
     // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
