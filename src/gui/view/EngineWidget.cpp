@@ -23,9 +23,6 @@ namespace Tesserin::Gui {
 
 using Tesserin::Scene::OrbitControl;
 
-bool EngineWidget::firstTick = true;
-int EngineWidget::frameCounter = 0;
-
 namespace {
 
 // An 8-bit channel from 0..1, truncated toward zero; out-of-range and NaN values clamp.
@@ -164,7 +161,7 @@ void EngineWidget::uploadScene() {
     surface->doneCurrent();
 }
 
-EngineWidget::FrameKey EngineWidget::currentFrame() const {
+RedrawSchedule::Frame EngineWidget::currentFrame() const {
     return {camera, backgroundColor.rgba(), sceneGeneration, builtScene.count()};
 }
 
@@ -196,8 +193,7 @@ void EngineWidget::updatePerspective() {
 
 void EngineWidget::timerEvent(QTimerEvent* e) {
     Q_UNUSED(e);
-    if (firstTick) {
-        firstTick = false;
+    if (redraws.takeFirstTick()) {
         updatePerspective();
         requestRedraw();
     }
@@ -205,14 +201,9 @@ void EngineWidget::timerEvent(QTimerEvent* e) {
         noteMissingGL();
         return;
     }
-    if (pendingRedraws == 0)
-        return;
     // A request that would paint the picture already on screen is served without painting.
-    if (!previewWanted() && lastFullFrame && *lastFullFrame == currentFrame()) {
-        pendingRedraws = 0;
-        return;
-    }
-    surface->update();
+    if (redraws.due(currentFrame(), previewWanted()))
+        surface->update();
 }
 
 void EngineWidget::noteMissingGL() {
@@ -252,9 +243,7 @@ void EngineWidget::resizeGL(int w, int h) {
 void EngineWidget::paintGL() {
     if (!glReady)
         return;
-    ++frameCounter;
-    if (pendingRedraws > 0)
-        --pendingRedraws;
+    redraws.paintStarted();
     const Tesserin::Scene::Rgba background = {
         float(backgroundColor.redF()), float(backgroundColor.greenF()),
         float(backgroundColor.blueF()), float(backgroundColor.alphaF())};
@@ -266,16 +255,13 @@ void EngineWidget::paintGL() {
         // gives the time the frame really took.
         glFinish();
         fullFrameMs = double(clock.nsecsElapsed()) / 1e6;
-        lastFullFrame = currentFrame();
+        redraws.fullFramePainted(currentFrame());
         return;
     }
-    lastFullFrame.reset();
     // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const int step = qMax(1, int(builtScene.count() / 5000));
-    if (frameCounter >= step)
-        frameCounter = 0;
-    drawer.drawPreview(builtScene, camera, background, std::size_t(frameCounter),
-                       std::size_t(step));
+    const std::size_t step = std::size_t(qMax(1, int(builtScene.count() / 5000)));
+    const std::size_t first = redraws.previewPainted(step);
+    drawer.drawPreview(builtScene, camera, background, first, step);
     // While Alt is held the preview keeps going, a different subset each frame; a drag
     // repaints as the mouse moves.
     if (currentKeyboardModifiers() == Qt::AltModifier)

@@ -3,10 +3,13 @@
 // Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
 // moves, repaints only when asked and only when the picture would change (polled by a 10 ms
 // timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
-// large to redraw at once. How the mouse moves the camera is OrbitControl's.
+// large to redraw at once. How the mouse moves the camera is OrbitControl's; when to repaint,
+// the view's own RedrawSchedule's.
 // The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
+
+#include "RedrawSchedule.h"
 
 #include "base/math/Float4x4.h"
 #include "gl/SceneDrawer.h"
@@ -21,7 +24,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 class QMenu;
 class QOpenGLWidget;
@@ -53,7 +55,7 @@ public:
 
     // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
     // the one already on screen.
-    void requestRedraw() { pendingRedraws = requiredRedraws; }
+    void requestRedraw() { redraws.request(); }
     // Sends the scene to the GL now rather than at the next paint; a build calls it at its end.
     void uploadScene();
     // Start camera again; field of view, clipping and background stay.
@@ -91,7 +93,7 @@ public:
 
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
-    int getPendingRedraws() const { return pendingRedraws; }
+    int getPendingRedraws() const { return redraws.pendingRedraws(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.
     bool hasGL() const { return glReady; }
     // The child that draws, or null where there is no OpenGL.
@@ -126,21 +128,9 @@ private:
     void releaseGL();
     bool previewWanted() const;
 
-    // What a frame shows; a frame equal to the last one painted is not painted again.
-    struct FrameKey {
-        Tesserin::Scene::Camera camera;
-        QRgb background = 0;
-        std::uint64_t sceneGeneration = 0;
-        std::size_t primitives = 0;
-        bool operator==(const FrameKey& o) const {
-            return camera == o.camera && background == o.background &&
-                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
-        }
-    };
-    FrameKey currentFrame() const;
+    RedrawSchedule::Frame currentFrame() const;
 
-    int pendingRedraws = 0;
-    const int requiredRedraws = 1;
+    RedrawSchedule redraws;
     // The pointer's last position; (0, 0) is taken for none yet.
     QPoint oldPos{0, 0};
     QColor backgroundColor;
@@ -157,8 +147,6 @@ private:
     double slowFrameMs = 100.0;
     // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
     std::uint64_t sceneGeneration = 0;
-    // The last full picture painted, if any.
-    std::optional<FrameKey> lastFullFrame;
 
     Surface* surface = nullptr;
     Gl::SceneDrawer drawer;
@@ -168,9 +156,6 @@ private:
     bool glWarned = false;
     // The drawing method is logged once, when the context first comes up.
     bool methodLogged = false;
-
-    static bool firstTick;
-    static int frameCounter;
 };
 
 } // namespace Tesserin::Gui
