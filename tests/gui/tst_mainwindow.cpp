@@ -830,7 +830,7 @@ private slots:
             fit->trigger();
         } else if (from == "context menu") {
             QAction* fit = nullptr;
-            for (QAction* a : view()->getContextMenu()->actions())
+            for (QAction* a : view()->contextMenu()->actions())
                 if (a->objectName() == "actionFitView")
                     fit = a;
             QVERIFY(fit);
@@ -839,9 +839,9 @@ private slots:
             QApplication::setActiveWindow(window);
             QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_0));
         }
-        QCOMPARE(view()->getPivot(), Float3(30.5f, 0.5f, 0.5f));
-        QCOMPARE(view()->getRotation(), turn);
-        QVERIFY(view()->getScale() > 1.0); // a unit box fills much of the view
+        QCOMPARE(view()->pivot(), Float3(30.5f, 0.5f, 0.5f));
+        QCOMPARE(view()->rotation(), turn);
+        QVERIFY(view()->scale() > 1.0); // a unit box fills much of the view
     }
 };
 

@@ -72,7 +72,7 @@ EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
     updatePerspective();
     startTimer(10);
     setMouseTracking(true);
-    backgroundColor = QColor(30, 30, 30);
+    viewBackground = QColor(30, 30, 30);
 }
 
 EngineWidget::~EngineWidget() {
@@ -162,7 +162,7 @@ void EngineWidget::uploadScene() {
 }
 
 RedrawSchedule::Frame EngineWidget::currentFrame() const {
-    return {camera, backgroundColor.rgba(), sceneGeneration, builtScene.count()};
+    return {viewCamera, viewBackground.rgba(), sceneGeneration, builtScene.count()};
 }
 
 bool EngineWidget::previewWanted() const {
@@ -174,21 +174,21 @@ bool EngineWidget::previewWanted() const {
 void EngineWidget::fitView() {
     if (builtScene.isEmpty())
         return;
-    camera.fitToBounds(builtScene.bounds());
+    viewCamera.fitToBounds(builtScene.bounds());
     requestRedraw();
 }
 
 void EngineWidget::resetView() {
-    camera.resetView();
+    viewCamera.resetView();
     requestRedraw();
 }
 
 void EngineWidget::setBackgroundColor(double r, double g, double b) {
-    backgroundColor = QColor(channel(r), channel(g), channel(b));
+    viewBackground = QColor(channel(r), channel(g), channel(b));
 }
 
 void EngineWidget::updatePerspective() {
-    camera.setViewport(width(), height(), devicePixelRatioF());
+    viewCamera.setViewport(width(), height(), devicePixelRatioF());
 }
 
 void EngineWidget::timerEvent(QTimerEvent* e) {
@@ -245,12 +245,12 @@ void EngineWidget::paintGL() {
         return;
     redraws.paintStarted();
     const Tesserin::Scene::Rgba background = {
-        float(backgroundColor.redF()), float(backgroundColor.greenF()),
-        float(backgroundColor.blueF()), float(backgroundColor.alphaF())};
+        float(viewBackground.redF()), float(viewBackground.greenF()), float(viewBackground.blueF()),
+        float(viewBackground.alphaF())};
     if (!previewWanted()) {
         QElapsedTimer clock;
         clock.start();
-        drawer.draw(builtScene, camera, background);
+        drawer.draw(builtScene, viewCamera, background);
         // Waiting for the GL here costs nothing extra (the frame is shown next anyway) and
         // gives the time the frame really took.
         glFinish();
@@ -261,7 +261,7 @@ void EngineWidget::paintGL() {
     // At most about 5000 wire boxes per frame, a different subset on each frame.
     const std::size_t step = std::size_t(qMax(1, int(builtScene.count() / 5000)));
     const std::size_t first = redraws.previewPainted(step);
-    drawer.drawPreview(builtScene, camera, background, first, step);
+    drawer.drawPreview(builtScene, viewCamera, background, first, step);
     // While Alt is held the preview keeps going, a different subset each frame; a drag
     // repaints as the mouse moves.
     if (currentKeyboardModifiers() == Qt::AltModifier)
@@ -287,7 +287,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool bothButtons = b == (Qt::LeftButton | Qt::RightButton);
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
-        OrbitControl::zoomAndRoll(camera, dx, dy, pos.x(), pos.y());
+        OrbitControl::zoomAndRoll(viewCamera, dx, dy, pos.x(), pos.y());
         dragging = true;
         requestRedraw();
         if (bothButtons)
@@ -297,12 +297,12 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         if (dx == 0.0 && dy == 0.0)
             return;
         contextMenuSuppressed = true;
-        OrbitControl::pan(camera, dx, dy);
+        OrbitControl::pan(viewCamera, dx, dy);
         dragging = true;
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
-            OrbitControl::turn(camera, dx, dy, pos.x(), pos.y());
+            OrbitControl::turn(viewCamera, dx, dy, pos.x(), pos.y());
             dragging = true;
             requestRedraw();
         } else if (b == Qt::NoButton && dragging) {
@@ -321,7 +321,7 @@ void EngineWidget::wheelEvent(QWheelEvent* e) {
     if (delta == 0)
         delta = e->angleDelta().x();
     // Without the redraw the zoom would stay invisible until some other change repainted.
-    if (OrbitControl::wheel(camera, delta))
+    if (OrbitControl::wheel(viewCamera, delta))
         requestRedraw();
 }
 
@@ -331,7 +331,7 @@ void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {
         dragging = false;
         requestRedraw();
     }
-    if (e->button() == Qt::RightButton && !contextMenuSuppressed && contextMenu)
+    if (e->button() == Qt::RightButton && !contextMenuSuppressed && menu)
         openContextMenu(e->globalPosition().toPoint());
 }
 
@@ -341,7 +341,7 @@ void EngineWidget::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void EngineWidget::openContextMenu(const QPoint& globalPos) {
-    contextMenu->exec(globalPos);
+    menu->exec(globalPos);
 }
 
 } // namespace Tesserin::Gui

@@ -65,7 +65,7 @@ public:
     void fitView();
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
-    QColor getBackgroundColor() const { return backgroundColor; }
+    QColor backgroundColor() const { return viewBackground; }
     // While on (the default), dragging a scene whose last full frame took longer than
     // slowFrameMs draws the fast preview, and the full picture once the drag ends.
     void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
@@ -76,24 +76,24 @@ public:
     // The drawing method the drawer chose; meaningful once hasGL().
     Gl::SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
-    void setContextMenu(QMenu* menu) { contextMenu = menu; }
-    QMenu* getContextMenu() const { return contextMenu; }
+    void setContextMenu(QMenu* m) { menu = m; }
+    QMenu* contextMenu() const { return menu; }
 
     // Camera. The setters only store; they ask for no redraw.
-    const Tesserin::Scene::Camera& getCamera() const { return camera; }
-    void setCamera(const Tesserin::Scene::Camera& c) { camera = c; }
-    Base::Math::Float3 getTranslation() const { return camera.translation; }
-    void setTranslation(const Base::Math::Float3& t) { camera.translation = t; }
-    double getScale() const { return camera.scale; }
-    void setScale(double s) { camera.scale = s; }
-    Float4x4 getRotation() const { return camera.rotation; }
-    void setRotation(const Float4x4& r) { camera.rotation = r; }
-    Base::Math::Float3 getPivot() const { return camera.pivot; }
-    void setPivot(const Base::Math::Float3& p) { camera.pivot = p; }
+    const Tesserin::Scene::Camera& camera() const { return viewCamera; }
+    void setCamera(const Tesserin::Scene::Camera& c) { viewCamera = c; }
+    Base::Math::Float3 translation() const { return viewCamera.translation; }
+    void setTranslation(const Base::Math::Float3& t) { viewCamera.translation = t; }
+    double scale() const { return viewCamera.scale; }
+    void setScale(double s) { viewCamera.scale = s; }
+    Float4x4 rotation() const { return viewCamera.rotation; }
+    void setRotation(const Float4x4& r) { viewCamera.rotation = r; }
+    Base::Math::Float3 pivot() const { return viewCamera.pivot; }
+    void setPivot(const Base::Math::Float3& p) { viewCamera.pivot = p; }
 
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
-    int getPendingRedraws() const { return redraws.pendingRedraws(); }
+    int pendingRedraws() const { return redraws.pendingRedraws(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.
     bool hasGL() const { return glReady; }
     // The child that draws, or null where there is no OpenGL.
@@ -133,12 +133,12 @@ private:
     RedrawSchedule redraws;
     // The pointer's last position; (0, 0) is taken for none yet.
     QPoint oldPos{0, 0};
-    QColor backgroundColor;
+    QColor viewBackground;
     // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
     // through it without a GL context.
-    Tesserin::Scene::Camera camera;
+    Tesserin::Scene::Camera viewCamera;
     Tesserin::Scene::Scene builtScene;
-    QMenu* contextMenu = nullptr;
+    QMenu* menu = nullptr;
     bool contextMenuSuppressed = false;
     // A mouse drag is moving the camera.
     bool dragging = false;
