@@ -1,5 +1,7 @@
 #include "InstancedBatches.h"
 
+#include "gl/shaders/ShaderSources.h"
+
 #include "scene/Geometry.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -20,205 +22,6 @@ namespace {
 // Attribute locations: up to six vectors and the colour of an instance, and the unit normal
 // of a sphere's vertex.
 enum Location { v0, v1, v2, v3, v4, v5, colour = 6, unitNormal = 7 };
-
-// The uniforms and the light every program shares.
-const char* const lightingSource = R"(
-uniform mat4 modelView;
-uniform mat4 projection;
-uniform mat3 normalMatrix;
-uniform vec4 sceneAmbient, lightAmbient, lightDiffuse, lightSpecular, lightPosition;
-uniform vec4 materialSpecular;
-
-// The fixed-function light: one positional light, a viewer at infinity, ambient and diffuse
-// from the colour, one specular material, evaluated per vertex. `N` is the unit normal in eye
-// coordinates.
-vec4 litUnit(vec3 eye, vec3 N, vec4 c) {
-    vec3 L = normalize(lightPosition.xyz - eye);
-    float NdotL = dot(N, L);
-    vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
-    float spec = NdotL > 0.0 ? shininessPower(max(dot(N, H), 0.0)) : 0.0;
-    vec3 rgb = sceneAmbient.rgb * c.rgb + lightAmbient.rgb * c.rgb +
-               max(NdotL, 0.0) * lightDiffuse.rgb * c.rgb +
-               spec * lightSpecular.rgb * materialSpecular.rgb;
-    return vec4(clamp(rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
-}
-
-// The same for a world-space normal `n` of any length.
-vec4 lit(vec3 eye, vec3 n, vec4 c) {
-    return litUnit(eye, normalize(normalMatrix * n), c);
-}
-)";
-
-const char* const vertexShaderBody = R"(
-layout(location = 0) in vec3 a0;
-layout(location = 1) in vec3 a1;
-layout(location = 2) in vec3 a2;
-layout(location = 3) in vec3 a3;
-layout(location = 4) in vec3 a4;
-layout(location = 5) in vec3 a5;
-layout(location = 6) in vec4 instanceColour;
-layout(location = 7) in vec3 sphereNormal;
-
-out vec4 colour;
-
-
-// The corner of a box or mesh that sums the edge vectors whose bits are set in `mask`.
-vec3 corner(int mask, vec3 e[5]) {
-    vec3 p = vec3(0.0);
-    for (int k = 0; k < 5; ++k)
-        if ((mask & (1 << k)) != 0)
-            p += e[k];
-    return p;
-}
-
-#if defined(SOLID)
-// Per face, its four corners in the order they are drawn; odd faces have the reversed
-// normal. A box's edges are dir1, dir2, dir3; a mesh's startDir1, startDir2, the way to the
-// end base, endDir1, endDir2.
-#if defined(BOX)
-const int corners[24] = int[](0, 2, 3, 1, 5, 7, 6, 4, 0, 4, 6, 2, 3, 7, 5, 1, 0, 1, 5, 4, 6, 7, 3, 2);
-#else
-const int corners[16] = int[](0, 1, 12, 4, 4, 20, 2, 0, 1, 3, 28, 12, 20, 28, 3, 2);
-#endif
-
-void main() {
-#if defined(BOX)
-    vec3 e[5] = vec3[](a1, a2, a3, vec3(0.0), vec3(0.0));
-#else
-    vec3 e[5] = vec3[](a1, a2, a3 - a0, a4, a5);
-#endif
-    int face = gl_VertexID / 4;
-    vec3 p0 = corner(corners[face * 4], e), p1 = corner(corners[face * 4 + 1], e);
-    vec3 p2 = corner(corners[face * 4 + 2], e), p3 = corner(corners[face * 4 + 3], e);
-    bool reversed = (face & 1) == 1;
-    vec3 n = reversed ? cross(p3 - p2, p0 - p3) : cross(p1 - p0, p3 - p0);
-    // Two parallel edges: the diagonals' cross product; no area at all: +z.
-    if (dot(n, n) == 0.0)
-        n = reversed ? -cross(p1 - p3, p0 - p2) : cross(p2 - p0, p3 - p1);
-    if (dot(n, n) == 0.0)
-        n = vec3(0.0, 0.0, 1.0);
-    int k = gl_VertexID - face * 4;
-    vec3 local = k == 0 ? p0 : k == 1 ? p1 : k == 2 ? p2 : p3;
-    vec4 eye = modelView * vec4(a0 + local, 1.0);
-    colour = lit(eye.xyz / eye.w, n, instanceColour);
-    gl_Position = projection * eye;
-}
-#elif defined(FACING)
-// The geometry shader reads the box itself; the base corner is fed only so that the draw
-// has an enabled array, which some compatibility drivers require.
-void main() {
-    gl_Position = vec4(a0, 1.0);
-}
-#elif defined(SPHERE)
-void main() {
-    vec4 eye = modelView * vec4(a0 + sphereNormal * a1.x, 1.0);
-    colour = lit(eye.xyz / eye.w, sphereNormal, instanceColour);
-    gl_Position = projection * eye;
-}
-#elif defined(GRID)
-// Two loops and four edges of the cell, as vertex pairs; bits as for a box.
-const int corners[24] = int[](0, 2, 2, 3, 3, 1, 1, 0, 4, 6, 6, 7, 7, 5, 5, 4, 4, 0, 2, 6, 3, 7, 1, 5);
-void main() {
-    vec3 e[5] = vec3[](a1, a2, a3, vec3(0.0), vec3(0.0));
-    colour = instanceColour;
-    gl_Position = projection * (modelView * vec4(a0 + corner(corners[gl_VertexID], e), 1.0));
-}
-#elif defined(LINE)
-void main() {
-    colour = instanceColour;
-    gl_Position = projection * (modelView * vec4(gl_VertexID == 0 ? a0 : a1, 1.0));
-}
-#else
-void main() {
-    colour = instanceColour;
-    gl_Position = projection * (modelView * vec4(a0, 1.0));
-}
-#endif
-)";
-
-// An opaque box with volume shows at most three faces, one of each pair of opposite faces:
-// the one whose outer side the eye is on. Only those are drawn: each box is one point, which
-// this shader turns into up to three faces, so a million boxes are one draw call of a million
-// vertices. A pair seen edge-on or from between its planes draws nothing.
-const char* const facingGeometrySource = R"(
-layout(points) in;
-layout(triangle_strip, max_vertices = 12) out;
-out vec4 colour;
-// The boxes' records, four texels each, from the draw's first box on.
-uniform samplerBuffer boxRecords;
-uniform int firstBox;
-// The product of projection and modelview, and the sign of the modelview's determinant
-// (which turns normals the way the normal matrix does).
-uniform mat4 clipFromWorld;
-uniform float normalSign;
-
-// The box's base corner and edges, in eye and in clip coordinates: every corner is a sum of
-// them, so each box costs eight matrix products instead of two per corner.
-vec4 eyeBase, clipBase;
-vec4 eyeEdge[3], clipEdge[3];
-
-void corner(vec4 eye, vec4 clip, vec3 N, vec4 c) {
-    colour = litUnit(eye.xyz / eye.w, N, c);
-    gl_Position = clip;
-    EmitVertex();
-}
-
-// The pair of faces spanned by edges i and j, the far one edge k away.
-void face(int i, int j, int k, vec4 c) {
-    // Affine maps keep where a point lies between two parallel planes, so the test runs in
-    // eye coordinates, with the eye at the origin.
-    vec3 n = cross(eyeEdge[i].xyz, eyeEdge[j].xyz);
-    // Where the eye is along edge k: 0 at the near face's plane, 1 at the far one's.
-    float t = dot(-eyeBase.xyz, n) / dot(eyeEdge[k].xyz, n);
-    if (t > 0.0 && t < 1.0)
-        return;
-    bool far = t >= 1.0;
-    // The corners in drawn order as the box lists them, and its normal (inward for a
-    // mirrored box, lit as such).
-    vec4 eo = far ? eyeBase + eyeEdge[k] : eyeBase;
-    vec4 co = far ? clipBase + clipEdge[k] : clipBase;
-    vec4 eu = eyeEdge[i], ev = eyeEdge[j], cu = clipEdge[i], cv = clipEdge[j];
-    vec3 N = normalize((far ? normalSign : -normalSign) * n);
-    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad. The
-    // corners are chosen, not branched to: the software renderer runs a geometry shader for
-    // several boxes at once and would take both branches.
-    vec4 eo2 = eo + ev, co2 = co + cv;
-    vec4 eo3 = eo + eu, co3 = co + cu;
-    vec4 eo4 = eo3 + ev, co4 = co3 + cv;
-    corner(far ? eo4 : eo2, far ? co4 : co2, N, c);
-    corner(far ? eo2 : eo4, far ? co2 : co4, N, c);
-    corner(far ? eo3 : eo, far ? co3 : co, N, c);
-    corner(far ? eo : eo3, far ? co : co3, N, c);
-    EndPrimitive();
-}
-
-void main() {
-    int texel = (firstBox + gl_PrimitiveIDIn) * 4;
-    vec4 t0 = texelFetch(boxRecords, texel), t1 = texelFetch(boxRecords, texel + 1);
-    vec4 t2 = texelFetch(boxRecords, texel + 2);
-    vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
-    eyeBase = modelView * vec4(base, 1.0);
-    clipBase = clipFromWorld * vec4(base, 1.0);
-    eyeEdge[0] = modelView * vec4(d1, 0.0);
-    eyeEdge[1] = modelView * vec4(d2, 0.0);
-    eyeEdge[2] = modelView * vec4(d3, 0.0);
-    clipEdge[0] = clipFromWorld * vec4(d1, 0.0);
-    clipEdge[1] = clipFromWorld * vec4(d2, 0.0);
-    clipEdge[2] = clipFromWorld * vec4(d3, 0.0);
-    vec4 c = texelFetch(boxRecords, texel + 3);
-    face(0, 1, 2, c);
-    face(1, 2, 0, c);
-    face(2, 0, 1, c);
-}
-)";
-
-const char* const fragmentShader = R"(#version 330
-in vec4 colour;
-out vec4 fragment;
-void main() {
-    fragment = colour;
-}
-)";
 
 // Batch 0 holds the opaque boxes with volume, three faces each; batch k + 1 the primitives
 // of kind k (for boxes: the others). Where the order is given up, batch 0 comes first.
@@ -263,51 +66,46 @@ std::string shininessPowerSource() {
     return body + "    return r;\n}\n";
 }
 
-unsigned int compile(GLenum type, const std::string& source) {
-    const unsigned int shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
+const char* batchLabel(int batch) {
+    if (batch == facingBoxes)
+        return "boxes, facing faces";
+    switch (kindOf(batch)) {
+    case Kind::Box:
+        return "boxes";
+    case Kind::Mesh:
+        return "meshes";
+    case Kind::Sphere:
+        return "spheres";
+    case Kind::Grid:
+        return "grids";
+    case Kind::Line:
+        return "lines";
+    case Kind::Dot:
+        return "dots";
     }
-    return shader;
+    return "";
 }
 
-unsigned int link(int batch) {
+// A batch's program, from the files in shaders/: the vertex shader (instanceVertex.glsl) in
+// the variant of the batch's kind, the fragment shader (colourFragment.glsl), and ahead of
+// the vertex and geometry shaders the uniforms and the light every program shares
+// (lighting.glsl).
+// An opaque box with volume shows at most three faces, one of each pair of opposite faces:
+// the one whose outer side the eye is on. Only those are drawn: each box is one point, which
+// the geometry shader (facingGeometry.glsl) turns into up to three faces, so a million boxes
+// are one draw call of a million vertices. A pair seen edge-on or from between its planes
+// draws nothing.
+ShaderProgram link(int batch) {
+    using Stage = ShaderProgram::Stage;
     const std::string version = "#version 330\n";
-    const std::string lighting = shininessPowerSource() + lightingSource;
-    const unsigned int vertex =
-        compile(GL_VERTEX_SHADER, version + batchDefine(batch) + lighting + vertexShaderBody);
-    const unsigned int geometry =
-        batch == facingBoxes
-            ? compile(GL_GEOMETRY_SHADER, version + lighting + facingGeometrySource)
-            : 0;
-    const unsigned int fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
-    unsigned int program = 0;
-    if (vertex && fragment && (geometry || batch != facingBoxes)) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        if (geometry)
-            glAttachShader(program, geometry);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex)
-        glDeleteShader(vertex);
-    if (geometry)
-        glDeleteShader(geometry);
-    if (fragment)
-        glDeleteShader(fragment);
+    const std::string lighting = shininessPowerSource() + "\n" + Shaders::lighting;
+    ShaderProgram program(batchLabel(batch));
+    program.compile(Stage::Vertex,
+                    version + batchDefine(batch) + lighting + "\n" + Shaders::instanceVertex);
+    if (batch == facingBoxes)
+        program.compile(Stage::Geometry, version + lighting + "\n" + Shaders::facingGeometry);
+    program.compile(Stage::Fragment, Shaders::colourFragment);
+    program.link();
     return program;
 }
 
@@ -334,8 +132,8 @@ template <typename Record> void fill(unsigned int name, const std::vector<Record
                  records.empty() ? nullptr : records.data(), GL_STATIC_DRAW);
 }
 
-void setVector(int program, const char* name, const float* v) {
-    glUniform4fv(glGetUniformLocation(GLuint(program), name), 1, v);
+void setVector(const ShaderProgram& program, const char* name, const float* v) {
+    glUniform4fv(program.uniform(name), 1, v);
 }
 
 } // namespace
@@ -344,24 +142,25 @@ bool InstancedBatches::create() {
     using L = ViewLighting;
     for (int k = 0; k < batchCount; ++k) {
         Program& p = programs[k];
-        p.name = link(k);
-        if (!p.name) {
+        p.shaders = link(k);
+        if (!p.shaders.isLinked()) {
             release();
             return false;
         }
-        p.modelView = glGetUniformLocation(p.name, "modelView");
-        p.projection = glGetUniformLocation(p.name, "projection");
-        p.normalMatrix = glGetUniformLocation(p.name, "normalMatrix");
-        p.clipFromWorld = glGetUniformLocation(p.name, "clipFromWorld");
-        p.normalSign = glGetUniformLocation(p.name, "normalSign");
-        p.firstBox = glGetUniformLocation(p.name, "firstBox");
-        glUseProgram(p.name);
-        setVector(int(p.name), "sceneAmbient", L::sceneAmbient);
-        setVector(int(p.name), "lightAmbient", L::ambient);
-        setVector(int(p.name), "lightDiffuse", L::diffuse);
-        setVector(int(p.name), "lightSpecular", L::specular);
-        setVector(int(p.name), "lightPosition", L::position);
-        setVector(int(p.name), "materialSpecular", L::materialSpecular);
+        const ShaderProgram& shaders = p.shaders;
+        p.modelView = shaders.uniform("modelView");
+        p.projection = shaders.uniform("projection");
+        p.normalMatrix = shaders.uniform("normalMatrix");
+        p.clipFromWorld = shaders.uniform("clipFromWorld");
+        p.normalSign = shaders.uniform("normalSign");
+        p.firstBox = shaders.uniform("firstBox");
+        glUseProgram(shaders.name());
+        setVector(shaders, "sceneAmbient", L::sceneAmbient);
+        setVector(shaders, "lightAmbient", L::ambient);
+        setVector(shaders, "lightDiffuse", L::diffuse);
+        setVector(shaders, "lightSpecular", L::specular);
+        setVector(shaders, "lightPosition", L::position);
+        setVector(shaders, "materialSpecular", L::materialSpecular);
     }
     glUseProgram(0);
     glGenBuffers(batchCount, records);
@@ -396,8 +195,7 @@ bool InstancedBatches::create() {
 
 void InstancedBatches::release() {
     for (Program& p : programs) {
-        if (p.name)
-            glDeleteProgram(p.name);
+        p.shaders.release();
         p = Program();
     }
     if (records[0])
@@ -626,7 +424,7 @@ void InstancedBatches::draw(const Camera& camera) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, solidIndices);
     for (const DrawSegment& s : segments) {
         const Program& program = programs[s.batch];
-        glUseProgram(program.name);
+        glUseProgram(program.shaders.name());
         if (!cameraSet[s.batch]) {
             setCamera(program, camera);
             cameraSet[s.batch] = true;

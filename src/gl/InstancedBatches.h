@@ -9,6 +9,7 @@
 // build order.
 
 #include "SceneBatches.h"
+#include "ShaderProgram.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
 
 private:
     struct Program {
-        unsigned int name = 0;
+        ShaderProgram shaders;
         int modelView = -1, projection = -1, normalMatrix = -1;
         int clipFromWorld = -1, normalSign = -1, firstBox = -1;
     };

@@ -145,9 +145,9 @@ private slots:
         renderer.setBackgroundColor({0.5f, 0.25f, 1.0f});
         renderer.setTranslation({3, 0, -20}); // the box moves right, off the centre
         addUnitBox(renderer);
-        QCOMPARE(view->getPendingRedraws(), 0); // setters ask for nothing, end() does
+        QCOMPARE(view->pendingRedraws(), 0); // setters ask for nothing, end() does
         renderer.end();
-        QVERIFY(view->getPendingRedraws() > 0);
+        QVERIFY(view->pendingRedraws() > 0);
         const QImage image = frame();
         QCOMPARE(centre(image), QColor(127, 63, 255));
         QVERIFY(countPrimary(image, QRect(200, 100, 200, 100), 0) > 50);
@@ -166,10 +166,10 @@ private slots:
         QCOMPARE(centre(frame()), QColor(0, 0, 255));
 
         view->resetView();
-        QCOMPARE(view->getTranslation(), Float3(0, 0, -20));
-        QCOMPARE(view->getScale(), 0.4);
-        QCOMPARE(view->getRotation(), Float4x4());
-        QCOMPARE(view->getPivot(), Float3(0, 0, 0));
+        QCOMPARE(view->translation(), Float3(0, 0, -20));
+        QCOMPARE(view->scale(), 0.4);
+        QCOMPARE(view->rotation(), Float4x4());
+        QCOMPARE(view->pivot(), Float3(0, 0, 0));
         const QImage image = frame();
         QCOMPARE(centre(image).red() > 150, true);
         QCOMPARE(image.pixelColor(5, 5), QColor(0, 0, 255));
@@ -208,7 +208,7 @@ private slots:
                 QVERIFY(l && r);
             seenLeft |= l;
             seenRight |= r;
-            QCOMPARE(view->getPendingRedraws(), 1); // the preview keeps repainting
+            QCOMPARE(view->pendingRedraws(), 1); // the preview keeps repainting
         }
         QVERIFY(seenLeft && seenRight);
 
@@ -217,7 +217,7 @@ private slots:
         const QImage image = frame();
         QVERIFY(countPrimary(image, QRect(95, 145, 10, 10), 0) > 50); // the solid face
         frame();
-        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->pendingRedraws(), 0);
     }
 
     // The view paints a request once, and not at all when nothing on screen would change.
@@ -225,13 +225,13 @@ private slots:
         view->scene().addBox(
             {{-0.5f, -0.5f, -0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0, 1}});
         view->requestRedraw();
-        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTRY_COMPARE(view->pendingRedraws(), 0);
         QTest::qWait(50);
         const int painted = view->paints;
         QVERIFY(painted > 0);
 
         view->requestRedraw(); // nothing changed
-        QTRY_COMPARE(view->getPendingRedraws(), 0);
+        QTRY_COMPARE(view->pendingRedraws(), 0);
         QTest::qWait(50);
         QCOMPARE(view->paints, painted);
 
@@ -240,7 +240,7 @@ private slots:
         QTRY_COMPARE(view->paints, painted + 1);
         QTest::qWait(50);
         QCOMPARE(view->paints, painted + 1);
-        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->pendingRedraws(), 0);
     }
 
     // Dragging a scene that draws slowly shows the wire preview, and the full picture once
@@ -269,7 +269,7 @@ private slots:
                             view->mapToGlobal(QPointF(202, 150)), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QCoreApplication::sendEvent(view.get(), &release);
-        QVERIFY(view->getPendingRedraws() > 0);
+        QVERIFY(view->pendingRedraws() > 0);
         QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
     }
 
@@ -284,11 +284,11 @@ private slots:
         keyboard.alt(true);
         QTRY_COMPARE(view->modifiersSeen(), Qt::AltModifier);
         QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0); // wire boxes only
-        QCOMPARE(view->getPendingRedraws(), 1);                         // and it keeps going
+        QCOMPARE(view->pendingRedraws(), 1);                            // and it keeps going
         keyboard.alt(false);
         QCOMPARE(view->modifiersSeen(), Qt::NoModifier);
         QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
-        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->pendingRedraws(), 0);
         const int painted = view->paints;
         QTest::qWait(100);
         QCOMPARE(view->paints, painted); // no repainting once released

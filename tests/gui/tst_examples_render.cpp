@@ -83,7 +83,7 @@ private:
         }
 
         const QImage frame = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-        const QRgb background = view.getBackgroundColor().rgb();
+        const QRgb background = view.backgroundColor().rgb();
         qsizetype drawn = 0;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)

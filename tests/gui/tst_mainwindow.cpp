@@ -588,16 +588,16 @@ private slots:
         QCOMPARE(view()->objectCount(), 2);
         invoke("newFile");
         QCOMPARE(view()->objectCount(), 0);
-        QCOMPARE(view()->getBackgroundColor(), QColor(30, 30, 30));
+        QCOMPARE(view()->backgroundColor(), QColor(30, 30, 30));
         renderScript("box\n");
         QCOMPARE(view()->objectCount(), 1);
-        QCOMPARE(view()->getBackgroundColor(), QColor(0, 0, 0));
+        QCOMPARE(view()->backgroundColor(), QColor(0, 0, 0));
         tabBar()->setCurrentIndex(0);
         QCOMPARE(view()->objectCount(), 2);
-        QCOMPARE(view()->getBackgroundColor(), QColor(255, 255, 255));
+        QCOMPARE(view()->backgroundColor(), QColor(255, 255, 255));
         tabBar()->setCurrentIndex(1);
         QCOMPARE(view()->objectCount(), 1);
-        QCOMPARE(view()->getBackgroundColor(), QColor(0, 0, 0));
+        QCOMPARE(view()->backgroundColor(), QColor(0, 0, 0));
     }
 
     void autoIncrementWraps_data() {
@@ -849,7 +849,7 @@ private slots:
             fit->trigger();
         } else if (from == "context menu") {
             QAction* fit = nullptr;
-            for (QAction* a : view()->getContextMenu()->actions())
+            for (QAction* a : view()->contextMenu()->actions())
                 if (a->objectName() == "actionFitView")
                     fit = a;
             QVERIFY(fit);
@@ -858,9 +858,9 @@ private slots:
             QApplication::setActiveWindow(window);
             QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_0));
         }
-        QCOMPARE(view()->getPivot(), Float3(30.5f, 0.5f, 0.5f));
-        QCOMPARE(view()->getRotation(), turn);
-        QVERIFY(view()->getScale() > 1.0); // a unit box fills much of the view
+        QCOMPARE(view()->pivot(), Float3(30.5f, 0.5f, 0.5f));
+        QCOMPARE(view()->rotation(), turn);
+        QVERIFY(view()->scale() > 1.0); // a unit box fills much of the view
     }
 };
 

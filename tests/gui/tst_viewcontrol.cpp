@@ -55,17 +55,17 @@ private slots:
 
     void firstMoveOnlyRecords() {
         move(QPoint(50, 60), Qt::LeftButton | Qt::RightButton);
-        QCOMPARE(view->getScale(), 0.4);
+        QCOMPARE(view->scale(), 0.4);
         QVERIFY(!view->isContextMenuSuppressed());
         move(QPoint(50, 90), Qt::LeftButton | Qt::RightButton); // dy = 0.1 from the record
-        QVERIFY(qAbs(view->getScale() - 0.8) < 1e-9);
+        QVERIFY(qAbs(view->scale() - 0.8) < 1e-9);
 
         // A move that ends at exactly (0, 0) leaves nothing recorded: the next one only records.
         view->resetView();
         move(QPoint(0, 0));
         move(QPoint(120, 90), Qt::LeftButton | Qt::RightButton);
-        QCOMPARE(view->getScale(), 0.4);
-        QCOMPARE(view->getRotation(), Float4x4());
+        QCOMPARE(view->scale(), 0.4);
+        QCOMPARE(view->rotation(), Float4x4());
     }
 
     void gestures_data() {
@@ -107,21 +107,21 @@ private slots:
         // A move of 40 pixels right and 30 down: dx = dy = 0.1 of the 400 x 300 view.
         move(start + QPoint(40, 30), Qt::MouseButtons(buttons), Qt::KeyboardModifiers(modifiers));
 
-        const bool rotated = view->getRotation() != Float4x4();
+        const bool rotated = view->rotation() != Float4x4();
         if (effect == "rotate") {
             QVERIFY(rotated);
-            QCOMPARE(view->getScale(), 0.4);
+            QCOMPARE(view->scale(), 0.4);
         } else if (effect == "zoom") {
-            QVERIFY(qAbs(view->getScale() - 0.8) < 1e-9); // 0.4 + 4 dy
-            QVERIFY(rotated);                             // rolled about the line of sight
-            QCOMPARE(view->getTranslation(), Float3(0, 0, -20));
+            QVERIFY(qAbs(view->scale() - 0.8) < 1e-9); // 0.4 + 4 dy
+            QVERIFY(rotated);                          // rolled about the line of sight
+            QCOMPARE(view->translation(), Float3(0, 0, -20));
         } else if (effect == "pan") {
-            QVERIFY(fuzzy(view->getTranslation(), Float3(6.4f, -6.4f, -20)));
+            QVERIFY(fuzzy(view->translation(), Float3(6.4f, -6.4f, -20)));
             QVERIFY(!rotated);
         } else {
             QVERIFY(!rotated);
-            QCOMPARE(view->getScale(), 0.4);
-            QCOMPARE(view->getTranslation(), Float3(0, 0, -20));
+            QCOMPARE(view->scale(), 0.4);
+            QCOMPARE(view->translation(), Float3(0, 0, -20));
         }
         QCOMPARE(view->isContextMenuSuppressed(), suppressedAfter);
     }
@@ -129,7 +129,7 @@ private slots:
     void leftDragTurnsTheWorldRigidly() {
         move(QPoint(200, 150));
         move(QPoint(260, 110), Qt::LeftButton);
-        const Float4x4 m = view->getRotation();
+        const Float4x4 m = view->rotation();
         // Columns stay orthonormal: a pure rotation, however the pointer moved.
         for (int c = 0; c < 3; ++c) {
             const Float3 col(m(0, c), m(1, c), m(2, c));
@@ -144,15 +144,15 @@ private slots:
         view->setScale(0.0);
         move(QPoint(200, 150));
         move(QPoint(230, 170), Qt::LeftButton);
-        QCOMPARE(view->getRotation(), Float4x4());
+        QCOMPARE(view->rotation(), Float4x4());
     }
 
     void rightMoveWithoutMotionChangesNothing() {
         move(QPoint(100, 100));
         move(QPoint(100, 100), Qt::RightButton);
         QVERIFY(!view->isContextMenuSuppressed());
-        QCOMPARE(view->getTranslation(), Float3(0, 0, -20));
-        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->translation(), Float3(0, 0, -20));
+        QCOMPARE(view->pendingRedraws(), 0);
     }
 
     void contextMenuOpensOnlyAfterAPlainRightClick() {
@@ -176,25 +176,25 @@ private slots:
 
     void wheelZoomStopsAtTheMinimumScale() {
         wheel(120);
-        QVERIFY(qAbs(view->getScale() - (0.4 - 0.015)) < 1e-12);
-        QVERIFY(view->getPendingRedraws() > 0);
+        QVERIFY(qAbs(view->scale() - (0.4 - 0.015)) < 1e-12);
+        QVERIFY(view->pendingRedraws() > 0);
 
         view->setScale(0.02);
         wheel(120); // one step may take it below the minimum
-        QVERIFY(qAbs(view->getScale() - 0.005) < 1e-12);
+        QVERIFY(qAbs(view->scale() - 0.005) < 1e-12);
         wheel(120);
         wheel(-120); // below the minimum the wheel does nothing, either way
-        QVERIFY(qAbs(view->getScale() - 0.005) < 1e-12);
+        QVERIFY(qAbs(view->scale() - 0.005) < 1e-12);
 
         // Drag zoom never goes below the minimum, and lifts the scale back above it.
         move(QPoint(200, 150));
         move(QPoint(200, 10), Qt::LeftButton, Qt::ShiftModifier);
-        QCOMPARE(view->getScale(), 0.01);
+        QCOMPARE(view->scale(), 0.01);
         move(QPoint(200, 40), Qt::LeftButton, Qt::ShiftModifier);
-        QVERIFY(view->getScale() > 0.01);
-        const double lifted = view->getScale();
+        QVERIFY(view->scale() > 0.01);
+        const double lifted = view->scale();
         wheel(-120);
-        QVERIFY(qAbs(view->getScale() - (lifted + 0.015)) < 1e-12);
+        QVERIFY(qAbs(view->scale() - (lifted + 0.015)) < 1e-12);
     }
 
     void setBackgroundTruncatesChannels_data() {
@@ -211,10 +211,10 @@ private slots:
         QFETCH(double, g);
         QFETCH(double, b);
         QFETCH(QColor, expected);
-        QCOMPARE(view->getBackgroundColor(), QColor(30, 30, 30));
+        QCOMPARE(view->backgroundColor(), QColor(30, 30, 30));
         view->setBackgroundColor(r, g, b);
-        QCOMPARE(view->getBackgroundColor(), expected);
-        QCOMPARE(view->getPendingRedraws(), 0);
+        QCOMPARE(view->backgroundColor(), expected);
+        QCOMPARE(view->pendingRedraws(), 0);
     }
 
     void withoutOpenGLTheViewWarnsOnceAndKeepsWorking() {

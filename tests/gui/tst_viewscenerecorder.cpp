@@ -84,17 +84,17 @@ private slots:
         renderer->setRotation(turn);
         renderer->setPivot({0.5f, 0.5f, 0.5f});
         renderer->setBackgroundColor({0.5f, 0.25f, 1});
-        QCOMPARE(view->getPendingRedraws(), 0);
-        QCOMPARE(view->getTranslation(), Float3(1, 2, -30));
-        QCOMPARE(view->getScale(), 1.5);
-        QCOMPARE(view->getRotation(), turn);
-        QCOMPARE(view->getPivot(), Float3(0.5f, 0.5f, 0.5f));
-        QCOMPARE(view->getBackgroundColor(), QColor(127, 63, 255));
+        QCOMPARE(view->pendingRedraws(), 0);
+        QCOMPARE(view->translation(), Float3(1, 2, -30));
+        QCOMPARE(view->scale(), 1.5);
+        QCOMPARE(view->rotation(), turn);
+        QCOMPARE(view->pivot(), Float3(0.5f, 0.5f, 0.5f));
+        QCOMPARE(view->backgroundColor(), QColor(127, 63, 255));
 
         // The next build keeps the camera but not the background.
         renderer->begin();
-        QCOMPARE(view->getTranslation(), Float3(1, 2, -30));
-        QCOMPARE(view->getBackgroundColor(), QColor(0, 0, 0));
+        QCOMPARE(view->translation(), Float3(1, 2, -30));
+        QCOMPARE(view->backgroundColor(), QColor(0, 0, 0));
     }
 
     void theBuildStaysInTheViewsScene() {
@@ -112,9 +112,9 @@ private slots:
         const Float4x4 turn = Float4x4::rotation({0, 1, 0}, 0.3f);
         view->setRotation(turn);
         view->fitView();
-        QCOMPARE(view->getPivot(), Float3(12, 1, 1));
-        QCOMPARE(view->getRotation(), turn);
-        QCOMPARE(view->getPendingRedraws(), 1);
+        QCOMPARE(view->pivot(), Float3(12, 1, 1));
+        QCOMPARE(view->rotation(), turn);
+        QCOMPARE(view->pendingRedraws(), 1);
 
         view->clearWorld();
         QVERIFY(view->scene().isEmpty());
@@ -128,7 +128,7 @@ private slots:
         renderer->drawDot({}, QString());
         renderer->end();
         QCOMPARE(log.lines, QStringList{"Rendering done. Wrote 2 objects."});
-        QCOMPARE(view->getPendingRedraws(), 1);
+        QCOMPARE(view->pendingRedraws(), 1);
     }
 };
 

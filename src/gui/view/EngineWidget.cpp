@@ -1,6 +1,7 @@
 #include "EngineWidget.h"
 
 #include "base/logging/Logging.h"
+#include "scene/OrbitControl.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,18 +21,7 @@
 
 namespace Tesserin::Gui {
 
-using Base::Math::Float3;
-
-bool EngineWidget::firstTick = true;
-int EngineWidget::frameCounter = 0;
-
-namespace {
-
-bool usable(const Float3& v) {
-    return v.isFinite() && v != Float3();
-}
-
-} // namespace
+using Tesserin::Scene::OrbitControl;
 
 // The drawing child: it only hands its GL callbacks to the view and lets every mouse event
 // through to it.
@@ -69,7 +59,7 @@ EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
     updatePerspective();
     startTimer(10);
     setMouseTracking(true);
-    backgroundColor = initialBackgroundColor();
+    viewBackground = initialBackgroundColor();
 }
 
 EngineWidget::~EngineWidget() {
@@ -163,8 +153,8 @@ void EngineWidget::uploadScene() {
     surface->doneCurrent();
 }
 
-EngineWidget::FrameKey EngineWidget::currentFrame() const {
-    return {camera, backgroundColor.rgba(), sceneGeneration, shown->count()};
+RedrawSchedule::Frame EngineWidget::currentFrame() const {
+    return {viewCamera, viewBackground.rgba(), sceneGeneration, shown->count()};
 }
 
 bool EngineWidget::previewWanted() const {
@@ -176,27 +166,26 @@ bool EngineWidget::previewWanted() const {
 void EngineWidget::fitView() {
     if (shown->isEmpty())
         return;
-    camera.fitToBounds(shown->bounds());
+    viewCamera.fitToBounds(shown->bounds());
     requestRedraw();
 }
 
 void EngineWidget::resetView() {
-    camera.resetView();
+    viewCamera.resetView();
     requestRedraw();
 }
 
 void EngineWidget::setBackgroundColor(double r, double g, double b) {
-    backgroundColor = Tesserin::Scene::backgroundColour(r, g, b);
+    viewBackground = Tesserin::Scene::backgroundColour(r, g, b);
 }
 
 void EngineWidget::updatePerspective() {
-    camera.setViewport(width(), height(), devicePixelRatioF());
+    viewCamera.setViewport(width(), height(), devicePixelRatioF());
 }
 
 void EngineWidget::timerEvent(QTimerEvent* e) {
     Q_UNUSED(e);
-    if (firstTick) {
-        firstTick = false;
+    if (redraws.takeFirstTick()) {
         updatePerspective();
         requestRedraw();
     }
@@ -204,14 +193,9 @@ void EngineWidget::timerEvent(QTimerEvent* e) {
         noteMissingGL();
         return;
     }
-    if (pendingRedraws == 0)
-        return;
     // A request that would paint the picture already on screen is served without painting.
-    if (!previewWanted() && lastFullFrame && *lastFullFrame == currentFrame()) {
-        pendingRedraws = 0;
-        return;
-    }
-    surface->update();
+    if (redraws.due(currentFrame(), previewWanted()))
+        surface->update();
 }
 
 void EngineWidget::noteMissingGL() {
@@ -251,29 +235,25 @@ void EngineWidget::resizeGL(int w, int h) {
 void EngineWidget::paintGL() {
     if (!glReady)
         return;
-    ++frameCounter;
-    if (pendingRedraws > 0)
-        --pendingRedraws;
+    redraws.paintStarted();
     const Tesserin::Scene::Rgba background = {
-        float(backgroundColor.redF()), float(backgroundColor.greenF()),
-        float(backgroundColor.blueF()), float(backgroundColor.alphaF())};
+        float(viewBackground.redF()), float(viewBackground.greenF()), float(viewBackground.blueF()),
+        float(viewBackground.alphaF())};
     if (!previewWanted()) {
         QElapsedTimer clock;
         clock.start();
-        drawer.draw(*shown, camera, background);
+        drawer.draw(*shown, viewCamera, background);
         // Waiting for the GL here costs nothing extra (the frame is shown next anyway) and
         // gives the time the frame really took.
         glFinish();
         fullFrameMs = double(clock.nsecsElapsed()) / 1e6;
-        lastFullFrame = currentFrame();
+        redraws.fullFramePainted(currentFrame());
         return;
     }
-    lastFullFrame.reset();
     // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const int step = qMax(1, int(shown->count() / 5000));
-    if (frameCounter >= step)
-        frameCounter = 0;
-    drawer.drawPreview(*shown, camera, background, std::size_t(frameCounter), std::size_t(step));
+    const std::size_t step = std::size_t(qMax(1, int(shown->count() / 5000)));
+    const std::size_t first = redraws.previewPainted(step);
+    drawer.drawPreview(*shown, viewCamera, background, first, step);
     // While Alt is held the preview keeps going, a different subset each frame; a drag
     // repaints as the mouse moves.
     if (currentKeyboardModifiers() == Qt::AltModifier)
@@ -299,8 +279,7 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool bothButtons = b == (Qt::LeftButton | Qt::RightButton);
     if ((b == Qt::LeftButton && m == Qt::ShiftModifier) || bothButtons) {
-        camera.scale = qMax(camera.scale + 4.0 * dy, minimumScale);
-        rotateWorldZ(dx);
+        OrbitControl::zoomAndRoll(viewCamera, dx, dy, pos.x(), pos.y());
         dragging = true;
         requestRedraw();
         if (bothButtons)
@@ -310,13 +289,12 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
         if (dx == 0.0 && dy == 0.0)
             return;
         contextMenuSuppressed = true;
-        camera.translation.x += float(translationSpeed * mouseSpeed * dx);
-        camera.translation.y -= float(translationSpeed * mouseSpeed * dy);
+        OrbitControl::pan(viewCamera, dx, dy);
         dragging = true;
         requestRedraw();
     } else {
         if (b == Qt::LeftButton) {
-            rotateWorldXY(dx, dy);
+            OrbitControl::turn(viewCamera, dx, dy, pos.x(), pos.y());
             dragging = true;
             requestRedraw();
         } else if (b == Qt::NoButton && dragging) {
@@ -328,47 +306,15 @@ void EngineWidget::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
-void EngineWidget::rotateWorldXY(double dx, double dy) {
-    // The screen's right and down directions, in world coordinates, at the pointer.
-    Float3 p0, px, py;
-    if (!camera.unproject(oldPos.x(), oldPos.y(), 1.0, p0) ||
-        !camera.unproject(oldPos.x() + 10, oldPos.y(), 1.0, px) ||
-        !camera.unproject(oldPos.x(), oldPos.y() + 10, 1.0, py))
-        return;
-    const Float3 xDir = (px - p0).normalized();
-    const Float3 yDir = (py - p0).normalized();
-    // A degenerate camera (scale 0) gives no directions; a zero axis would shrink the world.
-    if (!usable(xDir) || !usable(yDir))
-        return;
-    camera.rotation = camera.rotation * Float4x4::rotation(yDir, float(-5.0 * dx)) *
-                      Float4x4::rotation(xDir, float(5.0 * dy));
-    requestRedraw();
-}
-
-void EngineWidget::rotateWorldZ(double dx) {
-    // The line of sight through the pointer, towards the viewer.
-    Float3 nearPoint, farPoint;
-    if (!camera.unproject(oldPos.x(), oldPos.y(), 0.0, nearPoint) ||
-        !camera.unproject(oldPos.x(), oldPos.y(), 1.0, farPoint))
-        return;
-    const Float3 axis = nearPoint - farPoint;
-    if (!usable(axis))
-        return;
-    camera.rotation = camera.rotation * Float4x4::rotation(axis, float(5.0 * dx));
-    requestRedraw();
-}
-
 void EngineWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    if (!(minimumScale < camera.scale))
-        return;
     // Qt turns the wheel into a horizontal one while Alt is held; either counts.
     int delta = e->angleDelta().y();
     if (delta == 0)
         delta = e->angleDelta().x();
-    camera.scale -= (delta / 8000.0) * mouseSpeed;
-    // Without this the zoom would stay invisible until some other change repainted.
-    requestRedraw();
+    // Without the redraw the zoom would stay invisible until some other change repainted.
+    if (OrbitControl::wheel(viewCamera, delta))
+        requestRedraw();
 }
 
 void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -377,7 +323,7 @@ void EngineWidget::mouseReleaseEvent(QMouseEvent* e) {
         dragging = false;
         requestRedraw();
     }
-    if (e->button() == Qt::RightButton && !contextMenuSuppressed && contextMenu)
+    if (e->button() == Qt::RightButton && !contextMenuSuppressed && menu)
         openContextMenu(e->globalPosition().toPoint());
 }
 
@@ -387,7 +333,7 @@ void EngineWidget::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void EngineWidget::openContextMenu(const QPoint& globalPos) {
-    contextMenu->exec(globalPos);
+    menu->exec(globalPos);
 }
 
 } // namespace Tesserin::Gui

@@ -3,10 +3,13 @@
 // Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
 // moves, repaints only when asked and only when the picture would change (polled by a 10 ms
 // timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
-// large to redraw at once.
+// large to redraw at once. How the mouse moves the camera is OrbitControl's; when to repaint,
+// the view's own RedrawSchedule's.
 // The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
 // be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
 // the view stays blank, logs one warning, never calls GL, and everything else keeps working.
+
+#include "RedrawSchedule.h"
 
 #include "base/math/Float4x4.h"
 #include "gl/SceneDrawer.h"
@@ -22,7 +25,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 class QMenu;
 class QOpenGLWidget;
@@ -57,7 +59,7 @@ public:
 
     // A repaint is owed from now on; the timer serves it, unless the picture it would paint is
     // the one already on screen.
-    void requestRedraw() { pendingRedraws = requiredRedraws; }
+    void requestRedraw() { redraws.request(); }
     // Sends the scene to the GL now rather than at the next paint; a build calls it at its end.
     void uploadScene();
     // Start camera again; field of view, clipping and background stay.
@@ -67,10 +69,10 @@ public:
     void fitView();
     // Channels 0..1, truncated to 8 bits. Asks for no redraw.
     void setBackgroundColor(double r, double g, double b);
-    void setBackgroundColor(const QColor& colour) { backgroundColor = colour; }
+    void setBackgroundColor(const QColor& colour) { viewBackground = colour; }
     // The dark grey the view shows before anything is built.
     static QColor initialBackgroundColor() { return QColor(30, 30, 30); }
-    QColor getBackgroundColor() const { return backgroundColor; }
+    QColor backgroundColor() const { return viewBackground; }
     // While on (the default), dragging a scene whose last full frame took longer than
     // slowFrameMs draws the fast preview, and the full picture once the drag ends.
     void setFastDrawingWhileMoving(bool on) { fastWhileMoving = on; }
@@ -81,24 +83,24 @@ public:
     // The drawing method the drawer chose; meaningful once hasGL().
     Gl::SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
-    void setContextMenu(QMenu* menu) { contextMenu = menu; }
-    QMenu* getContextMenu() const { return contextMenu; }
+    void setContextMenu(QMenu* m) { menu = m; }
+    QMenu* contextMenu() const { return menu; }
 
     // Camera. The setters only store; they ask for no redraw.
-    const Tesserin::Scene::Camera& getCamera() const { return camera; }
-    void setCamera(const Tesserin::Scene::Camera& c) { camera = c; }
-    Base::Math::Float3 getTranslation() const { return camera.translation; }
-    void setTranslation(const Base::Math::Float3& t) { camera.translation = t; }
-    double getScale() const { return camera.scale; }
-    void setScale(double s) { camera.scale = s; }
-    Float4x4 getRotation() const { return camera.rotation; }
-    void setRotation(const Float4x4& r) { camera.rotation = r; }
-    Base::Math::Float3 getPivot() const { return camera.pivot; }
-    void setPivot(const Base::Math::Float3& p) { camera.pivot = p; }
+    const Tesserin::Scene::Camera& camera() const { return viewCamera; }
+    void setCamera(const Tesserin::Scene::Camera& c) { viewCamera = c; }
+    Base::Math::Float3 translation() const { return viewCamera.translation; }
+    void setTranslation(const Base::Math::Float3& t) { viewCamera.translation = t; }
+    double scale() const { return viewCamera.scale; }
+    void setScale(double s) { viewCamera.scale = s; }
+    Float4x4 rotation() const { return viewCamera.rotation; }
+    void setRotation(const Float4x4& r) { viewCamera.rotation = r; }
+    Base::Math::Float3 pivot() const { return viewCamera.pivot; }
+    void setPivot(const Base::Math::Float3& p) { viewCamera.pivot = p; }
 
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
-    int getPendingRedraws() const { return pendingRedraws; }
+    int pendingRedraws() const { return redraws.pendingRedraws(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.
     bool hasGL() const { return glReady; }
     // The child that draws, or null where there is no OpenGL.
@@ -129,37 +131,21 @@ private:
     class Surface;
 
     void updatePerspective();
-    void rotateWorldXY(double dx, double dy);
-    void rotateWorldZ(double dx);
     void noteMissingGL();
     void releaseGL();
     bool previewWanted() const;
 
-    // What a frame shows; a frame equal to the last one painted is not painted again.
-    struct FrameKey {
-        Tesserin::Scene::Camera camera;
-        QRgb background = 0;
-        std::uint64_t sceneGeneration = 0;
-        std::size_t primitives = 0;
-        bool operator==(const FrameKey& o) const {
-            return camera == o.camera && background == o.background &&
-                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
-        }
-    };
-    FrameKey currentFrame() const;
+    RedrawSchedule::Frame currentFrame() const;
 
-    int pendingRedraws = 0;
-    const int requiredRedraws = 1;
-    double mouseSpeed = 1.0;
-    double translationSpeed = 64.0;
-    double minimumScale = 0.01;
+    RedrawSchedule redraws;
+    // The pointer's last position; (0, 0) is taken for none yet.
     QPoint oldPos{0, 0};
-    QColor backgroundColor;
+    QColor viewBackground;
     // Translation, scale, rotation, pivot and the projection; the mouse handlers unproject
     // through it without a GL context.
-    Tesserin::Scene::Camera camera;
+    Tesserin::Scene::Camera viewCamera;
     std::shared_ptr<Tesserin::Scene::Scene> shown = std::make_shared<Tesserin::Scene::Scene>();
-    QMenu* contextMenu = nullptr;
+    QMenu* menu = nullptr;
     bool contextMenuSuppressed = false;
     // A mouse drag is moving the camera.
     bool dragging = false;
@@ -168,8 +154,6 @@ private:
     double slowFrameMs = 100.0;
     // Bumped whenever the scene is emptied, so a rebuild of the same size still repaints.
     std::uint64_t sceneGeneration = 0;
-    // The last full picture painted, if any.
-    std::optional<FrameKey> lastFullFrame;
 
     Surface* surface = nullptr;
     Gl::SceneDrawer drawer;
@@ -179,9 +163,6 @@ private:
     bool glWarned = false;
     // The drawing method is logged once, when the context first comes up.
     bool methodLogged = false;
-
-    static bool firstTick;
-    static int frameCounter;
 };
 
 } // namespace Tesserin::Gui

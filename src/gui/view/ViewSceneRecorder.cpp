@@ -51,7 +51,7 @@ void ViewSceneRecorder::setPivot(const Float3& v) {
 }
 
 void ViewSceneRecorder::followScriptCamera() {
-    view->setCamera(Tesserin::Scene::withScriptCamera(view->getCamera(), scene().viewSettings()));
+    view->setCamera(Tesserin::Scene::withScriptCamera(view->camera(), scene().viewSettings()));
 }
 
 } // namespace Tesserin::Gui

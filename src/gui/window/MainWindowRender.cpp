@@ -233,10 +233,10 @@ void MainWindow::insertCameraSettings() {
         return;
     const QStringList lines = {
         tr("// Camera settings. Place these before first rule call."),
-        tr("set translation %1").arg(vectorText(view->getTranslation())),
-        tr("set rotation %1").arg(matrixText(view->getRotation())),
-        tr("set pivot %1").arg(vectorText(view->getPivot())),
-        tr("set scale %1").arg(view->getScale()),
+        tr("set translation %1").arg(vectorText(view->translation())),
+        tr("set rotation %1").arg(matrixText(view->rotation())),
+        tr("set pivot %1").arg(vectorText(view->pivot())),
+        tr("set scale %1").arg(view->scale()),
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));

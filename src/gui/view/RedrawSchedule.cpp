@@ -1,0 +1,34 @@
+#include "RedrawSchedule.h"
+
+namespace Tesserin::Gui {
+
+bool RedrawSchedule::takeFirstTick() {
+    const bool first = firstTick;
+    firstTick = false;
+    return first;
+}
+
+bool RedrawSchedule::due(const Frame& current, bool preview) {
+    if (pending == 0)
+        return false;
+    if (!preview && lastFullFrame && *lastFullFrame == current) {
+        pending = 0;
+        return false;
+    }
+    return true;
+}
+
+void RedrawSchedule::paintStarted() {
+    ++paints;
+    if (pending > 0)
+        --pending;
+}
+
+std::size_t RedrawSchedule::previewPainted(std::size_t step) {
+    lastFullFrame.reset();
+    if (paints >= step)
+        paints = 0;
+    return paints;
+}
+
+} // namespace Tesserin::Gui

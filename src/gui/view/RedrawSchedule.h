@@ -1,0 +1,62 @@
+#pragma once
+// RedrawSchedule: when a view repaints. A request owes one repaint, which the view's timer
+// serves unless the full picture it would paint is the one already on screen; the fast
+// preview is always painted, each frame a different subset of the scene. Each view has its
+// own schedule: with two views, each serves only its own requests, gets its own first tick,
+// and cycles through its own preview subsets. No widget and no GL here.
+
+#include "scene/Camera.h"
+
+#include <QRgb>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace Tesserin::Gui {
+
+class RedrawSchedule {
+public:
+    // What a frame shows; a full frame equal to the last one painted is not painted again.
+    struct Frame {
+        Tesserin::Scene::Camera camera;
+        QRgb background = 0;
+        std::uint64_t sceneGeneration = 0;
+        std::size_t primitives = 0;
+        bool operator==(const Frame& o) const {
+            return camera == o.camera && background == o.background &&
+                   sceneGeneration == o.sceneGeneration && primitives == o.primitives;
+        }
+    };
+
+    // A repaint is owed from now on.
+    void request() { pending = requiredRedraws; }
+    // The repaints still owed.
+    int pendingRedraws() const { return pending; }
+
+    // True on the view's first timer tick only.
+    bool takeFirstTick();
+    // On a timer tick: whether to paint now. A request that would paint `current` in full
+    // while it is already on screen is dropped unpainted; the preview always paints.
+    bool due(const Frame& current, bool preview);
+
+    // A paint begins: it serves one owed repaint.
+    void paintStarted();
+    // The paint drew `frame` in full.
+    void fullFramePainted(const Frame& frame) { lastFullFrame = frame; }
+    // The paint drew the preview of a scene drawn a `step`-th at a time: returns the first
+    // primitive of this frame's subset, one further along for each paint since the last
+    // wrap.
+    std::size_t previewPainted(std::size_t step);
+
+private:
+    static constexpr int requiredRedraws = 1;
+    int pending = 0;
+    bool firstTick = true;
+    // Paints so far, wrapped to the preview's step when the preview paints.
+    std::size_t paints = 0;
+    // The last full picture painted, if it is still on screen.
+    std::optional<Frame> lastFullFrame;
+};
+
+} // namespace Tesserin::Gui

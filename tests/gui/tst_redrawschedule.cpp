@@ -1,0 +1,78 @@
+// When the view repaints, without a widget: requests are served once, a full frame already on
+// screen is not painted again, the preview always is, and two views keep apart.
+
+#include "gui/view/RedrawSchedule.h"
+
+#include <QTest>
+
+using Tesserin::Gui::RedrawSchedule;
+
+class TestRedrawSchedule : public QObject {
+    Q_OBJECT
+
+    static RedrawSchedule::Frame frame(std::size_t primitives) {
+        RedrawSchedule::Frame f;
+        f.primitives = primitives;
+        return f;
+    }
+
+private slots:
+    void aRequestPaintsOnceAndOnlyForAChange() {
+        RedrawSchedule schedule;
+        QVERIFY(!schedule.due(frame(1), false)); // nothing asked for
+        schedule.request();
+        QVERIFY(schedule.due(frame(1), false));
+        schedule.paintStarted();
+        schedule.fullFramePainted(frame(1));
+        QCOMPARE(schedule.pendingRedraws(), 0);
+
+        schedule.request(); // the picture on screen already
+        QVERIFY(!schedule.due(frame(1), false));
+        QCOMPARE(schedule.pendingRedraws(), 0); // served without painting
+
+        schedule.request();
+        QVERIFY(schedule.due(frame(1), true));  // the preview paints whatever is on screen
+        QVERIFY(schedule.due(frame(2), false)); // as does a changed frame
+    }
+
+    void thePreviewCyclesThroughItsSubsets() {
+        RedrawSchedule schedule;
+        QList<std::size_t> starts;
+        for (int i = 0; i < 5; ++i) {
+            schedule.paintStarted();
+            starts.append(schedule.previewPainted(3));
+        }
+        QCOMPARE(starts, (QList<std::size_t>{1, 2, 0, 1, 2}));
+        schedule.paintStarted();
+        QCOMPARE(schedule.previewPainted(1), std::size_t(0)); // a small scene: all of it
+
+        // After a preview the full frame paints again, even where it was on screen before.
+        schedule.fullFramePainted(frame(1));
+        schedule.paintStarted();
+        schedule.previewPainted(1);
+        schedule.request();
+        QVERIFY(schedule.due(frame(1), false));
+    }
+
+    void twoViewsKeepApart() {
+        RedrawSchedule first, second;
+        QVERIFY(first.takeFirstTick());
+        QVERIFY(!first.takeFirstTick());
+        QVERIFY(second.takeFirstTick()); // each view gets its own first tick
+
+        first.request();
+        QCOMPARE(second.pendingRedraws(), 0);
+        second.request();
+        second.paintStarted();
+        QCOMPARE(first.pendingRedraws(), 1);
+
+        // A preview painting in one view does not move the other's subsets on.
+        for (int i = 0; i < 2; ++i)
+            first.paintStarted();
+        QCOMPARE(first.previewPainted(4), std::size_t(2));
+        QCOMPARE(second.previewPainted(4), std::size_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRedrawSchedule)
+#include "tst_redrawschedule.moc"
