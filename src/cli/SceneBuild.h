@@ -1,6 +1,6 @@
 #pragma once
-// The script built into a retained scene, as the window's render command builds it, with
-// its errors reported on the command line. Pictures and mesh files both start here.
+// The script built into a retained scene through the one build entry, with its errors
+// reported on the command line. Pictures and mesh files both start here.
 
 #include "scene/Scene.h"
 
@@ -8,7 +8,7 @@
 
 namespace Tesserin::Cli {
 
-// Seeds the generator with `seed`, then parses, resolves and (unless `checkOnly`, which
+// Builds with the generator seeded from `seed`: parses, resolves and (unless `checkOnly`, which
 // checks the set commands instead) builds `text` into `scene`. Returns 0, or the exit status
 // after printing the error.
 int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,

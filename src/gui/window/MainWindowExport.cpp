@@ -6,7 +6,7 @@
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
-#include "engine/build/Random.h"
+#include "engine/build/ScriptBuild.h"
 #include "export/template/TemplateExporter.h"
 #include "gui/view/EngineWidget.h"
 
@@ -118,8 +118,7 @@ void MainWindow::templateRender(QString fileName) {
 
     logInfo(tr("Starting Template BuildSink: ") + fileName);
     // The seed box is used as it stands: exports never advance it.
-    Engine::Random::seed(seedBox->value());
-    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+    Engine::logRandomSeed(seedBox->value());
 
     // A file export streams into the file as the build runs; the file replaces an old one
     // only when the whole export is on disk.
@@ -137,7 +136,8 @@ void MainWindow::templateRender(QString fileName) {
     try {
         Export::Template::TemplateExporter renderer(templatePath);
         renderer.setOutputDevice(file.get());
-        if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
+        if (const std::optional<int> scriptSeed =
+                buildScript(renderer, editor->toPlainText(), false))
             showScriptSeed(*scriptSeed);
         output = renderer.getOutput();
     } catch (const Export::Template::OutputError& error) {
