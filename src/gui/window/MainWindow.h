@@ -243,6 +243,13 @@ private:
     // The log pane's sink; destroyed (and so deregistered) before the pane's widgets.
     std::unique_ptr<Tesserin::Gui::ListWidgetLogger> logger;
     BuildProgressDialog* activeProgress = nullptr;
+    // The script and seed of the build the view shows, for the texts of a saved picture;
+    // empty while the view shows none.
+    struct ShownBuild {
+        QString script;
+        int seed = 1;
+    };
+    std::optional<ShownBuild> shownBuild;
     bool rehighlighting = false;
     // A tab is being reloaded from its file: not a change by the user.
     bool reloadingTab = false;

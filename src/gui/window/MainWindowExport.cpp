@@ -7,6 +7,7 @@
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ScriptBuild.h"
+#include "export/picture/PictureMetadata.h"
 #include "export/template/TemplateExporter.h"
 #include "gui/view/EngineWidget.h"
 
@@ -175,10 +176,12 @@ void MainWindow::makeScreenshot() {
     }
     const QString filter = tr("Image Files (") + patterns.join(" ") + ")";
 
-    // Before the dialog: the picture is the one shown when the command was chosen.
+    // Before the dialog: the picture is the one shown when the command was chosen, and a
+    // PNG carries the script and seed of the build that made it, as the command line's do.
     QImage image = view->grabFramebuffer();
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<ShownBuild> source = shownBuild;
 
     QString fileName =
         dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
@@ -205,7 +208,13 @@ void MainWindow::makeScreenshot() {
     QSaveFile file(fileName);
     allowDirectWriteIfNeeded(file);
     bool saved = !image.isNull() && file.open(QFile::WriteOnly);
-    if (saved) {
+    if (saved && source) {
+        QByteArray bytes;
+        QString error;
+        saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
+                                               bytes, error) &&
+                file.write(bytes) == bytes.size() && file.commit();
+    } else if (saved) {
         QImageWriter writer(&file, extension.toLatin1());
         saved = writer.write(image) && file.commit();
     }

@@ -79,9 +79,12 @@ void MainWindow::render() {
     if (autoIncrementBox->isChecked())
         advanceSeed();
 
+    shownBuild.reset();
+    const ShownBuild build{editor->toPlainText(), seedBox->value()};
     Gui::ViewSceneRecorder renderer(view);
     try {
-        const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText(), true);
+        const std::optional<int> scriptSeed = buildScript(renderer, build.script, true);
+        shownBuild = build;
         logInfo(tr("Done..."));
         if (scriptSeed)
             showScriptSeed(*scriptSeed);
