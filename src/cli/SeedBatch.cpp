@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -180,21 +181,34 @@ int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& rendere
     SeedRun run(job, jobs);
     std::vector<std::thread> workers;
     workers.reserve(size_t(jobs));
-    for (int i = 0; i < jobs; ++i)
-        workers.emplace_back([&] {
-            while (const std::optional<int> seed = run.claimSeed()) {
-                int status = Success;
-                try {
-                    status = renderSeed(job, *rules, *seed, run);
-                } catch (const std::bad_alloc&) {
-                    printErrorLine(errorLine(job.picture.outputNames.name(*seed),
-                                             QStringLiteral("out of memory.")));
-                    status = UsageError;
-                }
-                run.finishSeed(status);
+    // Each thread builds, encodes and writes seeds until none is left.
+    auto work = [&] {
+        while (const std::optional<int> seed = run.claimSeed()) {
+            int status = Success;
+            try {
+                status = renderSeed(job, *rules, *seed, run);
+            } catch (const std::bad_alloc&) {
+                printErrorLine(errorLine(job.picture.outputNames.name(*seed),
+                                         QStringLiteral("out of memory.")));
+                status = UsageError;
             }
+            run.finishSeed(status);
+        }
+        run.finishWorker();
+    };
+    for (int i = 0; i < jobs; ++i) {
+        // A system out of threads runs the seeds on those it gave.
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
             run.finishWorker();
-        });
+        }
+    }
+    if (workers.empty()) {
+        printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: no thread "
+                                                            "could be started.")));
+        return UsageError;
+    }
     run.drawUntilDone(renderer);
     for (std::thread& worker : workers)
         worker.join();
