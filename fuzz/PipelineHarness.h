@@ -9,9 +9,7 @@
 
 #include "engine/build/BuildProgress.h"
 #include "engine/build/Builder.h"
-#include "engine/build/Random.h"
-#include "engine/language/ParseScript.h"
-#include "engine/rules/RuleCollection.h"
+#include "engine/build/ScriptBuild.h"
 #include "export/template/TemplateExporter.h"
 
 #include <QElapsedTimer>
@@ -86,20 +84,19 @@ private:
 // which outside renderers reject.
 inline void exportScript(const QString& script) {
     using namespace Tesserin;
-    Engine::Random::seed(1);
     Export::Template::TemplateExporter renderer(templatePath());
-    try {
-        renderer.begin();
-        std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(script);
-        rules->resolveReferences();
-        Engine::Builder builder(&renderer, rules.get());
-        BuildBudget budget(builder);
-        builder.setProgress(&budget);
+    std::unique_ptr<BuildBudget> budget;
+    Engine::ScriptBuildRequest request;
+    request.script = script;
+    request.prepare = [&](Engine::Builder& builder) {
+        budget = std::make_unique<BuildBudget>(builder);
+        builder.setProgress(budget.get());
         builder.setMaxGenerations(maxGenerations);
         builder.setMaxObjects(maxObjects);
         builder.setMaxPendingRules(maxPendingRules);
-        builder.build();
-        renderer.end();
+    };
+    try {
+        Engine::buildScript(request, renderer);
     } catch (const Tesserin::Base::Exceptions::Exception&) {
         return;
     }

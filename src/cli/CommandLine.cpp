@@ -6,12 +6,8 @@
 #include "PictureRender.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
-#include "engine/build/Builder.h"
 #include "engine/build/ObjectCounter.h"
-#include "engine/build/Random.h"
-#include "engine/language/ParseScript.h"
-#include "engine/rules/RuleCollection.h"
-#include "engine/rules/SetCommandCheck.h"
+#include "engine/build/ScriptBuild.h"
 #include "export/mesh/MeshFormat.h"
 #include "export/picture/PictureMetadata.h"
 #include "export/template/TemplateExporter.h"
@@ -314,8 +310,7 @@ int run(const Options& options) {
     // The same log lines as the window's template export.
     if (useTemplate)
         logInfo(QStringLiteral("Starting Template BuildSink: ") + options.output);
-    Engine::Random::seed(options.seed);
-    logInfo(QStringLiteral("Random seed: %1").arg(options.seed));
+    Engine::logRandomSeed(options.seed);
 
     std::unique_ptr<Export::Template::TemplateExporter> templateRenderer;
     std::unique_ptr<Engine::ObjectCounter> countingRenderer;
@@ -337,24 +332,14 @@ int run(const Options& options) {
 
     QString result;
     try {
-        if (!options.check)
-            renderer->begin();
-        logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(text);
-        logInfo(QStringLiteral("Resolving named references..."));
-        rules->resolveReferences();
-        rules->logSummary();
-        if (options.check) {
-            Engine::checkSetCommands(*rules);
+        Engine::ScriptBuildRequest request;
+        request.script = text;
+        request.seed = options.seed;
+        request.checkOnly = options.check;
+        request.logsScriptSeed = true;
+        Engine::buildScript(request, *renderer);
+        if (options.check)
             return Success;
-        }
-
-        logInfo(QStringLiteral("Building...."));
-        Engine::Builder builder(renderer, rules.get());
-        builder.build();
-        renderer->end();
-        if (builder.seedChanged())
-            logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
         if (useTemplate && options.quiet) {
             // Left-out primitives are worth a word even when the log is not shown.
             for (const QString& warning : templateRenderer->omissions())

@@ -106,6 +106,17 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
 
 } // namespace
 
+QImage renderStill(const PictureJob& job, const Scene::Scene& scene,
+                   Gl::Offscreen::OffscreenView& renderer, QString& error) {
+    const Scene::Camera camera = frameCamera(job.picture, scene, 0.0);
+    return renderer.render(scene, camera, scene.viewSettings().background, job.picture.samples,
+                           error);
+}
+
+bool writeStill(const QImage& image, const PictureJob& job, QString& error) {
+    return writePicture(image, job.output, job, error);
+}
+
 int renderPictures(const PictureJob& job) {
     const PictureOptions& options = job.picture;
     QString error;
@@ -122,8 +133,7 @@ int renderPictures(const PictureJob& job) {
         if (const int status =
                 buildScene(job.scriptName, job.scriptText, options.firstSeed, true, scene))
             return status;
-        renderer.reset();
-        return renderSeedRange(job);
+        return renderSeedRange(job, *renderer);
     }
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))

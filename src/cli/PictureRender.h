@@ -5,8 +5,16 @@
 
 #include "PictureOptions.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
+
+namespace Tesserin::Scene {
+class Scene;
+}
+namespace Tesserin::Gl::Offscreen {
+class OffscreenView;
+}
 
 namespace Tesserin::Cli {
 
@@ -23,5 +31,13 @@ struct PictureJob {
 // Renders what `job` asks for and returns the exit status. No picture file is left half
 // written; a failure before drawing (no EGL, no GL, a script error) writes none.
 int renderPictures(const PictureJob& job);
+
+// The still picture of `scene`, built for `job`, as renderPictures draws it. Null, with
+// `error` set, when the GL cannot draw or read it.
+QImage renderStill(const PictureJob& job, const Scene::Scene& scene,
+                   Gl::Offscreen::OffscreenView& renderer, QString& error);
+// Encodes `image` with the job's script and seed and writes it atomically as `job.output`.
+// Safe on any thread.
+bool writeStill(const QImage& image, const PictureJob& job, QString& error);
 
 } // namespace Tesserin::Cli

@@ -4,46 +4,32 @@
 #include "ErrorFormat.h"
 
 #include "base/exceptions/Exception.h"
-#include "base/logging/Logging.h"
-#include "engine/build/Builder.h"
-#include "engine/build/Random.h"
 #include "engine/build/SceneRecorder.h"
-#include "engine/language/ParseScript.h"
-#include "engine/rules/RuleCollection.h"
-#include "engine/rules/SetCommandCheck.h"
+#include "engine/build/ScriptBuild.h"
 
-#include <memory>
 #include <new>
 
 namespace Tesserin::Cli {
 
-using Tesserin::Base::Logging::logInfo;
-
 int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
                Scene::Scene& scene) {
-    Engine::Random::seed(seed);
-    logInfo(QStringLiteral("Random seed: %1").arg(seed));
+    Engine::ScriptBuildRequest request;
+    request.script = text;
+    request.seed = seed;
+    request.checkOnly = checkOnly;
+    request.logsSeed = true;
+    request.logsScriptSeed = true;
+    return buildScene(scriptName, request, scene);
+}
+
+int buildScene(const QString& scriptName, const Engine::ScriptBuildRequest& request,
+               Scene::Scene& scene) {
     Engine::SceneRecorder renderer(&scene);
     try {
-        renderer.begin();
-        logInfo(QStringLiteral("Parsing..."));
-        std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(text);
-        logInfo(QStringLiteral("Resolving named references..."));
-        rules->resolveReferences();
-        rules->logSummary();
-        if (checkOnly) {
-            Engine::checkSetCommands(*rules);
-            return Success;
-        }
-        logInfo(QStringLiteral("Building...."));
-        Engine::Builder builder(&renderer, rules.get());
-        builder.build();
-        renderer.end();
-        if (builder.seedChanged())
-            logInfo(QStringLiteral("Builder changed seed to: %1").arg(builder.newSeed()));
+        Engine::buildScript(request, renderer);
     } catch (const Tesserin::Base::Exceptions::Exception& e) {
         for (const QString& line :
-             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+             errorLines(scriptName, request.script, e.position(), e.message(), e.hint()))
             printErrorLine(line);
         return BuildFailed;
     } catch (const std::bad_alloc&) {

@@ -1,100 +1,218 @@
 #include "SeedBatch.h"
 
+#include "CommandLine.h"
+#include "ErrorFormat.h"
 #include "Progress.h"
+#include "SceneBuild.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QProcess>
+#include "base/exceptions/Exception.h"
+#include "base/logging/Logging.h"
+#include "engine/build/ScriptBuild.h"
+#include "engine/language/ParseScript.h"
+#include "engine/rules/RuleCollection.h"
+#include "scene/Scene.h"
+
 #include <QThread>
 
 #include <algorithm>
-#include <functional>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Tesserin::Cli {
 
 namespace {
 
-// The command of one seed: the same picture options, that seed and its file name.
-QStringList seedArguments(const PictureJob& job, int seed) {
-    const PictureOptions& p = job.picture;
-    QStringList arguments = {
-        QStringLiteral("--quiet"),
-        QStringLiteral("--format"),
-        p.format,
-        QStringLiteral("--size"),
-        QStringLiteral("%1x%2").arg(p.size.width()).arg(p.size.height()),
-        QStringLiteral("--samples"),
-        QString::number(p.samples),
-        QStringLiteral("--camera"),
-        p.camera == CameraMode::Fit ? QStringLiteral("fit") : QStringLiteral("script"),
+// Keeps the log silent while it lives, and restores it after.
+class QuietLog {
+public:
+    QuietLog() : previous(Base::Logging::setDebugChannel([](const QString&) {})) {}
+    ~QuietLog() { Base::Logging::setDebugChannel(previous); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    Base::Logging::DebugChannel previous;
+};
+
+// What the building threads and the drawing thread share: the seeds still to start, the
+// scenes waiting to be drawn, and the worst status so far.
+class SeedRun {
+public:
+    SeedRun(const PictureJob& job, int workers)
+        : job(job), next(job.picture.firstSeed), workers(workers),
+          progress(job.picture.lastSeed - job.picture.firstSeed + 1, job.quiet) {}
+
+    // The next seed to build, or none once every seed is started or one has failed.
+    std::optional<int> claimSeed() {
+        const std::lock_guard lock(mutex);
+        if (worst != Success || next > job.picture.lastSeed)
+            return std::nullopt;
+        return int(next++);
+    }
+
+    // Hands `scene` to the drawing thread and waits for its picture.
+    QImage draw(const Scene::Scene& scene, const PictureJob& seedJob, QString& error) {
+        DrawRequest request;
+        request.scene = &scene;
+        request.job = &seedJob;
+        std::unique_lock lock(mutex);
+        requests.push_back(&request);
+        changed.notify_all();
+        changed.wait(lock, [&] { return request.done; });
+        error = request.error;
+        return request.image;
+    }
+
+    void finishSeed(int status) {
+        const std::lock_guard lock(mutex);
+        worst = std::max(worst, status);
+        progress.advance();
+    }
+
+    void finishWorker() {
+        const std::lock_guard lock(mutex);
+        --workers;
+        changed.notify_all();
+    }
+
+    // Draws what the building threads hand over, until every one of them has ended.
+    void drawUntilDone(Gl::Offscreen::OffscreenView& renderer) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !requests.empty() || workers == 0; });
+            if (requests.empty())
+                return;
+            DrawRequest* request = requests.front();
+            requests.pop_front();
+            lock.unlock();
+            QString error;
+            QImage image;
+            try {
+                image = renderStill(*request->job, *request->scene, renderer, error);
+            } catch (const std::bad_alloc&) {
+                error = QStringLiteral("out of memory");
+            }
+            lock.lock();
+            request->image = std::move(image);
+            request->error = error;
+            request->done = true;
+            changed.notify_all();
+        }
+    }
+
+    int worstStatus() const { return worst; }
+
+private:
+    struct DrawRequest {
+        const Scene::Scene* scene = nullptr;
+        const PictureJob* job = nullptr;
+        QImage image;
+        QString error;
+        bool done = false;
     };
-    if (p.view)
-        arguments << QStringLiteral("--view") << p.viewName;
-    arguments << QStringLiteral("--seed") << QString::number(seed) << QStringLiteral("--output")
-              << p.outputNames.name(seed) << QStringLiteral("--") << job.scriptFile;
-    return arguments;
+
+    const PictureJob& job;
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 next;
+    int workers;
+    int worst = Success;
+    std::deque<DrawRequest*> requests;
+    Progress progress;
+};
+
+// Builds, draws and writes one seed; returns its exit status after telling its error.
+int renderSeed(const PictureJob& job, const Engine::RuleCollection& rules, int seed, SeedRun& run) {
+    PictureJob seedJob = job;
+    seedJob.seed = seed;
+    seedJob.output = job.picture.outputNames.name(seed);
+    Engine::ScriptBuildRequest request;
+    request.script = job.scriptText;
+    request.seed = seed;
+    request.rules = &rules;
+    Scene::Scene scene;
+    if (const int status = buildScene(job.scriptName, request, scene))
+        return status;
+    QString error;
+    const QImage image = run.draw(scene, seedJob, error);
+    if (image.isNull()) {
+        printErrorLine(errorLine(seedJob.output, QStringLiteral("cannot render the picture: ") +
+                                                     error + QLatin1Char('.')));
+        return UsageError;
+    }
+    if (!writeStill(image, seedJob, error)) {
+        printErrorLine(
+            errorLine(seedJob.output, QStringLiteral("cannot write the output: ") + error));
+        return UsageError;
+    }
+    return Success;
 }
 
 } // namespace
 
-int renderSeedRange(const PictureJob& job) {
+int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& renderer) {
     const PictureOptions& p = job.picture;
     const int total = p.lastSeed - p.firstSeed + 1;
     const int jobs = std::min(total, p.jobs > 0 ? p.jobs : QThread::idealThreadCount());
-    const bool fromStdin = job.scriptFile == QLatin1String("-");
-    const QByteArray scriptBytes = fromStdin ? job.scriptText.toUtf8() : QByteArray();
+    const QuietLog quiet;
 
-    Progress progress(total, job.quiet);
-    QEventLoop loop;
-    std::vector<std::unique_ptr<QProcess>> running;
-    qint64 next = p.firstSeed;
-    int worst = 0;
+    // Parsed once for every seed: a build only reads the rules, so the threads share them.
+    std::unique_ptr<Engine::RuleCollection> rules;
+    try {
+        rules = Engine::Language::parseScript(job.scriptText);
+        rules->resolveReferences();
+    } catch (const Base::Exceptions::Exception& e) {
+        for (const QString& line :
+             errorLines(job.scriptName, job.scriptText, e.position(), e.message(), e.hint()))
+            printErrorLine(line);
+        return BuildFailed;
+    } catch (const std::bad_alloc&) {
+        printErrorLine(errorLine(job.scriptName, QStringLiteral("out of memory.")));
+        return BuildFailed;
+    }
 
-    std::function<void()> startMore;
-    auto forget = [&](QProcess* process, int status) {
-        worst = std::max(worst, status);
-        auto it = std::find_if(running.begin(), running.end(),
-                               [process](const auto& r) { return r.get() == process; });
-        if (it != running.end()) {
-            it->release()->deleteLater();
-            running.erase(it);
-        }
-        startMore();
-        if (running.empty())
-            loop.quit();
-    };
-    startMore = [&] {
-        while (worst == 0 && next <= p.lastSeed && int(running.size()) < jobs) {
-            running.push_back(std::make_unique<QProcess>());
-            QProcess* process = running.back().get();
-            process->setProcessChannelMode(QProcess::ForwardedChannels);
-            QObject::connect(process, &QProcess::finished, &loop,
-                             [&, process](int code, QProcess::ExitStatus status) {
-                                 progress.advance();
-                                 forget(process, status == QProcess::NormalExit ? code : 2);
-                             });
-            QObject::connect(
-                process, &QProcess::errorOccurred, &loop,
-                [&, process](QProcess::ProcessError error) {
-                    if (error == QProcess::FailedToStart)
-                        forget(process, 2);
-                },
-                // start() may report this before it returns.
-                Qt::QueuedConnection);
-            process->start(QCoreApplication::applicationFilePath(),
-                           seedArguments(job, int(next++)));
-            if (fromStdin) {
-                process->write(scriptBytes);
-                process->closeWriteChannel();
+    SeedRun run(job, jobs);
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(jobs));
+    // Each thread builds, encodes and writes seeds until none is left.
+    auto work = [&] {
+        while (const std::optional<int> seed = run.claimSeed()) {
+            int status = Success;
+            try {
+                status = renderSeed(job, *rules, *seed, run);
+            } catch (const std::bad_alloc&) {
+                printErrorLine(errorLine(job.picture.outputNames.name(*seed),
+                                         QStringLiteral("out of memory.")));
+                status = UsageError;
             }
+            run.finishSeed(status);
         }
+        run.finishWorker();
     };
-    startMore();
-    if (!running.empty())
-        loop.exec();
-    return worst;
+    for (int i = 0; i < jobs; ++i) {
+        // A system out of threads runs the seeds on those it gave.
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            run.finishWorker();
+        }
+    }
+    if (workers.empty()) {
+        printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: no thread "
+                                                            "could be started.")));
+        return UsageError;
+    }
+    run.drawUntilDone(renderer);
+    for (std::thread& worker : workers)
+        worker.join();
+    return run.worstStatus();
 }
 
 } // namespace Tesserin::Cli

@@ -1,13 +1,19 @@
 #pragma once
-// One picture a seed, on all cores: each seed is built and rendered by a tesserin-cli process
-// of its own, so the process-wide random generator gives every seed its usual structure.
+// One picture a seed, on all cores: the script is parsed once, each seed is built on a
+// thread of its own with its own random generator, and the pictures are drawn one after the
+// other through the caller's offscreen view, on the calling thread, which owns its context.
 
 #include "PictureRender.h"
 
+namespace Tesserin::Gl::Offscreen {
+class OffscreenView;
+}
+
 namespace Tesserin::Cli {
 
-// Runs the seeds of `job` and returns the worst exit status. After a failure no further seed
-// is started.
-int renderSeedRange(const PictureJob& job);
+// Runs the seeds of `job`, drawing through `renderer`, and returns the worst exit status.
+// After a failure no further seed is started. The log stays silent meanwhile, as for one
+// quiet run a seed; errors are told as they happen.
+int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& renderer);
 
 } // namespace Tesserin::Cli

@@ -330,11 +330,9 @@ private slots:
         QCOMPARE(builder.maxObjects(), -9);
         QCOMPARE(log.lines, QStringList{"Render commands for 'opengl' not impl'ed yet!"});
 
-        Random::seed(7);
-        const int first = Random::next();
-        Random::seed(1);
+        const int first = Random(7).next();
         builder.runSetCommand(QStringLiteral("seed"), QStringLiteral("7"));
-        QCOMPARE(Random::next(), first);
+        QCOMPARE(builder.random().next(), first);
         QVERIFY(builder.seedChanged());
         QCOMPARE(builder.newSeed(), 7);
         QVERIFY(renderer.calls.isEmpty());
@@ -368,10 +366,8 @@ private slots:
     void scriptSeedFixesTheStructure() {
         const QString script =
             QStringLiteral("set seed 7 20 * { x 1 } ra rule ra { box } rule ra { sphere }");
-        Random::seed(1);
         ScriptBuild first(script);
-        Random::seed(12345);
-        ScriptBuild second(script);
+        ScriptBuild second(script, [](Builder& builder) { builder.random().seed(12345); });
         QCOMPARE(first.renderer.names(), second.renderer.names());
         QVERIFY(first.renderer.count(QStringLiteral("drawBox")) > 0);
         QVERIFY(first.renderer.count(QStringLiteral("drawSphere")) > 0);

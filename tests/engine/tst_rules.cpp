@@ -310,26 +310,24 @@ private slots:
         QCOMPARE(ambiguous->choose(r), ambiguous->definitions().at(chosen));
 
         // The same choice through the generator: seeded so that its first draw is r.
-        Random::seed(seedFor(r));
-        QCOMPARE(Random::next(), r);
-        Random::seed(seedFor(r));
+        QCOMPARE(Random(seedFor(r)).next(), r);
         LogRecorder quiet;
         RecordingSink renderer;
-        Builder builder(&renderer, rules.get());
+        Builder builder(&renderer, rules.get(), seedFor(r));
         builder.build();
         QCOMPARE(renderer.names().last(), draws[chosen]);
     }
 
     // Also when both definitions are alike, each application draws exactly one value.
     void oneDrawPerApplication() {
-        Random::seed(11);
+        Random generator(11);
         QList<int> sequence;
         for (int i = 0; i < 4; ++i)
-            sequence << Random::next();
-        Random::seed(11);
-        ScriptBuild b(QStringLiteral("3 * { x 1 } ra rule ra { box } rule ra { box }"));
+            sequence << generator.next();
+        ScriptBuild b(QStringLiteral("3 * { x 1 } ra rule ra { box } rule ra { box }"),
+                      [](Builder& builder) { builder.random().seed(11); });
         QCOMPARE(b.renderer.count(QStringLiteral("drawBox")), 3);
-        QCOMPARE(Random::next(), sequence[3]);
+        QCOMPARE(b.builder.random().next(), sequence[3]);
     }
 
     void ambiguousFallback() {

@@ -2,6 +2,7 @@
 // display with OpenGL. The clipboard text is compared with what tesserin-cli writes for the
 // same script, template and seed.
 
+#include "export/picture/PictureMetadata.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
 
@@ -380,6 +381,32 @@ private slots:
                                                  formats.join(",")}));
             QVERIFY(!QFile::exists(scratch->path(name)));
         }
+    }
+
+    // A PNG carries the script and seed of the build it shows, as the command line's
+    // pictures do, also after the script has been edited since; other formats carry none.
+    void screenshotCarriesTheShownBuild() {
+        startWindow();
+        seedBox()->setValue(9);
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        const QString shown = editor()->toPlainText();
+        editor()->setPlainText("box\n");
+        seedBox()->setValue(3);
+        dialogs->fileAnswers << "shot.png"
+                             << "shot.jpg";
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        window->findChild<QAction*>("actionSaveBitmap")->trigger();
+
+        QString script;
+        QString error;
+        QVERIFY2(Tesserin::Export::Picture::readSource(scratch->path("shot.png"), script, error),
+                 qPrintable(error));
+        QCOMPARE(script, shown);
+        const QImage picture(scratch->path("shot.png"));
+        QCOMPARE(picture.text("Seed"), QString("9"));
+        QCOMPARE(picture.text("Script-SHA256"), Tesserin::Export::Picture::scriptHash(shown));
+        QVERIFY(picture.text("Software").startsWith(QCoreApplication::applicationName()));
+        QVERIFY(QImage(scratch->path("shot.jpg")).text("Seed").isEmpty());
     }
 
     // The picture is taken before the dialog opens: what the user saw when choosing the

@@ -1,10 +1,10 @@
 #pragma once
-// The command-line pipeline in process: a script tokenized, parsed and its references
-// resolved, and a whole build of it into a renderer.
+// The build pipeline in process, through the one build entry: a script parsed and its
+// references resolved, and a whole build of it into a renderer.
 
 #include "engine/build/BuildSink.h"
 #include "engine/build/Builder.h"
-#include "engine/build/Random.h"
+#include "engine/build/ScriptBuild.h"
 #include "engine/language/ParseScript.h"
 #include "engine/rules/RuleCollection.h"
 
@@ -21,18 +21,13 @@ inline std::unique_ptr<Tesserin::Engine::RuleCollection> parseScript(const QStri
     return rules;
 }
 
-// Seeds the random numbers with 1, begins the renderer, parses the script, builds it (after
-// `setup` has run on the builder) and ends the renderer; returns the number of objects built.
-// Throws what the parser and the build throw.
+// Builds the script with seed 1 into the renderer, begun and ended (after `setup` has run on
+// the builder); returns the number of objects built. Throws what the parser and the build
+// throw.
 inline int buildScript(Tesserin::Engine::BuildSink& renderer, const QString& script,
                        const std::function<void(Tesserin::Engine::Builder&)>& setup = {}) {
-    Tesserin::Engine::Random::seed(1);
-    renderer.begin();
-    std::unique_ptr<Tesserin::Engine::RuleCollection> rules = parseScript(script);
-    Tesserin::Engine::Builder builder(&renderer, rules.get());
-    if (setup)
-        setup(builder);
-    builder.build();
-    renderer.end();
-    return builder.objectCount();
+    Tesserin::Engine::ScriptBuildRequest request;
+    request.script = script;
+    request.prepare = setup;
+    return int(Tesserin::Engine::buildScript(request, renderer).objectCount);
 }

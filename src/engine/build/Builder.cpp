@@ -4,7 +4,6 @@
 
 #include "BuildProgress.h"
 #include "BuildSink.h"
-#include "Random.h"
 #include "base/colour/ColorUtils.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
@@ -44,7 +43,8 @@ private:
 
 } // namespace
 
-Builder::Builder(BuildSink* sink, RuleCollection* rules) : target(sink), ruleCollection(rules) {}
+Builder::Builder(BuildSink* sink, const RuleCollection* rules, int seed)
+    : target(sink), ruleCollection(rules), generator(seed) {}
 
 qsizetype Builder::maxPendingRules() const {
     if (pendingLimit >= 0)
@@ -240,6 +240,7 @@ void Builder::build() {
     nextPending.clear();
     nextPending.shrink_to_fit();
     loopWalk.release();
+    limitReached = objects >= objectLimit || generation == generationLimit || pendingLimitReached;
     logLimits(canceled, generation);
     logInfo(QStringLiteral("Done building..."));
 }
@@ -280,7 +281,7 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
         objectLimit = toInt("maxobjects");
     } else if (key == QLatin1String("seed")) {
         seedFromScript = toInt("seed");
-        Random::seed(seedFromScript);
+        generator.seed(seedFromScript);
         seedWasChanged = true;
     } else if (key == QLatin1String("background")) {
         const QColor c = colorFromName(value);

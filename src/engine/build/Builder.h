@@ -5,6 +5,7 @@
 
 #include "LoopWalk.h"
 #include "PendingRule.h"
+#include "Random.h"
 #include "engine/rules/BuildState.h"
 
 #include <QString>
@@ -20,8 +21,9 @@ class BuildSink;
 
 class Builder {
 public:
-    // Neither is owned; both must outlive the builder.
-    Builder(BuildSink* sink, RuleCollection* rules);
+    // Neither is owned; both must outlive the builder. The build only reads the rules, so
+    // builders on several threads may share one collection. The generator starts at `seed`.
+    Builder(BuildSink* sink, const RuleCollection* rules, int seed = 1);
 
     // Without a progress (the default) nothing is reported and the build is never cancelled.
     void setProgress(BuildProgress* progress) { buildProgress = progress; }
@@ -31,6 +33,8 @@ public:
     // Executes one set command; throws Exception on a bad key or value.
     void runSetCommand(const QString& key, const QString& value);
 
+    // The generator ambiguous rules draw from; 'set seed' reseeds it.
+    Random& random() { return generator; }
     bool seedChanged() const { return seedWasChanged; }
     int newSeed() const { return seedFromScript; }
     qint64 objectCount() const { return objects; }
@@ -47,6 +51,8 @@ public:
     // How many rules were left unapplied when the loop stopped, each state of a loop
     // action counted.
     qsizetype pendingRuleCount() const { return pendingCount; }
+    // Whether the last build ended at its generation, object or pending-rule limit.
+    bool stoppedAtLimit() const { return limitReached; }
 
     // What rules use while they are applied.
     const BuildState& state() const { return current; }
@@ -112,7 +118,8 @@ private:
         QMap<const Rule*, int> written;
     } lastCounters;
     BuildSink* target;
-    RuleCollection* ruleCollection;
+    const RuleCollection* ruleCollection;
+    Random generator;
     int generationLimit = 1000;
     int objectLimit = 100000;
     qint64 objects = 0;
@@ -120,6 +127,7 @@ private:
     bool seedWasChanged = false;
     qsizetype pendingLimit = -1; // -1: follow the object limit
     bool pendingLimitReached = false;
+    bool limitReached = false;
     BuildProgress* buildProgress = nullptr;
     std::vector<const Rule*> retirementChain;
     bool cycleReported = false;

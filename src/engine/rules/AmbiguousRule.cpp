@@ -1,7 +1,7 @@
 #include "AmbiguousRule.h"
 
 #include "base/logging/Logging.h"
-#include "engine/build/Random.h"
+#include "engine/build/Builder.h"
 
 namespace Tesserin::Engine {
 
@@ -48,7 +48,7 @@ CustomRule* AmbiguousRule::choose(int r) const {
 void AmbiguousRule::apply(Builder& builder) {
     if (count == 0)
         return;
-    if (CustomRule* chosen = choose(Random::next())) {
+    if (CustomRule* chosen = choose(builder.random().next())) {
         chosen->apply(builder);
         return;
     }

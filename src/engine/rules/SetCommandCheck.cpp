@@ -21,9 +21,9 @@ void collect(const CustomRule& rule, std::vector<const SetCommand*>& commands) {
 
 } // namespace
 
-void checkSetCommands(RuleCollection& rules) {
+void checkSetCommands(const RuleCollection& rules) {
     std::vector<const SetCommand*> commands;
-    for (Rule* rule : rules.rules()) {
+    for (const Rule* rule : rules.rules()) {
         if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
             collect(*custom, commands);
         else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))

@@ -9,6 +9,6 @@ class RuleCollection;
 
 // Throws the Exception of the first bad set command in script order, with its position;
 // returns when every set command would run.
-void checkSetCommands(RuleCollection& rules);
+void checkSetCommands(const RuleCollection& rules);
 
 } // namespace Tesserin::Engine

@@ -38,7 +38,6 @@ namespace Tesserin::Base::Exceptions {
 class Exception;
 }
 namespace Tesserin::Engine {
-class Builder;
 class BuildSink;
 } // namespace Tesserin::Engine
 
@@ -172,14 +171,12 @@ private:
 
     // Builds and runs.
     void advanceSeed();
-    // Runs one build behind the progress dialog. While it runs, render and the exports are
-    // refused and a window close is put off until the build has been cancelled and ended.
-    // Exceptions from the build pass through.
-    void runBuild(Engine::Builder& builder);
-    // The pipeline render and the template exports share: renderer begin, parse, resolve,
-    // build, renderer end, with their log lines. Exceptions pass through. Returns the seed
-    // the script chose with "set seed", if it did.
-    std::optional<int> buildScript(Engine::BuildSink& renderer, const QString& script);
+    // Builds `script` into `renderer` with the seed box's seed, behind the progress dialog,
+    // logging the seed first if `logsSeed`. While it runs, render and the exports are refused
+    // and a window close is put off until the build has been cancelled and ended. Exceptions
+    // pass through. Returns the seed the script chose with "set seed", if it did.
+    std::optional<int> buildScript(Engine::BuildSink& renderer, const QString& script,
+                                   bool logsSeed);
     // Shows the script's own seed in the seed box and logs it.
     void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
@@ -198,6 +195,8 @@ private:
     void showTabScene(const ScriptTab& tab);
     // Lets the view show the tab's scene for a build to fill.
     void showBuiltScene(ScriptTab& tab);
+    // The open tab of `editor`, or null.
+    ScriptTab* tabOf(const QTextEdit* editor);
 
     QSpinBox* seedBox = nullptr;
     QCheckBox* autoIncrementBox = nullptr;

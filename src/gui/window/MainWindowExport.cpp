@@ -6,7 +6,8 @@
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
-#include "engine/build/Random.h"
+#include "engine/build/ScriptBuild.h"
+#include "export/picture/PictureMetadata.h"
 #include "export/template/TemplateExporter.h"
 #include "gui/view/EngineWidget.h"
 
@@ -118,8 +119,7 @@ void MainWindow::templateRender(QString fileName) {
 
     logInfo(tr("Starting Template BuildSink: ") + fileName);
     // The seed box is used as it stands: exports never advance it.
-    Engine::Random::seed(seedBox->value());
-    logInfo(tr("Random seed: %1").arg(seedBox->value()));
+    Engine::logRandomSeed(seedBox->value());
 
     // A file export streams into the file as the build runs; the file replaces an old one
     // only when the whole export is on disk.
@@ -137,7 +137,8 @@ void MainWindow::templateRender(QString fileName) {
     try {
         Export::Template::TemplateExporter renderer(templatePath);
         renderer.setOutputDevice(file.get());
-        if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
+        if (const std::optional<int> scriptSeed =
+                buildScript(renderer, editor->toPlainText(), false))
             showScriptSeed(*scriptSeed);
         output = renderer.getOutput();
     } catch (const Export::Template::OutputError& error) {
@@ -175,10 +176,14 @@ void MainWindow::makeScreenshot() {
     }
     const QString filter = tr("Image Files (") + patterns.join(" ") + ")";
 
-    // Before the dialog: the picture is the one shown when the command was chosen.
+    // Before the dialog: the picture is the one shown when the command was chosen, and a
+    // PNG carries the script and seed of the build that made it, as the command line's do.
     QImage image = view->grabFramebuffer();
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
+    const int shownTab = scriptTabBar->currentIndex();
+    const std::optional<ScriptTab::BuildSource> source =
+        shownTab >= 0 && shownTab < tabs.size() ? tabs[shownTab].source : std::nullopt;
 
     QString fileName =
         dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
@@ -205,7 +210,13 @@ void MainWindow::makeScreenshot() {
     QSaveFile file(fileName);
     allowDirectWriteIfNeeded(file);
     bool saved = !image.isNull() && file.open(QFile::WriteOnly);
-    if (saved) {
+    if (saved && source) {
+        QByteArray bytes;
+        QString error;
+        saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
+                                               bytes, error) &&
+                file.write(bytes) == bytes.size() && file.commit();
+    } else if (saved) {
         QImageWriter writer(&file, extension.toLatin1());
         saved = writer.write(image) && file.commit();
     }

@@ -6,7 +6,6 @@
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
-#include "engine/build/Random.h"
 #include "engine/build/SceneRecorder.h"
 #include "export/mesh/MeshFileWriter.h"
 
@@ -38,14 +37,12 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Starting Mesh Export: ") + fileName);
-    // The seed box is used as it stands: exports never advance it.
-    Engine::Random::seed(seedBox->value());
-    logInfo(tr("Random seed: %1").arg(seedBox->value()));
     Scene::Scene scene;
     try {
         Engine::SceneRecorder renderer(&scene);
+        // The seed box is used as it stands: exports never advance it.
         if (const std::optional<int> scriptSeed =
-                buildScript(renderer, currentEditor()->toPlainText()))
+                buildScript(renderer, currentEditor()->toPlainText(), true))
             showScriptSeed(*scriptSeed);
     } catch (const Exception& error) {
         // Nothing is written.

@@ -7,10 +7,8 @@
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
 #include "engine/build/Builder.h"
-#include "engine/build/Random.h"
+#include "engine/build/ScriptBuild.h"
 #include "engine/language/ParseError.h"
-#include "engine/language/ParseScript.h"
-#include "engine/rules/RuleCollection.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/ScriptErrorReport.h"
 #include "gui/editor/VornicHighlighter.h"
@@ -80,13 +78,17 @@ void MainWindow::render() {
 
     if (autoIncrementBox->isChecked())
         advanceSeed();
-    Engine::Random::seed(seedBox->value());
-    logInfo(tr("Random seed: %1").arg(seedBox->value()));
 
-    showBuiltScene(tabs[scriptTabBar->currentIndex()]);
+    ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    showBuiltScene(tab);
+    tab.source.reset();
+    const ScriptTab::BuildSource build{editor->toPlainText(), seedBox->value()};
     Gui::ViewSceneRecorder renderer(view);
     try {
-        const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText());
+        const std::optional<int> scriptSeed = buildScript(renderer, build.script, true);
+        // Looked up again: the tab list may have changed while the build let events through.
+        if (ScriptTab* built = tabOf(editor))
+            built->source = build;
         logInfo(tr("Done..."));
         if (scriptSeed)
             showScriptSeed(*scriptSeed);
@@ -140,36 +142,16 @@ void MainWindow::showLoggedError(QListWidgetItem* item) {
     }
 }
 
-std::optional<int> MainWindow::buildScript(Engine::BuildSink& renderer, const QString& script) {
-    renderer.begin();
-    logInfo(tr("Parsing..."));
-    std::unique_ptr<Engine::RuleCollection> rules = Engine::Language::parseScript(script);
-    logInfo(tr("Resolving named references..."));
-    rules->resolveReferences();
-    rules->logSummary();
-    logInfo(tr("Building...."));
-    Engine::Builder builder(&renderer, rules.get());
-    runBuild(builder);
-    renderer.end();
-    if (!builder.seedChanged())
-        return std::nullopt;
-    return builder.newSeed();
-}
-
-void MainWindow::showScriptSeed(int seed) {
-    // The spin box clamps the value; the log names the seed the script chose.
-    seedBox->setValue(seed);
-    logInfo(tr("Builder changed seed to: %1").arg(seed));
-}
-
-void MainWindow::runBuild(Engine::Builder& builder) {
-    BuildProgressDialog progress(this);
-    builder.setProgress(&progress);
-    activeProgress = &progress;
+std::optional<int> MainWindow::buildScript(Engine::BuildSink& renderer, const QString& script,
+                                           bool logsSeed) {
+    // Made where the build starts, after parsing, and ended with it.
+    std::optional<BuildProgressDialog> progress;
     // Also when the build throws: end the busy state, then run a close that was put off.
     struct EndOfBuild {
         MainWindow* window;
         ~EndOfBuild() {
+            if (!window->activeProgress)
+                return;
             window->activeProgress = nullptr;
             if (window->closeAfterBuild) {
                 window->closeAfterBuild = false;
@@ -177,7 +159,22 @@ void MainWindow::runBuild(Engine::Builder& builder) {
             }
         }
     } endOfBuild{this};
-    builder.build();
+    Engine::ScriptBuildRequest request;
+    request.script = script;
+    request.seed = seedBox->value();
+    request.logsSeed = logsSeed;
+    request.prepare = [&](Engine::Builder& builder) {
+        progress.emplace(this);
+        builder.setProgress(&*progress);
+        activeProgress = &*progress;
+    };
+    return Engine::buildScript(request, renderer).scriptSeed;
+}
+
+void MainWindow::showScriptSeed(int seed) {
+    // The spin box clamps the value; the log names the seed the script chose.
+    seedBox->setValue(seed);
+    logInfo(tr("Builder changed seed to: %1").arg(seed));
 }
 
 void MainWindow::markParseError(QTextEdit* editor, int position) {
@@ -213,7 +210,6 @@ void MainWindow::advanceSeed() {
         seedBox->setValue((seedBox->value() + 1) % 32768);
     }
     logInfo(tr("Auto-incremented random seed: %1").arg(seedBox->value()));
-    Engine::Random::seed(seedBox->value());
 }
 
 void MainWindow::seedChanged() {

@@ -126,6 +126,13 @@ void MainWindow::showTabScene(const ScriptTab& tab) {
     view->requestRedraw();
 }
 
+ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
+    for (ScriptTab& tab : tabs)
+        if (tab.editor == editor)
+            return &tab;
+    return nullptr;
+}
+
 void MainWindow::showBuiltScene(ScriptTab& tab) {
     tab.built = true;
     view->showScene(tab.scene);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTextEdit;
 
@@ -32,6 +33,13 @@ struct ScriptTab {
     std::shared_ptr<Scene::Scene> scene = std::make_shared<Scene::Scene>();
     // Whether the tab has been built at all: until then the view keeps its own background.
     bool built = false;
+    // The script and seed of the scene's build, for the texts of a saved picture; empty until
+    // a build succeeds, and again after one fails.
+    struct BuildSource {
+        QString script;
+        int seed = 1;
+    };
+    std::optional<BuildSource> source;
 };
 
 } // namespace Tesserin::Gui
