@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using Tesserin::Base::Exceptions::Exception;
 using Tesserin::Base::Math::Float3;
@@ -359,6 +360,10 @@ private slots:
                                  1.0000005, 0.00012345, 3.4028235e38, 16777217.0, -7.5e-7};
         for (double v : values)
             QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("nan") << nan;
+        QTest::newRow("nan with its sign bit set") << std::copysign(nan, -1.0);
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
     }
 
     void numbersAsQtWritesThem() {
@@ -382,8 +387,6 @@ private slots:
             float f;
             std::memcpy(&d, &bits, sizeof d);
             std::memcpy(&f, &bits, sizeof f);
-            if (std::isnan(d) || std::isnan(f))
-                continue;
             renderer.setAlpha(d);
             renderer.drawDot(Float3(f, 0, 0), QString());
             expected += QString::number(d, 'g', 6) + QLatin1Char(' ') +
