@@ -219,4 +219,9 @@ char* writeNumber(char* out, double v) {
     return layout(out, negative, digits, n, exponent);
 }
 
+QString numberText(double v) {
+    char text[maxNumberLength];
+    return QString::fromLatin1(text, writeNumber(text, v) - text);
+}
+
 } // namespace Tesserin::Base

@@ -2,6 +2,13 @@
 // The text of the numbers in template output: exactly what QString::number(v, 'g', 6) writes
 // (six significant digits, trailing zeros dropped, exponent form for very small or large
 // values), written several times faster, since numbers are most of a large export.
+// QString::arg(double) writes the same, so the camera settings the window pastes into a
+// script take their numbers from here too.
+// The mesh writers keep a text form of their own (the shortest text that reads back as the
+// same float): a mesh file holds every coordinate exactly, where templates have always
+// written six digits, and both outputs must stay as they are.
+
+#include <QString>
 
 namespace Tesserin::Base {
 
@@ -11,5 +18,8 @@ constexpr int maxNumberLength = 16;
 // Writes the text of `v` at `out` (room for maxNumberLength bytes, Latin-1, no terminator)
 // and returns the end of what it wrote.
 char* writeNumber(char* out, double v);
+
+// The same text as a string.
+QString numberText(double v);
 
 } // namespace Tesserin::Base

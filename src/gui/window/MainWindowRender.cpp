@@ -11,6 +11,7 @@
 #include "engine/language/ParseError.h"
 #include "engine/language/ParseScript.h"
 #include "engine/rules/RuleCollection.h"
+#include "engine/rules/SetCommandText.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/ScriptErrorReport.h"
 #include "gui/editor/VornicHighlighter.h"
@@ -33,32 +34,12 @@
 
 using namespace Tesserin::Base::Logging;
 using Tesserin::Base::Exceptions::Exception;
-using Tesserin::Base::Math::Float3;
-using Tesserin::Base::Math::Float4x4;
 
 namespace Tesserin::Gui {
 
-namespace {
-
 // The text forms the builder's set commands read back.
-QString vectorText(const Float3& v) {
-    return QString("[%1 %2 %3]").arg(double(v.x)).arg(double(v.y)).arg(double(v.z));
-}
-
-QString matrixText(const Float4x4& m) {
-    return QString("[%1 %2 %3 %4 %5 %6 %7 %8 %9]")
-        .arg(double(m(0, 0)))
-        .arg(double(m(0, 1)))
-        .arg(double(m(0, 2)))
-        .arg(double(m(1, 0)))
-        .arg(double(m(1, 1)))
-        .arg(double(m(1, 2)))
-        .arg(double(m(2, 0)))
-        .arg(double(m(2, 1)))
-        .arg(double(m(2, 2)));
-}
-
-} // namespace
+using Engine::matrixText;
+using Engine::vectorText;
 
 void MainWindow::rehighlightAt(QTextEdit* editor, int position) {
     const QTextBlock block = editor->document()->findBlock(position);
