@@ -139,7 +139,7 @@ void MainWindow::templateRender(QString fileName) {
         renderer.setOutputDevice(file.get());
         if (const std::optional<int> scriptSeed = buildScript(renderer, editor->toPlainText()))
             showScriptSeed(*scriptSeed);
-        output = renderer.getOutput();
+        output = renderer.output();
     } catch (const Export::Template::OutputError& error) {
         warnUnwritable(fileName, error.message());
         return;
