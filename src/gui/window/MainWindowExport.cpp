@@ -94,7 +94,7 @@ void MainWindow::templateRenderToFile() {
         return;
     auto* action = qobject_cast<QAction*>(sender());
     const QString proposed = proposedExportName(action ? action->data().toString() : QString());
-    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), proposed, QString());
+    const QString fileName = dialogs->saveFileName(this, tr("Save As"), proposed, QString());
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;
@@ -180,8 +180,7 @@ void MainWindow::makeScreenshot() {
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
 
-    QString fileName =
-        dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
+    QString fileName = dialogs->saveFileName(this, tr("Save Screenshot As..."), QString(), filter);
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled save..."));
         return;
