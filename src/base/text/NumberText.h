@@ -4,9 +4,10 @@
 // values), written several times faster, since numbers are most of a large export.
 // QString::arg(double) writes the same, so the camera settings the window pastes into a
 // script take their numbers from here too.
-// The mesh writers keep a text form of their own (the shortest text that reads back as the
-// same float): a mesh file holds every coordinate exactly, where templates have always
-// written six digits, and both outputs must stay as they are.
+// The mesh files write their numbers otherwise, on purpose: OBJ the shortest text that reads
+// back as the same float, glTF's JSON what Qt's JSON writer makes of the widened double. A
+// mesh file keeps every coordinate exactly, where templates have always had six digits, and
+// each output must stay as it is.
 
 #include <QString>
 
