@@ -100,7 +100,7 @@ inline void exportScript(const QString& script) {
     } catch (const Tesserin::Base::Exceptions::Exception&) {
         return;
     }
-    const QString output = renderer.getOutput();
+    const QString output = renderer.output();
     if (output.contains(QLatin1String("nan")) || output.contains(QLatin1String("inf")))
         std::abort();
 }

@@ -51,7 +51,7 @@ inline void fillTemplate(const char* data, size_t size) {
         attempt([&] { renderer.drawMesh(o, x, y, z, x, y, cls); });
         attempt([&] { renderer.end(); });
     }
-    (void)renderer.getOutput();
+    (void)renderer.output();
 }
 
 } // namespace FuzzTemplate

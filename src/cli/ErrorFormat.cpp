@@ -1,27 +1,10 @@
 #include "ErrorFormat.h"
 
+#include "engine/language/TextLocation.h"
+
 #include <cstdio>
 
 namespace Tesserin::Cli {
-
-TextLocation locate(const QString& text, int position) {
-    TextLocation at{1, 1};
-    int remaining = position;
-    for (qsizetype i = 0; i < text.size() && remaining > 0; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            ++at.line;
-            at.column = 1;
-        } else {
-            ++at.column;
-        }
-        --remaining;
-    }
-    return at;
-}
 
 QString singleLine(const QString& message) {
     QString result;
@@ -56,7 +39,7 @@ QString reportAt(const QString& file, const QString& text, int position, const c
                  const QString& message) {
     if (position < 0)
         return reportLine(file, 0, 0, kind, message);
-    const TextLocation at = locate(text, position);
+    const Engine::Language::TextLocation at = Engine::Language::locate(text, position);
     return reportLine(file, at.line, at.column, kind, message);
 }
 

@@ -8,16 +8,6 @@
 
 namespace Tesserin::Cli {
 
-struct TextLocation {
-    int line = 0;   // from 1
-    int column = 0; // from 1
-};
-
-// The line and column of a document position in `text`, where the document counts one
-// character per line break whatever form ("\r\n", "\r" or "\n") the break has in the file.
-// A position past the end maps to the end of the last line.
-TextLocation locate(const QString& text, int position);
-
 // Each line break inside `message` becomes one space, so that the error stays on one line.
 QString singleLine(const QString& message);
 

@@ -485,6 +485,37 @@ private slots:
             expected(i / 3, i % 3) = values[i];
         QCOMPARE(m, expected);
     }
+
+    // The window pastes the camera in these forms: the text QString::arg writes for each
+    // number, which the set commands read back to within its six digits.
+    void textFormsWritten_data() {
+        QTest::addColumn<Float3>("v");
+        QTest::newRow("whole") << Float3(0, 0, -20);
+        QTest::newRow("fractions") << Float3(0.1f, -0.4f, 2.5f);
+        QTest::newRow("negative zero") << Float3(-0.0f, 0, 0);
+        QTest::newRow("seven digits") << Float3(123456.7f, 0.1234565f, 1.0000005f);
+        QTest::newRow("exponent form") << Float3(1e-7f, -3.5e20f, 1e6f);
+    }
+    void textFormsWritten() {
+        QFETCH(Float3, v);
+        const auto arg = [](float x) { return QString("%1").arg(double(x)); };
+        QCOMPARE(vectorText(v), "[" + arg(v.x) + " " + arg(v.y) + " " + arg(v.z) + "]");
+        Float3 back;
+        QVERIFY(parseVector(vectorText(v), back));
+        const auto near = [](float a, float b) { return qAbs(a - b) <= 1e-5f * qAbs(b); };
+        QVERIFY(near(back.x, v.x) && near(back.y, v.y) && near(back.z, v.z));
+
+        const Float4x4 m = Float4x4::rotation(Float3(1, 2, 3).normalized(), 0.7f) *
+                           Float4x4::scaling(v.x, v.y, v.z);
+        QString expected;
+        for (int i = 0; i < 9; ++i)
+            expected += (i ? " " : "[") + arg(m(i / 3, i % 3));
+        QCOMPARE(matrixText(m), expected + "]");
+        Float4x4 read;
+        QVERIFY(parseMatrix(matrixText(m), read));
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(near(read(i / 3, i % 3), m(i / 3, i % 3)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBuilder)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using Tesserin::Base::Exceptions::Exception;
 using Tesserin::Base::Math::Float3;
@@ -152,7 +153,7 @@ private slots:
                      QStringLiteral("Template error: the primitive 'begin' is not defined."));
         } else {
             renderer.begin();
-            QCOMPARE(renderer.getOutput(), QStringLiteral("B"));
+            QCOMPARE(renderer.output(), QStringLiteral("B"));
         }
     }
 
@@ -240,14 +241,14 @@ private slots:
             return;
         }
         renderer.drawBox(origin, ex, ey, ez, primitiveClass);
-        QCOMPARE(renderer.getOutput(), output);
+        QCOMPARE(renderer.output(), output);
     }
 
     void classKeyHasNoFallback() {
         TemplateExporter renderer(substitutions("<substitution name=\"box\">b</substitution>"));
         QCOMPARE(thrownMessage([&] { renderer.drawBox(origin, ex, ey, ez, "shiny"); }),
                  QStringLiteral("Template error: the primitive 'box::shiny' is not defined."));
-        QCOMPARE(renderer.getOutput(), QString());
+        QCOMPARE(renderer.output(), QString());
     }
 
     void uidCounterIsSharedAcrossKinds_data() {
@@ -266,7 +267,7 @@ private slots:
         renderer.drawBox(origin, ex, ey, ez, QString());
         renderer.drawSphere(origin, 1.0f, QString());
         renderer.drawBox(origin, ex, ey, ez, QString());
-        QCOMPARE(renderer.getOutput(), output);
+        QCOMPARE(renderer.output(), output);
     }
 
     void placeholders_data() {
@@ -335,7 +336,7 @@ private slots:
             renderer.drawMesh(origin, ex, ey, Float3(0, 0, 5), ez, Float3(0, 2, 0), QString());
         else
             renderer.drawSphere(origin, 1.2345678f, QString());
-        QCOMPARE(renderer.getOutput(), output);
+        QCOMPARE(renderer.output(), output);
     }
 
     void matrixText() {
@@ -343,7 +344,7 @@ private slots:
                                                 "</substitution>"));
         renderer.drawBox(Float3(-0.5f, 1e6f, 1234567.0f), Float3(0.1f, -2.5f, 0),
                          Float3(0, 1.0f / 3.0f, 0), Float3(1e-5f, 0, 100000.0f), QString());
-        QCOMPARE(renderer.getOutput(),
+        QCOMPARE(renderer.output(),
                  QStringLiteral("0.1 -2.5 0 0 0 0.333333 0 0 1e-05 0 100000 0 -0.5 1e+06 "
                                 "1.23457e+06 1"));
     }
@@ -359,6 +360,10 @@ private slots:
                                  1.0000005, 0.00012345, 3.4028235e38, 16777217.0, -7.5e-7};
         for (double v : values)
             QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("nan") << nan;
+        QTest::newRow("nan with its sign bit set") << std::copysign(nan, -1.0);
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
     }
 
     void numbersAsQtWritesThem() {
@@ -367,8 +372,8 @@ private slots:
             substitutions("<substitution name=\"dot\">{alpha} {x}</substitution>"));
         renderer.setAlpha(value);
         renderer.drawDot(Float3(float(value), 0, 0), QString());
-        QCOMPARE(renderer.getOutput(), QString::number(value, 'g', 6) + QLatin1Char(' ') +
-                                           QString::number(double(float(value)), 'g', 6));
+        QCOMPARE(renderer.output(), QString::number(value, 'g', 6) + QLatin1Char(' ') +
+                                        QString::number(double(float(value)), 'g', 6));
     }
 
     void numbersAsQtWritesThemForRandomBits() {
@@ -382,14 +387,12 @@ private slots:
             float f;
             std::memcpy(&d, &bits, sizeof d);
             std::memcpy(&f, &bits, sizeof f);
-            if (std::isnan(d) || std::isnan(f))
-                continue;
             renderer.setAlpha(d);
             renderer.drawDot(Float3(f, 0, 0), QString());
             expected += QString::number(d, 'g', 6) + QLatin1Char(' ') +
                         QString::number(double(f), 'g', 6) + QLatin1Char('|');
         }
-        QCOMPARE(renderer.getOutput(), expected);
+        QCOMPARE(renderer.output(), expected);
     }
 
     // Floats whose seventh digit is an exact 5 sit on a tie, which Qt rounds away from zero;
@@ -408,7 +411,7 @@ private slots:
                 renderer.drawDot(Float3(f, 0, 0), QString());
                 expected += QString::number(double(f), 'g', 6) + QLatin1Char('|');
             }
-        QCOMPARE(renderer.getOutput(), expected);
+        QCOMPARE(renderer.output(), expected);
     }
 
     void outputSizeIsBounded() {
@@ -462,7 +465,7 @@ private slots:
             return;
         renderer.drawDot(origin, QString());
         renderer.end();
-        QCOMPARE(renderer.getOutput(), QStringLiteral("[Dot0;Dot1;]"));
+        QCOMPARE(renderer.output(), QStringLiteral("[Dot0;Dot1;]"));
         QCOMPARE(renderer.omissions(), warning.isEmpty() ? QStringList() : QStringList{warning});
         QCOMPARE(log.contains(warning), !warning.isEmpty());
     }
@@ -489,9 +492,9 @@ private slots:
         streaming.setOutputDevice(&device);
         streaming.setMaxOutputSize(10);
         draw(streaming);
-        QCOMPARE(streaming.getOutput(), QString());
+        QCOMPARE(streaming.output(), QString());
         QVERIFY(device.data().size() > 1 << 20); // more than one slice
-        QCOMPARE(QString::fromUtf8(device.data()), collecting.getOutput());
+        QCOMPARE(QString::fromUtf8(device.data()), collecting.output());
     }
 
     void deviceFailureThrows() {
@@ -537,7 +540,7 @@ private slots:
         renderer.drawMesh(origin, ex, ey, origin, ex, ey, QString());
         renderer.drawDot(origin, QString());
         renderer.end();
-        QCOMPARE(renderer.getOutput(), QStringLiteral("[Dot0;Dot1;]"));
+        QCOMPARE(renderer.output(), QStringLiteral("[Dot0;Dot1;]"));
         QCOMPARE(renderer.renderCommandName(), QStringLiteral("template"));
     }
 };

@@ -57,12 +57,12 @@ class ScriptedDialogs : public Tesserin::Gui::WindowDialogs {
 public:
     explicit ScriptedDialogs(DialogScript& script) : script(script) {}
 
-    QString getOpenFileName(QWidget*, const QString& caption, const QString& dir,
-                            const QString& filter) override {
+    QString openFileName(QWidget*, const QString& caption, const QString& dir,
+                         const QString& filter) override {
         return fileAnswer("open", caption, dir, filter);
     }
-    QString getSaveFileName(QWidget*, const QString& caption, const QString& dir,
-                            const QString& filter) override {
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir,
+                         const QString& filter) override {
         return fileAnswer("save", caption, dir, filter);
     }
     QMessageBox::StandardButton exec(QMessageBox& box) override {

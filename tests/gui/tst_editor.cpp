@@ -3,6 +3,7 @@
 // scripts and the proposed names of saved files.
 
 #include "base/exceptions/Exception.h"
+#include "engine/language/TextLocation.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/ScriptErrorReport.h"
 
@@ -26,6 +27,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace Tesserin::Gui;
 using Tesserin::Base::Exceptions::Exception;
@@ -136,6 +139,35 @@ private slots:
         LogRecorder log;
         logScriptError(&document, Exception("failed", position, hint), parseError);
         QCOMPARE(log.lines, lines);
+    }
+
+    // The command line locates an error in the file's text, the window in its document: for
+    // every position, both give the line and column the editor's line numbers show.
+    void fileAndDocumentAgree_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("\\n") << "a\nbc\n\nd";
+        QTest::newRow("\\r\\n") << "a\r\nbc\r\n\r\nd";
+        QTest::newRow("\\r") << "a\rbc\r\rd";
+        QTest::newRow("mixed") << "a\r\n\rb\n\r\nc\n\rd";
+        QTest::newRow("break at the end") << "box\r\n";
+        QTest::newRow("soft break stays in its line") << QString("a\u2028b\nc");
+        QTest::newRow("empty") << "";
+    }
+    void fileAndDocumentAgree() {
+        QFETCH(QString, text);
+        const QTextDocument document(text);
+        const int end = document.characterCount() - 1;
+        for (int position = -1; position <= end + 2; ++position) {
+            const int at = std::clamp(position, 0, end);
+            const QTextBlock block = document.findBlock(at);
+            const int line = block.blockNumber() + 1;
+            const int column = at - block.position() + 1;
+            const auto inFile = Tesserin::Engine::Language::locate(text, position);
+            QCOMPARE(QString("%1:%2").arg(inFile.line).arg(inFile.column),
+                     QString("%1:%2").arg(line).arg(column));
+            QCOMPARE(locationText(&document, position),
+                     QString("At line %1, column %2.").arg(line).arg(column));
+        }
     }
 
     // Every example of the reference builds and draws; every wrong one fails; between them

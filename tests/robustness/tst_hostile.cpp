@@ -291,7 +291,7 @@ private slots:
         QVERIFY(timer.elapsed() < timeBoundMs);
         QVERIFY(log.contains("Unable to parsefile: " + file.fileName()));
         QCOMPARE(outcome.error, QString("Template error: the primitive 'begin' is not defined."));
-        QVERIFY(renderer.getOutput().isEmpty());
+        QVERIFY(renderer.output().isEmpty());
     }
 };
 

@@ -144,13 +144,19 @@ bool floatDigits(float value, char* digits, int& n, int& exponent) {
 // far closer to them than to any rounding boundary), and the shortest form is cheap to find.
 // Otherwise std::to_chars rounds to six digits correctly, as Qt does, except in exact ties,
 // which Qt rounds away from zero: a tie has a seven-digit shortest form ending in 5.
-// Qt writes negative zero as "0".
+// Qt writes negative zero as "0" and a NaN of either sign as "nan".
 } // namespace
 
 char* writeNumber(char* out, double v) {
     if (v == 0) {
         *out = '0';
         return out + 1;
+    }
+    // Qt writes every NaN as "nan", whatever its sign bit (which the invalid operations of
+    // x86 set); infinities as "inf" and "-inf", as std::to_chars does.
+    if (std::isnan(v)) {
+        std::memcpy(out, "nan", 3);
+        return out + 3;
     }
     if (!std::isfinite(v))
         return std::to_chars(out, out + maxNumberLength, v).ptr;
@@ -211,6 +217,11 @@ char* writeNumber(char* out, double v) {
         n = splitScientific(scientific, scientificEnd, digits, exponent);
     }
     return layout(out, negative, digits, n, exponent);
+}
+
+QString numberText(double v) {
+    char text[maxNumberLength];
+    return QString::fromLatin1(text, writeNumber(text, v) - text);
 }
 
 } // namespace Tesserin::Base

@@ -1,5 +1,7 @@
 #include "SetCommandText.h"
 
+#include "base/text/NumberText.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -45,6 +47,21 @@ bool parseMatrix(const QString& text, Tesserin::Base::Math::Float4x4& result) {
             m(r, c) = v[3 * r + c];
     result = m;
     return true;
+}
+
+QString vectorText(const Tesserin::Base::Math::Float3& v) {
+    return QLatin1Char('[') + Base::numberText(v.x) + QLatin1Char(' ') + Base::numberText(v.y) +
+           QLatin1Char(' ') + Base::numberText(v.z) + QLatin1Char(']');
+}
+
+QString matrixText(const Tesserin::Base::Math::Float4x4& m) {
+    QString text(QLatin1Char('['));
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0)
+            text += QLatin1Char(' ');
+        text += Base::numberText(m(i / 3, i % 3));
+    }
+    return text + QLatin1Char(']');
 }
 
 } // namespace Tesserin::Engine

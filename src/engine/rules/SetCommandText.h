@@ -12,4 +12,9 @@ namespace Tesserin::Engine {
 bool parseVector(const QString& text, Tesserin::Base::Math::Float3& result);
 bool parseMatrix(const QString& text, Tesserin::Base::Math::Float4x4& result);
 
+// The same forms written, each number with six significant digits; the matrix is the
+// upper-left 3x3 block, row by row.
+QString vectorText(const Tesserin::Base::Math::Float3& v);
+QString matrixText(const Tesserin::Base::Math::Float4x4& m);
+
 } // namespace Tesserin::Engine

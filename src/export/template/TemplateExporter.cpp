@@ -64,7 +64,7 @@ const QString& TemplateExporter::requirePrimitive(const QString& key) const {
 }
 
 void TemplateExporter::appendText(const QString& text) {
-    output.append(text.toUtf8());
+    destination.append(text.toUtf8());
     checkOutputSize();
 }
 
@@ -74,7 +74,7 @@ void TemplateExporter::begin() {
 
 void TemplateExporter::end() {
     appendText(requirePrimitive(QStringLiteral("end")));
-    output.flush();
+    destination.flush();
     for (const QString& warning : omissions())
         logWarning(warning);
 }
@@ -93,7 +93,7 @@ QStringList TemplateExporter::omissions() const {
 void TemplateExporter::checkOutputSize() const {
     // Streamed text is never held whole, so only collected text is bounded. Its UTF-8 bytes
     // are at least as many as its characters.
-    if (!output.streams() && output.pending() > maxOutputSize)
+    if (!destination.streams() && destination.pending() > maxOutputSize)
         throw Exception(QStringLiteral("The export is larger than %1 characters. Use 'Set "
                                        "MaxObjects' to build fewer objects.")
                             .arg(maxOutputSize));
@@ -220,7 +220,7 @@ void TemplateExporter::fill(Kind kind, const QString& primitiveClass, const doub
     const Compiled& t = compiled(kind, primitiveClass);
     const qint64 uid = t.usesUid ? uidCounter++ : 0;
 
-    char* out = output.room(t.maxBytes);
+    char* out = destination.room(t.maxBytes);
     const qsizetype count = t.values.size();
     for (qsizetype i = 0; i < count; ++i) {
         out = copy(out, t.literals[i]);
@@ -244,7 +244,7 @@ void TemplateExporter::fill(Kind kind, const QString& primitiveClass, const doub
         }
     }
     out = copy(out, t.literals.last());
-    output.advance(out);
+    destination.advance(out);
     checkOutputSize();
 }
 

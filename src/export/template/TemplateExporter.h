@@ -40,11 +40,11 @@ public:
     // Streams the text into `device` (open for writing, kept open by the caller) instead of
     // collecting it; call before begin(). A device that refuses the text makes the operation
     // writing to it throw OutputError. Streamed text has no size bound.
-    void setOutputDevice(QIODevice* device) { output.setDevice(device); }
+    void setOutputDevice(QIODevice* device) { destination.setDevice(device); }
 
     // The collected text: the "begin" text, one filled snippet per primitive in build order,
     // the "end" text. Empty when the text was streamed to a device.
-    QString getOutput() const { return QString::fromUtf8(output.collected()); }
+    QString output() const { return QString::fromUtf8(destination.collected()); }
 
     void begin() override;
     // Appends the "end" text, writes what is left to the device, and warns about primitives
@@ -153,7 +153,7 @@ private:
     double alpha = 1.0;
     QMap<QString, QString> templates;
     std::optional<TemplateProblem> problem;
-    TemplateOutput output;
+    TemplateOutput destination; // the text collected in memory or streamed to a device
     qint64 uidCounter = 0;
     qsizetype maxOutputSize = defaultMaxOutputSize;
     bool hasMeshEntry = false;

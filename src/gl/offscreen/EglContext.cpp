@@ -32,14 +32,14 @@ EGLDisplay surfacelessDisplay(QString& error) {
         return EGL_NO_DISPLAY;
     }
     // eglGetPlatformDisplay is EGL 1.5; the EXT form also serves older libraries.
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+    auto platformDisplayExt = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) {
+    if (!platformDisplayExt) {
         error = QStringLiteral("EGL lacks eglGetPlatformDisplayEXT");
         return EGL_NO_DISPLAY;
     }
     EGLDisplay display =
-        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        platformDisplayExt(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         error = QStringLiteral("no EGL surfaceless display (%1)").arg(eglErrorText());
     return display;

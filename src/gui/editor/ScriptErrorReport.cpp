@@ -1,26 +1,20 @@
 #include "ScriptErrorReport.h"
 
 #include "base/logging/Logging.h"
+#include "engine/language/TextLocation.h"
 
 #include <QCoreApplication>
-#include <QTextBlock>
 #include <QTextDocument>
-
-#include <algorithm>
 
 using namespace Tesserin::Base::Logging;
 
 namespace Tesserin::Gui {
 
-DocumentLocation locate(const QTextDocument* document, int position) {
-    const int last = std::max(0, document->characterCount() - 1);
-    const int at = std::clamp(position, 0, last);
-    const QTextBlock block = document->findBlock(at);
-    return {block.blockNumber() + 1, at - block.position() + 1};
-}
-
 QString locationText(const QTextDocument* document, int position) {
-    const DocumentLocation at = locate(document, position);
+    // The document's text with one "\n" per block, as the line numbers beside the editor count
+    // them: a soft line break inside a block (U+2028) stays part of its line.
+    const QString text = document->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    const Engine::Language::TextLocation at = Engine::Language::locate(text, position);
     return QCoreApplication::translate("MainWindow", "At line %1, column %2.")
         .arg(at.line)
         .arg(at.column);

@@ -8,15 +8,8 @@ class QTextDocument;
 
 namespace Tesserin::Gui {
 
-struct DocumentLocation {
-    int line = 0;   // from 1
-    int column = 0; // from 1
-};
-
-// The line and column of a document position; a position past the end is the end.
-DocumentLocation locate(const QTextDocument* document, int position);
-
-// "At line L, column C." for a position in the document.
+// "At line L, column C." for a position in the document, the line counted in blocks as the
+// editor numbers them; a position past the end is the end.
 QString locationText(const QTextDocument* document, int position);
 
 // Logs the error: its message as a warning; for a parse error its character position; the

@@ -95,7 +95,7 @@ void MainWindow::templateRenderToFile() {
         return;
     auto* action = qobject_cast<QAction*>(sender());
     const QString proposed = proposedExportName(action ? action->data().toString() : QString());
-    const QString fileName = dialogs->getSaveFileName(this, tr("Save As"), proposed, QString());
+    const QString fileName = dialogs->saveFileName(this, tr("Save As"), proposed, QString());
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;
@@ -140,7 +140,7 @@ void MainWindow::templateRender(QString fileName) {
         if (const std::optional<int> scriptSeed =
                 buildScript(renderer, editor->toPlainText(), false))
             showScriptSeed(*scriptSeed);
-        output = renderer.getOutput();
+        output = renderer.output();
     } catch (const Export::Template::OutputError& error) {
         warnUnwritable(fileName, error.message());
         return;
@@ -185,8 +185,7 @@ void MainWindow::makeScreenshot() {
     const std::optional<ScriptTab::BuildSource> source =
         shownTab >= 0 && shownTab < tabs.size() ? tabs[shownTab].source : std::nullopt;
 
-    QString fileName =
-        dialogs->getSaveFileName(this, tr("Save Screenshot As..."), QString(), filter);
+    QString fileName = dialogs->saveFileName(this, tr("Save Screenshot As..."), QString(), filter);
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled save..."));
         return;

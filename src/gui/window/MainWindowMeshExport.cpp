@@ -23,8 +23,8 @@ void MainWindow::exportMesh() {
     // Reached again from the builder's event pass: one build at a time.
     if (buildRunning() || !requireOpenTab())
         return;
-    const QString fileName = dialogs->getSaveFileName(this, tr("Export Mesh"), "output.glb",
-                                                      Export::Mesh::meshFileFilter());
+    const QString fileName = dialogs->saveFileName(this, tr("Export Mesh"), "output.glb",
+                                                   Export::Mesh::meshFileFilter());
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;

@@ -6,9 +6,11 @@
 #include "ListWidgetLogger.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
+#include "base/text/NumberText.h"
 #include "engine/build/Builder.h"
 #include "engine/build/ScriptBuild.h"
 #include "engine/language/ParseError.h"
+#include "engine/rules/SetCommandText.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/ScriptErrorReport.h"
 #include "gui/editor/VornicHighlighter.h"
@@ -31,32 +33,12 @@
 
 using namespace Tesserin::Base::Logging;
 using Tesserin::Base::Exceptions::Exception;
-using Tesserin::Base::Math::Float3;
-using Tesserin::Base::Math::Float4x4;
 
 namespace Tesserin::Gui {
 
-namespace {
-
 // The text forms the builder's set commands read back.
-QString vectorText(const Float3& v) {
-    return QString("[%1 %2 %3]").arg(double(v.x)).arg(double(v.y)).arg(double(v.z));
-}
-
-QString matrixText(const Float4x4& m) {
-    return QString("[%1 %2 %3 %4 %5 %6 %7 %8 %9]")
-        .arg(double(m(0, 0)))
-        .arg(double(m(0, 1)))
-        .arg(double(m(0, 2)))
-        .arg(double(m(1, 0)))
-        .arg(double(m(1, 1)))
-        .arg(double(m(1, 2)))
-        .arg(double(m(2, 0)))
-        .arg(double(m(2, 1)))
-        .arg(double(m(2, 2)));
-}
-
-} // namespace
+using Engine::matrixText;
+using Engine::vectorText;
 
 void MainWindow::rehighlightAt(QTextEdit* editor, int position) {
     const QTextBlock block = editor->document()->findBlock(position);
@@ -232,7 +214,7 @@ void MainWindow::insertCameraSettings() {
         tr("set translation %1").arg(vectorText(view->translation())),
         tr("set rotation %1").arg(matrixText(view->rotation())),
         tr("set pivot %1").arg(vectorText(view->pivot())),
-        tr("set scale %1").arg(view->scale()),
+        tr("set scale %1").arg(Base::numberText(view->scale())),
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));

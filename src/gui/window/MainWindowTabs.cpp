@@ -154,7 +154,7 @@ void MainWindow::newFile() {
 
 void MainWindow::open() {
     const QString path =
-        dialogs->getOpenFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
+        dialogs->openFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
     if (!path.isEmpty())
         openScript(path);
 }
@@ -199,8 +199,8 @@ bool MainWindow::saveAs() {
     if (!requireOpenTab())
         return false;
     const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
-    const QString path = dialogs->getSaveFileName(this, tr("Save As"), tab.name,
-                                                  tr("Vornic (*.vn); All Files (*.*)"));
+    const QString path =
+        dialogs->saveFileName(this, tr("Save As"), tab.name, tr("Vornic (*.vn); All Files (*.*)"));
     if (path.isEmpty())
         return false;
     if (!QFileInfo(path).suffix().isEmpty())

@@ -4,13 +4,13 @@
 
 namespace Tesserin::Gui {
 
-QString WindowDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                       const QString& filter) {
+QString WindowDialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString WindowDialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                       const QString& filter) {
+QString WindowDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 

@@ -14,10 +14,10 @@ public:
     virtual ~WindowDialogs() = default;
 
     // An empty result means the user cancelled.
-    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter);
-    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter);
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter);
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter);
     // Runs a message box the window has set up; returns the standard button chosen.
     virtual QMessageBox::StandardButton exec(QMessageBox& box);
 };
