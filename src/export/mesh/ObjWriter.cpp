@@ -167,9 +167,13 @@ void writeMaterial(ByteStream& out, std::size_t number, const Rgba& c) {
 QString writeObj(FormatTarget& target) {
     const Scene::Scene& scene = target.scene;
     ByteStream out(target.out);
-    out.text("# Tesserin export\nmtllib ");
-    out.text(target.companionName.toUtf8());
-    out.text("\no Tesserin\n");
+    out.text("# Tesserin export\n");
+    if (target.companion) {
+        out.text("mtllib ");
+        out.text(target.companionName.toUtf8());
+        out.text("\n");
+    }
+    out.text("o Tesserin\n");
 
     Materials materials;
     ObjSink sink(out);
@@ -188,12 +192,17 @@ QString writeObj(FormatTarget& target) {
     if (!out.finish())
         return deviceError(target.out);
 
-    ByteStream mtl(*target.companion);
-    mtl.text("# Tesserin export: one material per colour and alpha\n\n");
-    for (std::size_t i = 0; i < materials.all().size(); ++i)
-        writeMaterial(mtl, i + 1, materials.all()[i]);
-    if (!mtl.finish())
-        return deviceError(*target.companion);
+    if (target.companion) {
+        ByteStream mtl(*target.companion);
+        mtl.text("# Tesserin export: one material per colour and alpha\n\n");
+        for (std::size_t i = 0; i < materials.all().size(); ++i)
+            writeMaterial(mtl, i + 1, materials.all()[i]);
+        if (!mtl.finish())
+            return deviceError(*target.companion);
+    } else {
+        target.summary.warnings << QStringLiteral("the colours were not exported: an OBJ on "
+                                                  "standard output has no material file.");
+    }
 
     const SceneTally counts = tally(scene, target.options.sphereDetail);
     target.summary.triangles = counts.triangles;
