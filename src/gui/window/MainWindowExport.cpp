@@ -5,6 +5,7 @@
 #include "FolderLookup.h"
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
+#include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "engine/build/Random.h"
 #include "export/template/TemplateExporter.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +21,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTextEdit>
@@ -123,11 +124,11 @@ void MainWindow::templateRender(QString fileName) {
 
     // A file export streams into the file as the build runs; the file replaces an old one
     // only when the whole export is on disk.
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<Base::Files::OutputFile> file;
     if (!fileName.isEmpty()) {
-        file = std::make_unique<QSaveFile>(fileName);
+        file = std::make_unique<Base::Files::OutputFile>(fileName);
         allowDirectWriteIfNeeded(*file);
-        if (!file->open(QFile::WriteOnly)) {
+        if (!file->open()) {
             warnUnwritable(fileName, file->errorString());
             return;
         }
@@ -202,13 +203,15 @@ void MainWindow::makeScreenshot() {
     }
 
     // Written whole or not at all: a failed save leaves an earlier picture of that name intact.
-    QSaveFile file(fileName);
+    // Encoded first: some formats seek while they write, which a file written in one pass
+    // (or a FIFO) cannot.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool saved = !image.isNull() && buffer.open(QIODevice::WriteOnly) &&
+                 QImageWriter(&buffer, extension.toLatin1()).write(image);
+    Base::Files::OutputFile file(fileName);
     allowDirectWriteIfNeeded(file);
-    bool saved = !image.isNull() && file.open(QFile::WriteOnly);
-    if (saved) {
-        QImageWriter writer(&file, extension.toLatin1());
-        saved = writer.write(image) && file.commit();
-    }
+    saved = saved && file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (saved)
         logInfo(tr("Saved screenshot as: ") + fileName);
     else
