@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Tesserin;
 using namespace Tesserin::Export::Mesh;
 using Scene::Rgba;
@@ -176,6 +178,45 @@ private slots:
             QVERIFY(dot(t.normal, winding) > 0.0f);
             QVERIFY(std::abs(t.normal.length() - 1.0f) < 1e-5f);
         }
+    }
+
+    // Each facet's normal is its own: a twisted band bends between its two halves.
+    void stlFacetNormalsFollowTheirCorners_data() {
+        QTest::addColumn<float>("twist"); // degrees between the band's start and end
+        QTest::newRow("straight band") << 0.0f;
+        QTest::newRow("band twisted by 30 degrees") << 30.0f;
+        QTest::newRow("band twisted by 60 degrees") << 60.0f;
+    }
+    void stlFacetNormalsFollowTheirCorners() {
+        QFETCH(float, twist);
+        // The end turned about the band's axis (through its middle, along z).
+        constexpr float degree = 3.14159265f / 180.0f;
+        const float a = twist * degree;
+        const Float3 e1(std::cos(a), std::sin(a), 0), e2(-std::sin(a), std::cos(a), 0);
+        const Float3 middle(0.5f, 0.5f, 1);
+        Scene::Scene scene;
+        scene.addMesh({Float3(), ex, ey, middle - (e1 + e2) * 0.5f, e1, e2, opaque});
+        scene.addBox(unitBox(Float3(3, 0, 0)));
+        QVERIFY(write(scene, path("band.stl")).ok);
+        const QList<StlTriangle> triangles = parseStl(readBytes(path("band.stl")));
+        QCOMPARE(triangles.size(), 8 + 12);
+        for (const StlTriangle& t : triangles) {
+            const Float3 own =
+                Float3::cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0])
+                    .normalized();
+            QVERIFY2(dot(t.normal, own) > std::cos(0.5f * degree),
+                     qPrintable(QString("%1 %2 %3 against %4 %5 %6")
+                                    .arg(t.normal.x)
+                                    .arg(t.normal.y)
+                                    .arg(t.normal.z)
+                                    .arg(own.x)
+                                    .arg(own.y)
+                                    .arg(own.z)));
+        }
+        // A flat face keeps its exact normal.
+        for (qsizetype i = 8; i < triangles.size(); ++i)
+            for (float c : {triangles[i].normal.x, triangles[i].normal.y, triangles[i].normal.z})
+                QVERIFY(c == 0.0f || c == 1.0f || c == -1.0f);
     }
 
     void stlLeavesOutLinesGridsAndDots() {
