@@ -367,6 +367,19 @@ private slots:
         QVERIFY(mtl.contains("\nd 0.5\n"));
     }
 
+    // Material values lie from 0 to 1, as glTF and PLY clamp them; colours that clamp alike
+    // share a material.
+    void objClampsColoursPastOne() {
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3(), Rgba{1.5f, 0.75f, -0.25f, 1.0f}));
+        scene.addBox(unitBox(Float3(2, 0, 0), Rgba{3.0f, 0.75f, 0.0f, 2.0f}));
+        QVERIFY(write(scene, path("bright.obj")).ok);
+        const QString mtl = QString::fromLatin1(readBytes(path("bright.mtl")));
+        QCOMPARE(mtl.count("newmtl "), 1);
+        QVERIFY2(mtl.contains("newmtl color1\nKa 1 0.75 0\nKd 1 0.75 0\n"), qPrintable(mtl));
+        QVERIFY(mtl.contains("\nd 1\n"));
+    }
+
     void emptySceneGivesEmptyFiles_data() {
         QTest::addColumn<QString>("name");
         for (const QString& extension : meshExtensions())

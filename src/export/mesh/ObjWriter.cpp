@@ -6,6 +6,7 @@
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -25,10 +26,20 @@ struct ColorHash {
     }
 };
 
+// A material's values lie from 0 to 1, as glTF and PLY clamp them; a scene colour may lie
+// beyond (a brightness past 1).
+Rgba clamped(const Rgba& color) {
+    Rgba c;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = std::clamp(color[i], 0.0f, 1.0f);
+    return c;
+}
+
 // The materials in order of first use; material n is named "colorN".
 class Materials {
 public:
-    std::size_t indexOf(const Rgba& color) {
+    std::size_t indexOf(const Rgba& sceneColor) {
+        const Rgba color = clamped(sceneColor);
         const auto [at, added] = index.emplace(color, colors.size() + 1);
         if (added)
             colors.push_back(color);
