@@ -1,12 +1,14 @@
 // The mesh writers, checked by reading their files back: counts, indices, normals, colours,
 // materials, the glTF bounds and buffer layout, and that a failed write leaves nothing.
 
+#include "export/mesh/ByteStream.h"
 #include "export/mesh/MeshFileWriter.h"
 
 #include "../support/FileSizeLimit.h"
 #include "../support/Float3Text.h"
 #include "MeshFiles.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +380,28 @@ private slots:
         QCOMPARE(mtl.count("newmtl "), 1);
         QVERIFY2(mtl.contains("newmtl color1\nKa 1 0.75 0\nKd 1 0.75 0\n"), qPrintable(mtl));
         QVERIFY(mtl.contains("\nd 1\n"));
+    }
+
+    // One write larger than the stream's buffer, raw and as base64.
+    void byteStreamTakesWritesOfAnySize_data() {
+        QTest::addColumn<bool>("base64");
+        QTest::newRow("raw") << false;
+        QTest::newRow("base64") << true;
+    }
+    void byteStreamTakesWritesOfAnySize() {
+        QFETCH(bool, base64);
+        QByteArray data(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 + i / 251);
+        QByteArray written;
+        QBuffer device(&written);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        ByteStream out(device, base64 ? ByteStream::Encoding::Base64 : ByteStream::Encoding::Raw);
+        out.write(data.constData(), 5);
+        out.write(data.constData() + 5, std::size_t(data.size() - 5));
+        QVERIFY(out.finish());
+        QCOMPARE(written.size(), base64 ? data.toBase64().size() : data.size());
+        QVERIFY(written == (base64 ? data.toBase64() : data));
     }
 
     void emptySceneGivesEmptyFiles_data() {
