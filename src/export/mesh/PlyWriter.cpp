@@ -133,10 +133,12 @@ QString writePly(FormatTarget& target) {
         emitPrimitive(scene, kind, index, detail, scratch, sink);
     });
 
-    // The faces, then the edges, numbered as the vertices were written.
+    // The faces, then the edges (where there are any), numbered as the vertices were written.
     const std::uint32_t firstVertex = spare ? 1 : 0;
     std::uint64_t elements[2] = {};
     for (const bool edges : {false, true}) {
+        if (edges && counts.segments == 0)
+            break;
         FaceWriter faces{out, edges};
         VertexNumbering<FaceWriter> numbering{faces, firstVertex};
         forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
