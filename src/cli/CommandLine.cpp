@@ -2,9 +2,11 @@
 
 #include "ErrorFormat.h"
 #include "MeshOutput.h"
+#include "OutputChoice.h"
 #include "PictureOptions.h"
 #include "PictureRender.h"
 #include "base/exceptions/Exception.h"
+#include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ObjectCounter.h"
 #include "engine/build/ScriptBuild.h"
@@ -16,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -28,6 +29,7 @@
 #include <optional>
 
 using Tesserin::Base::Exceptions::Exception;
+using Tesserin::Base::Files::OutputFile;
 using Tesserin::Base::Logging::logInfo;
 
 namespace Tesserin::Cli {
@@ -47,6 +49,7 @@ struct Options {
     bool check = false;
     bool quiet = false;
     PictureOptions picture;
+    std::optional<Export::Mesh::MeshFormat> meshFormat; // --format names a mesh format
 };
 
 void printLine(FILE* stream, const QString& line) {
@@ -69,9 +72,8 @@ int printScriptFrom(const QString& picture) {
         reportError(errorLine(picture, error));
         return UsageError;
     }
-    QFile standardOutput;
-    if (!standardOutput.open(stdout, QIODevice::WriteOnly) || !writeText(standardOutput, script) ||
-        !standardOutput.flush()) {
+    OutputFile standardOutput(QStringLiteral("-"));
+    if (!standardOutput.open() || !writeText(standardOutput, script) || !standardOutput.commit()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
@@ -165,6 +167,18 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         readPictureOptions(parser, options.output, parser.isSet(templateOption), options.picture);
     if (!pictureError.isEmpty())
         return usage(pictureError);
+    if (parser.isSet(QStringLiteral("format")))
+        options.meshFormat = meshFormatNamed(parser.value(QStringLiteral("format")).toLower());
+    if (options.meshFormat && parser.isSet(templateOption))
+        return usage(QStringLiteral("a template writes text, not a %1 mesh; leave out --format "
+                                    "or --template.")
+                         .arg(parser.value(QStringLiteral("format"))));
+    if (!parser.isSet(templateOption) && !options.check && !options.picture.isPicture() &&
+        !options.meshFormat) {
+        const QString unknown = unknownOutputFormat(options.output);
+        if (!unknown.isEmpty())
+            return usage(unknown);
+    }
     return std::nullopt;
 }
 
@@ -263,9 +277,12 @@ int run(const Options& options) {
         return renderPictures({options.script, scriptName, text, options.output, options.seed,
                                options.quiet, options.picture});
     if (!options.check && options.templateFile.isEmpty() &&
-        Export::Mesh::meshFormatForPath(options.output))
-        return exportMesh(
-            {scriptName, text, options.output, options.seed, options.sphereDetail, options.quiet});
+        (options.meshFormat || Export::Mesh::meshFormatForPath(options.output)))
+        return exportMesh({scriptName, text, options.output, options.meshFormat, options.seed,
+                           options.sphereDetail, options.quiet});
+    // Text on standard output is what no -o writes.
+    const QString output =
+        OutputFile::isStandardOutput(options.output) ? QString() : options.output;
 
     const bool useTemplate = !options.templateFile.isEmpty() && !options.check;
     if (useTemplate) {
@@ -284,12 +301,12 @@ int run(const Options& options) {
 
     // Opened before the build so that an unwritable destination fails at once; the file
     // itself only appears on commit.
-    std::unique_ptr<QSaveFile> outputFile;
-    if (!options.output.isEmpty() && !options.check) {
-        outputFile = std::make_unique<QSaveFile>(options.output);
-        if (!outputFile->open(QIODevice::WriteOnly)) {
-            reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
-                                                      outputFile->errorString()));
+    std::unique_ptr<OutputFile> outputFile;
+    if (!output.isEmpty() && !options.check) {
+        outputFile = std::make_unique<OutputFile>(output);
+        if (!outputFile->open()) {
+            reportError(errorLine(output, QStringLiteral("cannot write the output: ") +
+                                              outputFile->errorString()));
             return UsageError;
         }
     }
@@ -351,7 +368,7 @@ int run(const Options& options) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
     } catch (const Export::Template::OutputError& e) {
-        reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
+        reportError(errorLine(outputFile ? output : QStringLiteral("<stdout>"),
                               QStringLiteral("cannot write the output: ") + e.message()));
         return UsageError;
     } catch (const Exception& e) {
@@ -366,22 +383,22 @@ int run(const Options& options) {
     }
 
     if (outputFile) {
-        logInfo(QStringLiteral("Writing to file: ") + QFileInfo(options.output).absoluteFilePath());
+        logInfo(QStringLiteral("Writing to file: ") + QFileInfo(output).absoluteFilePath());
         if ((!useTemplate && !writeText(*outputFile, result)) || !outputFile->commit()) {
-            reportError(errorLine(options.output, QStringLiteral("cannot write the output: ") +
-                                                      outputFile->errorString()));
+            reportError(errorLine(output, QStringLiteral("cannot write the output: ") +
+                                              outputFile->errorString()));
             return UsageError;
         }
         logInfo(QStringLiteral("File saved."));
         logInfo(QStringLiteral("Done..."));
         return Success;
     }
-    QFile standardOutput;
-    bool written = standardOutput.open(stdout, QIODevice::WriteOnly);
+    OutputFile standardOutput(QStringLiteral("-"));
+    bool written = standardOutput.open();
     if (written)
         written =
             useTemplate ? copyDevice(*spool, standardOutput) : writeText(standardOutput, result);
-    if (!written || !standardOutput.flush()) {
+    if (!written || !standardOutput.commit()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));

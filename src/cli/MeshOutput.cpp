@@ -2,11 +2,10 @@
 
 #include "CommandLine.h"
 #include "ErrorFormat.h"
+#include "OutputChoice.h"
 #include "SceneBuild.h"
 #include "base/logging/Logging.h"
 #include "export/mesh/MeshFileWriter.h"
-
-#include <QFileInfo>
 
 using Tesserin::Base::Logging::logInfo;
 using Tesserin::Base::Logging::logWarning;
@@ -14,10 +13,13 @@ using Tesserin::Base::Logging::logWarning;
 namespace Tesserin::Cli {
 
 int exportMesh(const MeshJob& job) {
-    Export::Mesh::MeshFileWriter writer(job.output, {job.sphereDetail});
+    const Export::Mesh::MeshExportOptions options{job.sphereDetail};
+    Export::Mesh::MeshFileWriter writer =
+        job.format ? Export::Mesh::MeshFileWriter(job.output, *job.format, options)
+                   : Export::Mesh::MeshFileWriter(job.output, options);
     auto cannotWrite = [&] {
-        printErrorLine(
-            errorLine(job.output, QStringLiteral("cannot write the output: ") + writer.error()));
+        printErrorLine(errorLine(outputLabel(job.output),
+                                 QStringLiteral("cannot write the output: ") + writer.error()));
         return int(UsageError);
     };
     // Before the build, so that an unwritable destination fails at once.
@@ -29,18 +31,18 @@ int exportMesh(const MeshJob& job) {
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
         return status;
 
-    logInfo(QStringLiteral("Writing to file: ") + QFileInfo(job.output).absoluteFilePath());
+    logWritingTo(job.output);
     if (!writer.write(scene))
         return cannotWrite();
     for (const QString& warning : writer.summary().warnings) {
         // What was left out is worth a word even when the log is not shown.
         if (job.quiet)
-            printErrorLine(warningLine(job.output, warning));
+            printErrorLine(warningLine(outputLabel(job.output), warning));
         else
             logWarning(warning);
     }
     logInfo(Export::Mesh::summaryLine(writer.summary()));
-    logInfo(QStringLiteral("File saved."));
+    logFileSaved(job.output);
     logInfo(QStringLiteral("Done..."));
     return Success;
 }

@@ -1,15 +1,20 @@
 #pragma once
 // The command-line builder's mesh output: the script built into a retained scene and written
-// as the mesh file its output name asks for (.glb, .gltf, .ply, .obj, .stl).
+// as the mesh file its output name (.glb, .gltf, .ply, .obj, .stl) or --format asks for.
+
+#include "export/mesh/MeshFormat.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace Tesserin::Cli {
 
 struct MeshJob {
     QString scriptName; // as errors name it
     QString scriptText;
-    QString output;
+    QString output;                                 // "-" for standard output
+    std::optional<Export::Mesh::MeshFormat> format; // given; otherwise the output's extension
     int seed = 1;
     int sphereDetail = 7;
     bool quiet = false; // warnings then still reach standard error, as warning lines

@@ -1,5 +1,6 @@
 #include "PictureOptions.h"
 
+#include "OutputChoice.h"
 #include "scene/ViewPresets.h"
 
 #include <QCommandLineOption>
@@ -59,9 +60,10 @@ bool hasPictureExtension(const QString& name) {
 void addPictureOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {option("format"),
-         QStringLiteral("Write a picture in this format (png, jpg, bmp, ppm, webp...) whatever "
-                        "the output's extension. An output ending in such an extension is a "
-                        "picture already."),
+         QStringLiteral("Write a picture (png, jpg, bmp, ppm, webp...) or a mesh (glb, gltf, "
+                        "ply, obj, stl) in this format whatever the output's extension, as for "
+                        "standard output (-o -). An output ending in such an extension is one "
+                        "already."),
          QStringLiteral("FORMAT")},
         {option("size"), QStringLiteral("Picture size (default 800x600)."), QStringLiteral("WxH"),
          QStringLiteral("800x600")},
@@ -93,16 +95,18 @@ void addPictureOptions(QCommandLineParser& parser) {
 
 QString readPictureOptions(const QCommandLineParser& parser, const QString& output,
                            bool withTemplate, PictureOptions& options) {
-    const bool formatGiven = parser.isSet(option("format"));
-    if (formatGiven && output.isEmpty())
+    if (parser.isSet(option("format")) && output.isEmpty())
         return QStringLiteral("--format needs an output file (-o FILE).");
+    // A mesh format makes no picture, whatever the output's extension.
+    const bool meshFormat = meshFormatNamed(parser.value(option("format")).toLower()).has_value();
+    const bool formatGiven = parser.isSet(option("format")) && !meshFormat;
     if (formatGiven) {
         const QString format = formatName(parser.value(option("format")).toLower());
         if (!qtWrites(format))
             return QStringLiteral("cannot write %1 pictures: this Qt has no writer for them.")
                 .arg(parser.value(option("format")));
         options.format = format;
-    } else if (hasPictureExtension(output)) {
+    } else if (!meshFormat && hasPictureExtension(output)) {
         const QString extension = QFileInfo(output).suffix().toLower();
         const QString format = formatName(extension);
         if (!qtWrites(format))

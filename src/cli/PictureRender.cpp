@@ -2,20 +2,20 @@
 
 #include "CommandLine.h"
 #include "ErrorFormat.h"
+#include "OutputChoice.h"
 #include "Progress.h"
 #include "SceneBuild.h"
 #include "SeedBatch.h"
 #include "export/picture/PictureMetadata.h"
 #include "scene/ViewPresets.h"
 
+#include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "gl/offscreen/OffscreenView.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -62,8 +62,8 @@ bool writePicture(const QImage& image, const QString& name, const PictureJob& jo
     if (!Export::Picture::encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes,
                                         error))
         return false;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    Base::Files::OutputFile file(name);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
         error = file.errorString();
         return false;
     }
@@ -87,16 +87,18 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
         QImage image =
             renderer.render(scene, camera, scene.viewSettings().background, options.samples, error);
         if (image.isNull()) {
-            printErrorLine(errorLine(job.output, QStringLiteral("cannot render the picture: ") +
-                                                     error + QLatin1Char('.')));
+            printErrorLine(
+                errorLine(outputLabel(job.output), QStringLiteral("cannot render the picture: ") +
+                                                       error + QLatin1Char('.')));
             return UsageError;
         }
         const QString name =
             options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
         if (frame == 0)
-            logInfo(QStringLiteral("Writing to file: ") + QFileInfo(name).absoluteFilePath());
+            logWritingTo(name);
         if (!writePicture(image, name, job, error)) {
-            printErrorLine(errorLine(name, QStringLiteral("cannot write the output: ") + error));
+            printErrorLine(
+                errorLine(outputLabel(name), QStringLiteral("cannot write the output: ") + error));
             return UsageError;
         }
         progress.advance();
@@ -123,8 +125,9 @@ int renderPictures(const PictureJob& job) {
     std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
         Gl::Offscreen::OffscreenView::create(error);
     if (!renderer) {
-        printErrorLine(errorLine(job.output, QStringLiteral("cannot render pictures: ") + error +
-                                                 QLatin1Char('.')));
+        printErrorLine(
+            errorLine(outputLabel(job.output),
+                      QStringLiteral("cannot render pictures: ") + error + QLatin1Char('.')));
         return UsageError;
     }
     Scene::Scene scene;
@@ -142,7 +145,7 @@ int renderPictures(const PictureJob& job) {
 
     if (const int status = renderFrames(job, scene, *renderer))
         return status;
-    logInfo(QStringLiteral("File saved."));
+    logFileSaved(job.output);
     logInfo(QStringLiteral("Done..."));
     return Success;
 }

@@ -11,6 +11,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString examples = QStringLiteral(TESSERIN_SOURCE_ROOT "/Examples/");
@@ -354,6 +357,38 @@ private slots:
             {"-q", write("dest.vn", "box\n"), "-o", path("no-such-folder/x.png")});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains("cannot write the output"));
+    }
+
+    // Refused as a full disk would refuse it: the old picture stays and the error says why.
+    void refusedWriteKeepsTheOldPicture() {
+        const QString output = write("kept.png", "old");
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        process.setChildProcessModifier([] {
+            const rlimit limit{0, 0};
+            std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(QStringLiteral(TESSERIN_CLI),
+                      {"-q", write("kept.vn", "box\n"), "-o", output});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardError(),
+                 output.toUtf8() + ": error: cannot write the output: " +
+                     QString::fromLocal8Bit(strerror(EFBIG)).toUtf8() + "\n");
+        QCOMPARE(readFile(output), "old");
+        QCOMPARE(QDir(dir.path()).entryList({"kept.png*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"kept.png"});
+    }
+
+    void pictureToStandardOutput() {
+        const PictureRun r =
+            runWithoutDisplay({"-q", write("out.vn", "box\n"), "--format", "png", "-o", "-"});
+        QCOMPARE(r.exitCode, 0);
+        QImage image;
+        QVERIFY(image.loadFromData(r.out, "png"));
+        QCOMPARE(image.size(), QSize(800, 600));
+        QVERIFY(!QFile::exists("-"));
     }
 
     void scriptErrorWritesNoPicture() {

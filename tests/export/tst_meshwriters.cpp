@@ -1,15 +1,19 @@
 // The mesh writers, checked by reading their files back: counts, indices, normals, colours,
 // materials, the glTF bounds and buffer layout, and that a failed write leaves nothing.
 
+#include "export/mesh/ByteStream.h"
 #include "export/mesh/MeshFileWriter.h"
 
 #include "../support/FileSizeLimit.h"
 #include "../support/Float3Text.h"
 #include "MeshFiles.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Tesserin;
 using namespace Tesserin::Export::Mesh;
@@ -178,6 +182,45 @@ private slots:
         }
     }
 
+    // Each facet's normal is its own: a twisted band bends between its two halves.
+    void stlFacetNormalsFollowTheirCorners_data() {
+        QTest::addColumn<float>("twist"); // degrees between the band's start and end
+        QTest::newRow("straight band") << 0.0f;
+        QTest::newRow("band twisted by 30 degrees") << 30.0f;
+        QTest::newRow("band twisted by 60 degrees") << 60.0f;
+    }
+    void stlFacetNormalsFollowTheirCorners() {
+        QFETCH(float, twist);
+        // The end turned about the band's axis (through its middle, along z).
+        constexpr float degree = 3.14159265f / 180.0f;
+        const float a = twist * degree;
+        const Float3 e1(std::cos(a), std::sin(a), 0), e2(-std::sin(a), std::cos(a), 0);
+        const Float3 middle(0.5f, 0.5f, 1);
+        Scene::Scene scene;
+        scene.addMesh({Float3(), ex, ey, middle - (e1 + e2) * 0.5f, e1, e2, opaque});
+        scene.addBox(unitBox(Float3(3, 0, 0)));
+        QVERIFY(write(scene, path("band.stl")).ok);
+        const QList<StlTriangle> triangles = parseStl(readBytes(path("band.stl")));
+        QCOMPARE(triangles.size(), 8 + 12);
+        for (const StlTriangle& t : triangles) {
+            const Float3 own =
+                Float3::cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0])
+                    .normalized();
+            QVERIFY2(dot(t.normal, own) > std::cos(0.5f * degree),
+                     qPrintable(QString("%1 %2 %3 against %4 %5 %6")
+                                    .arg(t.normal.x)
+                                    .arg(t.normal.y)
+                                    .arg(t.normal.z)
+                                    .arg(own.x)
+                                    .arg(own.y)
+                                    .arg(own.z)));
+        }
+        // A flat face keeps its exact normal.
+        for (qsizetype i = 8; i < triangles.size(); ++i)
+            for (float c : {triangles[i].normal.x, triangles[i].normal.y, triangles[i].normal.z})
+                QVERIFY(c == 0.0f || c == 1.0f || c == -1.0f);
+    }
+
     void stlLeavesOutLinesGridsAndDots() {
         const Written w = write(everyKind(), path("every.stl"));
         QVERIFY(w.ok);
@@ -324,6 +367,41 @@ private slots:
         QVERIFY(mtl.contains("newmtl color1\nKa 0.2 0.4 0.6\nKd 0.2 0.4 0.6\n"));
         QVERIFY(mtl.contains("newmtl color2\nKa 1 0 0\nKd 1 0 0\n"));
         QVERIFY(mtl.contains("\nd 0.5\n"));
+    }
+
+    // Material values lie from 0 to 1, as glTF and PLY clamp them; colours that clamp alike
+    // share a material.
+    void objClampsColoursPastOne() {
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3(), Rgba{1.5f, 0.75f, -0.25f, 1.0f}));
+        scene.addBox(unitBox(Float3(2, 0, 0), Rgba{3.0f, 0.75f, 0.0f, 2.0f}));
+        QVERIFY(write(scene, path("bright.obj")).ok);
+        const QString mtl = QString::fromLatin1(readBytes(path("bright.mtl")));
+        QCOMPARE(mtl.count("newmtl "), 1);
+        QVERIFY2(mtl.contains("newmtl color1\nKa 1 0.75 0\nKd 1 0.75 0\n"), qPrintable(mtl));
+        QVERIFY(mtl.contains("\nd 1\n"));
+    }
+
+    // One write larger than the stream's buffer, raw and as base64.
+    void byteStreamTakesWritesOfAnySize_data() {
+        QTest::addColumn<bool>("base64");
+        QTest::newRow("raw") << false;
+        QTest::newRow("base64") << true;
+    }
+    void byteStreamTakesWritesOfAnySize() {
+        QFETCH(bool, base64);
+        QByteArray data(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 + i / 251);
+        QByteArray written;
+        QBuffer device(&written);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        ByteStream out(device, base64 ? ByteStream::Encoding::Base64 : ByteStream::Encoding::Raw);
+        out.write(data.constData(), 5);
+        out.write(data.constData() + 5, std::size_t(data.size() - 5));
+        QVERIFY(out.finish());
+        QCOMPARE(written.size(), base64 ? data.toBase64().size() : data.size());
+        QVERIFY(written == (base64 ? data.toBase64() : data));
     }
 
     void emptySceneGivesEmptyFiles_data() {

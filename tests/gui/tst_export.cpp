@@ -334,6 +334,23 @@ private slots:
                  view()->size() * view()->devicePixelRatio());
     }
 
+    // A full disk: the old picture stays, and the save says it failed.
+    void refusedScreenshotKeepsTheOldFile() {
+        startWindow();
+        QVERIFY(QMetaObject::invokeMethod(window, "render"));
+        QVERIFY(scratch->write("shot.png", "old picture"));
+        dialogs->fileAnswers << "shot.png";
+        LogRecorder log;
+        {
+            FileSizeLimit limit(16);
+            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+        }
+        QCOMPARE(log.lines, QStringList{"Save failed! Filename: shot.png"});
+        QCOMPARE(readFile(scratch->path("shot.png")), QString("old picture"));
+        QCOMPARE(QDir(scratch->path(".")).entryList({"shot.png*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"shot.png"});
+    }
+
     void exportNotFromAMenuEntry() {
         startWindow();
         LogRecorder log;

@@ -287,17 +287,21 @@ private slots:
     void writeFailureKeepsFile_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("sizeLimit");
-        QTest::newRow("folder missing") << "no/such/folder/x.vn" << 0;
-        QTest::newRow("folder missing, percent signs in the path") << "no%1such/x%2.vn" << 0;
-        QTest::newRow("disk full half-way") << "old.vn" << 4096;
+        QTest::addColumn<int>("textLength");
+        QTest::newRow("folder missing") << "no/such/folder/x.vn" << 0 << 100000;
+        QTest::newRow("folder missing, percent signs in the path")
+            << "no%1such/x%2.vn" << 0 << 100000;
+        QTest::newRow("disk full half-way") << "old.vn" << 4096 << 100000;
+        QTest::newRow("disk full, a short script") << "old.vn" << 4 << 40;
     }
     void writeFailureKeepsFile() {
         QFETCH(QString, target);
         QFETCH(int, sizeLimit);
+        QFETCH(int, textLength);
         const QString file = path(target);
         writeFile(path("old.vn"), "original text\n");
         startWindow();
-        editor()->setPlainText(QString(100000, 'x'));
+        editor()->setPlainText(QString(textLength, 'x'));
         dialogs->fileAnswers << file;
         bool saved = true;
         {

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 namespace Tesserin::Export::Mesh {
 
 namespace {
@@ -29,6 +31,20 @@ void ByteStream::flush(bool last) {
     }
     std::memmove(buffer.data(), buffer.data() + ready, used - ready);
     used -= ready;
+}
+
+void ByteStream::writePieces(const char* data, std::size_t size) {
+    flush(false);
+    while (size > 0) {
+        // A full buffer is a multiple of three bytes, so base64 flushes all of it.
+        if (used == buffer.size())
+            flush(false);
+        const std::size_t piece = std::min(size, buffer.size() - used);
+        std::memcpy(buffer.data() + used, data, piece);
+        used += piece;
+        data += piece;
+        size -= piece;
+    }
 }
 
 bool ByteStream::finish() {

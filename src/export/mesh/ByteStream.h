@@ -27,8 +27,10 @@ public:
     ByteStream& operator=(const ByteStream&) = delete;
 
     void write(const void* data, std::size_t size) {
-        if (used + size > buffer.size())
-            flush(false);
+        if (used + size > buffer.size()) {
+            writePieces(static_cast<const char*>(data), size);
+            return;
+        }
         std::memcpy(buffer.data() + used, data, size);
         used += size;
     }
@@ -57,6 +59,8 @@ public:
 
 private:
     void flush(bool last);
+    // A write that does not fit what is left of the buffer, however large.
+    void writePieces(const char* data, std::size_t size);
 
     QIODevice& device;
     Encoding encoding;

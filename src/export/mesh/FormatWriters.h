@@ -12,7 +12,8 @@ struct FormatTarget {
     const Scene::Scene& scene;
     const MeshExportOptions& options;
     QIODevice& out;
-    // The OBJ's material file and the name the OBJ refers to it by; unused by the others.
+    // The OBJ's material file and the name the OBJ refers to it by; unused by the others, and
+    // null for an OBJ on standard output.
     QIODevice* companion = nullptr;
     QString companionName;
     MeshExportSummary& summary;

@@ -8,6 +8,7 @@
 #include "ByteStream.h"
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
+#include "VertexWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,35 +108,6 @@ struct MeasureSink {
     void point(const Float3& p) { include(p); }
 };
 
-// The second pass: one group's interleaved vertices.
-struct VertexSink {
-    ByteStream& out;
-    Color16 color;
-
-    void surfaceVertex(const Float3& p, const Float3& n) {
-        out.putFloat3(p);
-        out.putFloat3(n);
-        out.put(color);
-    }
-    void plainVertex(const Float3& p) {
-        out.putFloat3(p);
-        out.put(color);
-    }
-    void quad(const Quad& q) {
-        for (const Float3& v : q.vertices)
-            surfaceVertex(v, q.normal);
-    }
-    void triangle(const Triangle& t) {
-        for (int i = 0; i < 3; ++i)
-            surfaceVertex(t.vertices[i], t.normals[i]);
-    }
-    void segment(const Segment& s) {
-        plainVertex(s.from);
-        plainVertex(s.to);
-    }
-    void point(const Float3& p) { plainVertex(p); }
-};
-
 // The primitives whose colour puts them in `group`, in build order.
 template <typename Visit>
 void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit) {
@@ -148,8 +120,9 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
     });
 }
 
+// The second pass: one group's interleaved vertices, then its triangles' indices.
 void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
-    VertexSink sink{out, {}};
+    VertexWriter<Color16> sink{out};
     std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
         sink.color = vertexColor(colorOf(scene, kind, index));
@@ -157,18 +130,21 @@ void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& grou
     });
 }
 
+struct IndexWriter {
+    ByteStream& out;
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const std::uint32_t three[3] = {a, b, c};
+        out.put(three);
+    }
+    void edge(std::uint32_t, std::uint32_t) {}
+};
+
 void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
-    std::uint32_t next = 0;
-    forEachInGroup(scene, group, [&](Kind kind, std::size_t) {
-        if (kind == Kind::Sphere) {
-            for (int i = 3 * trianglesOf(kind, detail); i > 0; --i)
-                out.put(next++);
-            return;
-        }
-        for (int i = trianglesOf(kind, detail) / 2; i > 0; --i, next += 4) {
-            const std::uint32_t two[6] = {next, next + 1, next + 2, next, next + 2, next + 3};
-            out.put(two);
-        }
+    IndexWriter indices{out};
+    VertexNumbering<IndexWriter> numbering{indices};
+    std::vector<Triangle> scratch;
+    forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
+        emitSurface(scene, kind, index, detail, scratch, numbering);
     });
 }
 

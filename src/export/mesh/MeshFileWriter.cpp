@@ -2,19 +2,26 @@
 
 #include "FormatWriters.h"
 
+#include "base/files/OutputFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+using Tesserin::Base::Files::OutputFile;
 
 namespace Tesserin::Export::Mesh {
 
 MeshFileWriter::MeshFileWriter(const QString& path, const MeshExportOptions& options)
     : path(path), format(meshFormatForPath(path)), options(options) {}
 
+MeshFileWriter::MeshFileWriter(const QString& path, MeshFormat format,
+                               const MeshExportOptions& options)
+    : path(path), format(format), options(options) {}
+
 MeshFileWriter::~MeshFileWriter() = default;
 
 QString MeshFileWriter::companionPath() const {
-    if (format != MeshFormat::Obj)
+    if (format != MeshFormat::Obj || OutputFile::isStandardOutput(path))
         return QString();
     const QFileInfo info(path);
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".mtl"));
@@ -37,12 +44,12 @@ bool MeshFileWriter::open() {
                         .arg(meshExtensions().join(QStringLiteral(", "))));
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("it is a folder."));
-    output = std::make_unique<QSaveFile>(path);
-    if (!output->open(QIODevice::WriteOnly))
+    output = std::make_unique<OutputFile>(path);
+    if (!output->open())
         return fail(output->errorString());
-    if (format == MeshFormat::Obj) {
-        companion = std::make_unique<QSaveFile>(companionPath());
-        if (!companion->open(QIODevice::WriteOnly))
+    if (!companionPath().isEmpty()) {
+        companion = std::make_unique<OutputFile>(companionPath());
+        if (!companion->open())
             return fail(companionPath() + QStringLiteral(": ") + companion->errorString());
     }
     return true;

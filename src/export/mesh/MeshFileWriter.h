@@ -1,8 +1,9 @@
 #pragma once
 // MeshFileWriter: writes a retained scene as a mesh file (glTF, PLY, OBJ with its MTL, STL),
-// the format chosen by the file name's extension. The file is streamed from the scene, and it
-// replaces an earlier file of that name only once it is complete: a failed export leaves no
-// file and changes none.
+// the format chosen by the file name's extension or given. The file is streamed from the
+// scene, and it replaces an earlier file of that name only once it is complete: a failed
+// export leaves no file and changes none. A FIFO, a device or standard output ("-") is
+// written straight into.
 
 #include "MeshFormat.h"
 
@@ -16,7 +17,9 @@
 #include <memory>
 #include <optional>
 
-class QSaveFile;
+namespace Tesserin::Base::Files {
+class OutputFile;
+}
 
 namespace Tesserin::Export::Mesh {
 
@@ -37,6 +40,8 @@ class MeshFileWriter {
 public:
     // `path` must have one of the mesh extensions (see meshFormatForPath).
     explicit MeshFileWriter(const QString& path, const MeshExportOptions& options = {});
+    // Writes `format` whatever the name, as for standard output.
+    MeshFileWriter(const QString& path, MeshFormat format, const MeshExportOptions& options = {});
     ~MeshFileWriter();
     MeshFileWriter(const MeshFileWriter&) = delete;
     MeshFileWriter& operator=(const MeshFileWriter&) = delete;
@@ -51,7 +56,8 @@ public:
     // Why open() or write() failed: the device's error text or a limit of the format.
     const QString& error() const { return failure; }
     const MeshExportSummary& summary() const { return result; }
-    // The OBJ's material file, empty for the other formats.
+    // The OBJ's material file, empty for the other formats and for an OBJ on standard output,
+    // whose materials have nowhere to go.
     QString companionPath() const;
 
 private:
@@ -60,8 +66,8 @@ private:
     QString path;
     std::optional<MeshFormat> format;
     MeshExportOptions options;
-    std::unique_ptr<QSaveFile> output;
-    std::unique_ptr<QSaveFile> companion;
+    std::unique_ptr<Base::Files::OutputFile> output;
+    std::unique_ptr<Base::Files::OutputFile> companion;
     QString failure;
     MeshExportSummary result;
 };

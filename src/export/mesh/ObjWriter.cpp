@@ -6,6 +6,7 @@
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -25,10 +26,20 @@ struct ColorHash {
     }
 };
 
+// A material's values lie from 0 to 1, as glTF and PLY clamp them; a scene colour may lie
+// beyond (a brightness past 1).
+Rgba clamped(const Rgba& color) {
+    Rgba c;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = std::clamp(color[i], 0.0f, 1.0f);
+    return c;
+}
+
 // The materials in order of first use; material n is named "colorN".
 class Materials {
 public:
-    std::size_t indexOf(const Rgba& color) {
+    std::size_t indexOf(const Rgba& sceneColor) {
+        const Rgba color = clamped(sceneColor);
         const auto [at, added] = index.emplace(color, colors.size() + 1);
         if (added)
             colors.push_back(color);
@@ -167,9 +178,13 @@ void writeMaterial(ByteStream& out, std::size_t number, const Rgba& c) {
 QString writeObj(FormatTarget& target) {
     const Scene::Scene& scene = target.scene;
     ByteStream out(target.out);
-    out.text("# Tesserin export\nmtllib ");
-    out.text(target.companionName.toUtf8());
-    out.text("\no Tesserin\n");
+    out.text("# Tesserin export\n");
+    if (target.companion) {
+        out.text("mtllib ");
+        out.text(target.companionName.toUtf8());
+        out.text("\n");
+    }
+    out.text("o Tesserin\n");
 
     Materials materials;
     ObjSink sink(out);
@@ -188,12 +203,17 @@ QString writeObj(FormatTarget& target) {
     if (!out.finish())
         return deviceError(target.out);
 
-    ByteStream mtl(*target.companion);
-    mtl.text("# Tesserin export: one material per colour and alpha\n\n");
-    for (std::size_t i = 0; i < materials.all().size(); ++i)
-        writeMaterial(mtl, i + 1, materials.all()[i]);
-    if (!mtl.finish())
-        return deviceError(*target.companion);
+    if (target.companion) {
+        ByteStream mtl(*target.companion);
+        mtl.text("# Tesserin export: one material per colour and alpha\n\n");
+        for (std::size_t i = 0; i < materials.all().size(); ++i)
+            writeMaterial(mtl, i + 1, materials.all()[i]);
+        if (!mtl.finish())
+            return deviceError(*target.companion);
+    } else {
+        target.summary.warnings << QStringLiteral("the colours were not exported: an OBJ on "
+                                                  "standard output has no material file.");
+    }
 
     const SceneTally counts = tally(scene, target.options.sphereDetail);
     target.summary.triangles = counts.triangles;

@@ -5,6 +5,7 @@
 #include "ByteStream.h"
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
+#include "VertexWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,39 +28,6 @@ Rgba8 toBytes(const Rgba& color) {
     return bytes;
 }
 
-// Turns quads, triangles and segments into the vertices of Derived::vertex(position, normal).
-template <typename Derived> struct VertexShapes {
-    void quad(const Quad& q) {
-        for (const Float3& v : q.vertices)
-            self().vertex(v, q.normal);
-    }
-    void triangle(const Triangle& t) {
-        for (int i = 0; i < 3; ++i)
-            self().vertex(t.vertices[i], t.normals[i]);
-    }
-    // Lines and dots have no surface; their normal is zero.
-    void segment(const Segment& s) {
-        self().vertex(s.from, Float3());
-        self().vertex(s.to, Float3());
-    }
-    void point(const Float3& p) { self().vertex(p, Float3()); }
-
-private:
-    Derived& self() { return static_cast<Derived&>(*this); }
-};
-
-struct VertexSink : VertexShapes<VertexSink> {
-    VertexSink(ByteStream& out) : out(out) {}
-    void vertex(const Float3& p, const Float3& n) {
-        out.putFloat3(p);
-        out.putFloat3(n);
-        out.put(color);
-    }
-
-    ByteStream& out;
-    Rgba8 color{};
-};
-
 #pragma pack(push, 1)
 struct Face {
     std::uint8_t count = 3;
@@ -69,11 +37,36 @@ struct Face {
 static_assert(sizeof(Face) == 13, "a PLY face is a count byte and three indices");
 
 // Keeps the first vertex only.
-struct FirstVertex : VertexShapes<FirstVertex> {
+struct FirstVertex {
     std::optional<Float3> position;
-    void vertex(const Float3& p, const Float3&) {
+    void vertex(const Float3& p) {
         if (!position)
             position = p;
+    }
+    void quad(const Quad& q) { vertex(q.vertices[0]); }
+    void triangle(const Triangle& t) { vertex(t.vertices[0]); }
+    void segment(const Segment& s) { vertex(s.from); }
+    void point(const Float3& p) { vertex(p); }
+};
+
+// Writes the faces or the edges, each element of the file in its own pass.
+struct FaceWriter {
+    ByteStream& out;
+    bool edges = false;
+    std::uint64_t written = 0;
+
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if (edges)
+            return;
+        out.put(Face{3, {a, b, c}});
+        ++written;
+    }
+    void edge(std::uint32_t a, std::uint32_t b) {
+        if (!edges)
+            return;
+        const std::uint32_t two[2] = {a, b};
+        out.put(two);
+        ++written;
     }
 };
 
@@ -128,7 +121,7 @@ QString writePly(FormatTarget& target) {
     header += "end_header\n";
     out.text(header);
 
-    VertexSink sink(out);
+    VertexWriter<Rgba8> sink{out, true};
     if (spare) {
         const Scene::Run& first = scene.runs().front();
         sink.color = toBytes(colorOf(scene, first.kind, 0));
@@ -140,33 +133,23 @@ QString writePly(FormatTarget& target) {
         emitPrimitive(scene, kind, index, detail, scratch, sink);
     });
 
-    // The faces and edges follow the vertices in the same order; only the counts matter.
+    // The faces, then the edges (where there are any), numbered as the vertices were written.
     const std::uint32_t firstVertex = spare ? 1 : 0;
-    std::uint32_t next = firstVertex;
-    forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t) {
-        if (kind == Kind::Sphere) {
-            for (int i = trianglesOf(kind, detail); i > 0; --i, next += 3)
-                out.put(Face{3, {next, next + 1, next + 2}});
-        } else if (kind == Kind::Box || kind == Kind::Mesh) {
-            for (int i = trianglesOf(kind, detail) / 2; i > 0; --i, next += 4) {
-                out.put(Face{3, {next, next + 1, next + 2}});
-                out.put(Face{3, {next, next + 2, next + 3}});
-            }
-        } else {
-            next += kind == Kind::Dot ? 1 : 2 * segmentsOf(kind);
-        }
-    });
-    next = firstVertex;
-    forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t) {
-        if (kind == Kind::Line || kind == Kind::Grid) {
-            for (int i = segmentsOf(kind); i > 0; --i, next += 2) {
-                const std::uint32_t edge[2] = {next, next + 1};
-                out.put(edge);
-            }
-        } else {
-            next += kind == Kind::Dot ? 1 : std::uint32_t(surfaceVerticesOf(kind, detail));
-        }
-    });
+    std::uint64_t elements[2] = {};
+    for (const bool edges : {false, true}) {
+        if (edges && counts.segments == 0)
+            break;
+        FaceWriter faces{out, edges};
+        VertexNumbering<FaceWriter> numbering{faces, firstVertex};
+        forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
+            emitPrimitive(scene, kind, index, detail, scratch, numbering);
+        });
+        elements[edges] = faces.written;
+        if (numbering.next != vertices)
+            return QStringLiteral("the vertices written differ from the header's count.");
+    }
+    if (elements[0] != counts.triangles || elements[1] != counts.segments)
+        return QStringLiteral("the faces or edges written differ from the header's count.");
     if (!out.finish())
         return deviceError(target.out);
 

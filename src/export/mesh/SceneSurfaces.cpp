@@ -4,9 +4,12 @@ namespace Tesserin::Export::Mesh {
 
 namespace {
 
+float dot(const Float3& a, const Float3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 float tripleProduct(const Float3& a, const Float3& b, const Float3& c) {
-    const Float3 n = Float3::cross(a, b);
-    return n.x * c.x + n.y * c.y + n.z * c.z;
+    return dot(Float3::cross(a, b), c);
 }
 
 template <std::size_t N> std::array<Quad, N> turnedInsideOut(std::array<Quad, N> quads) {
@@ -100,6 +103,16 @@ Float3 faceNormal(const Triangle& t) {
     const Float3 n =
         Float3::cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]).normalized();
     return n == Float3() ? t.normals[0] : n;
+}
+
+Float3 halfNormal(const Quad& q, int i, int j, int k) {
+    const Float3* v = q.vertices.data();
+    const Float3 n = Float3::cross(v[j] - v[i], v[k] - v[i]).normalized();
+    // Within rounding of the quad's plane (about a quarter of a degree) the half is flat.
+    constexpr float flat = 1.0f - 1e-5f;
+    if (!n.isFinite() || n == Float3() || dot(n, q.normal) > flat)
+        return q.normal;
+    return n;
 }
 
 } // namespace Tesserin::Export::Mesh

@@ -127,5 +127,9 @@ SceneTally tally(const Scene::Scene& scene, int sphereDetail);
 
 // The face normal of a triangle from its winding.
 Float3 faceNormal(const Triangle& t);
+// The normal of one half of a quad, the triangle of its corners i, j and k. A quad that bends
+// (a twisted mesh band) has a different normal in each half; a flat one keeps the quad's
+// normal in both, as does a half with no area.
+Float3 halfNormal(const Quad& q, int i, int j, int k);
 
 } // namespace Tesserin::Export::Mesh

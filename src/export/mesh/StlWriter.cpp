@@ -22,8 +22,8 @@ struct StlSink {
         out.put(std::uint16_t(0));
     }
     void quad(const Quad& q) {
-        facet(q.normal, q.vertices[0], q.vertices[1], q.vertices[2]);
-        facet(q.normal, q.vertices[0], q.vertices[2], q.vertices[3]);
+        facet(halfNormal(q, 0, 1, 2), q.vertices[0], q.vertices[1], q.vertices[2]);
+        facet(halfNormal(q, 0, 2, 3), q.vertices[0], q.vertices[2], q.vertices[3]);
     }
     void triangle(const Triangle& t) {
         facet(faceNormal(t), t.vertices[0], t.vertices[1], t.vertices[2]);

@@ -24,7 +24,6 @@ class QDropEvent;
 class QFileSystemWatcher;
 class QListWidgetItem;
 class QMenu;
-class QSaveFile;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
@@ -36,6 +35,9 @@ class EngineWidget;
 }
 namespace Tesserin::Base::Exceptions {
 class Exception;
+}
+namespace Tesserin::Base::Files {
+class OutputFile;
 }
 namespace Tesserin::Engine {
 class BuildSink;
@@ -158,7 +160,7 @@ private:
     void warnUnwritable(const QString& path, const QString& reason);
     // Lets `file` be written in place when its folder refuses the temporary file that a safe
     // write needs but the file itself may be written.
-    static void allowDirectWriteIfNeeded(QSaveFile& file);
+    static void allowDirectWriteIfNeeded(Base::Files::OutputFile& file);
     QString displayName(const QString& path) const;
     QString tabTitle(const ScriptTab& tab) const;
     QTextEdit* currentEditor() const;

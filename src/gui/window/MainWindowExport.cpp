@@ -5,6 +5,7 @@
 #include "FolderLookup.h"
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
+#include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ScriptBuild.h"
 #include "export/picture/PictureMetadata.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTextEdit>
@@ -123,11 +124,11 @@ void MainWindow::templateRender(QString fileName) {
 
     // A file export streams into the file as the build runs; the file replaces an old one
     // only when the whole export is on disk.
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<Base::Files::OutputFile> file;
     if (!fileName.isEmpty()) {
-        file = std::make_unique<QSaveFile>(fileName);
+        file = std::make_unique<Base::Files::OutputFile>(fileName);
         allowDirectWriteIfNeeded(*file);
-        if (!file->open(QFile::WriteOnly)) {
+        if (!file->open()) {
             warnUnwritable(fileName, file->errorString());
             return;
         }
@@ -206,19 +207,22 @@ void MainWindow::makeScreenshot() {
     }
 
     // Written whole or not at all: a failed save leaves an earlier picture of that name intact.
-    QSaveFile file(fileName);
-    allowDirectWriteIfNeeded(file);
-    bool saved = !image.isNull() && file.open(QFile::WriteOnly);
+    // Encoded first: some formats seek while they write, which a file written in one pass
+    // (or a FIFO) cannot. A PNG carries the script and seed of the build it shows.
+    QByteArray bytes;
+    bool saved = !image.isNull();
     if (saved && source) {
-        QByteArray bytes;
         QString error;
         saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
-                                               bytes, error) &&
-                file.write(bytes) == bytes.size() && file.commit();
+                                               bytes, error);
     } else if (saved) {
-        QImageWriter writer(&file, extension.toLatin1());
-        saved = writer.write(image) && file.commit();
+        QBuffer buffer(&bytes);
+        saved = buffer.open(QIODevice::WriteOnly) &&
+                QImageWriter(&buffer, extension.toLatin1()).write(image);
     }
+    Base::Files::OutputFile file(fileName);
+    allowDirectWriteIfNeeded(file);
+    saved = saved && file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (saved)
         logInfo(tr("Saved screenshot as: ") + fileName);
     else

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "WindowDialogs.h"
+#include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/VornicHighlighter.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -223,7 +223,7 @@ bool MainWindow::mayReplace(const QString& path, const QString& caption) {
     return dialogs->exec(box) == QMessageBox::Yes;
 }
 
-void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
+void MainWindow::allowDirectWriteIfNeeded(Base::Files::OutputFile& file) {
     // The safe write needs a temporary file beside the target. In a folder the user may not
     // write to, a file they may write to is still theirs to replace: write it in place.
     const QFileInfo target(file.fileName());
@@ -233,9 +233,9 @@ void MainWindow::allowDirectWriteIfNeeded(QSaveFile& file) {
 
 bool MainWindow::writeTextFile(const QString& path, const QString& text) {
     // The old file stays as it is until the new text is complete on disk.
-    QSaveFile file(path);
+    Base::Files::OutputFile file(path);
     allowDirectWriteIfNeeded(file);
-    bool written = file.open(QFile::WriteOnly | QFile::Text);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (written) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QTextStream out(&file);
