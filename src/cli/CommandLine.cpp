@@ -4,6 +4,7 @@
 #include "MeshOutput.h"
 #include "PictureOptions.h"
 #include "PictureRender.h"
+#include "StandardStreams.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
 #include "engine/build/Builder.h"
@@ -196,6 +197,10 @@ bool readScript(const QString& name, QString& text, QString& error) {
     QFile file;
     bool opened = false;
     if (name == QLatin1String("-")) {
+        if (StandardStreams::inputClosed()) {
+            error = QStringLiteral("cannot read the script: standard input is closed.");
+            return false;
+        }
         // Through the descriptor, whose reads wait for the writer, not the stream.
         opened = file.open(fileno(stdin), QIODevice::ReadOnly);
     } else if (QFileInfo(name).isDir()) {
