@@ -2,6 +2,7 @@
 
 #include "ErrorFormat.h"
 #include "MeshOutput.h"
+#include "OutputSpool.h"
 #include "PictureOptions.h"
 #include "PictureRender.h"
 #include "StandardStreams.h"
@@ -308,9 +309,7 @@ int run(const Options& options) {
     if (useTemplate && !outputFile) {
         spool = std::make_unique<QTemporaryFile>();
         if (!spool->open()) {
-            reportError(
-                errorLine(QStringLiteral("<stdout>"),
-                          QStringLiteral("cannot spool the output: ") + spool->errorString()));
+            reportError(spoolErrorLine(spool->errorString()));
             return UsageError;
         }
     }
@@ -371,8 +370,10 @@ int run(const Options& options) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
     } catch (const Export::Template::OutputError& e) {
-        reportError(errorLine(outputFile ? options.output : QStringLiteral("<stdout>"),
-                              QStringLiteral("cannot write the output: ") + e.message()));
+        reportError(outputFile
+                        ? errorLine(options.output,
+                                    QStringLiteral("cannot write the output: ") + e.message())
+                        : spoolErrorLine(e.message()));
         return UsageError;
     } catch (const Exception& e) {
         for (const QString& line :
@@ -401,6 +402,10 @@ int run(const Options& options) {
     if (written)
         written =
             useTemplate ? copyDevice(*spool, standardOutput) : writeText(standardOutput, result);
+    if (useTemplate && spool->error() != QFileDevice::NoError) {
+        reportError(spoolErrorLine(spool->errorString()));
+        return UsageError;
+    }
     if (!written || !standardOutput.flush()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),

@@ -1,5 +1,5 @@
-// tesserin-cli started with its standard streams closed: a clear error, never another
-// descriptor read or written in their place.
+// tesserin-cli started with its standard streams closed or its spool folder refusing
+// writes: a clear error, never another descriptor read or written in their place.
 
 #include "../support/FixtureFile.h"
 
@@ -79,6 +79,22 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(!text.contains("Random seed"));
         QCOMPARE(text.count("\nbox "), 3000);
+    }
+
+    // A spool that runs out of room (here a file size limit, as a full disk would) names
+    // its folder and the reason, and writes nothing to standard output.
+    void failedSpoolNamesItsFolderAndReason() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", dir.path());
+        const Run r = runThroughShell(R"(trap '' XFSZ; ulimit -f 8; exec "$0" -q -t "$1" "$2")",
+                                      {TESSERIN_SOURCE_ROOT "/Misc/data.rendertemplate", script},
+                                      environment);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QString::fromUtf8(r.err),
+                 QStringLiteral("<stdout>: error: cannot spool the output in '%1' (set TMPDIR "
+                                "to choose the folder): File too large\n")
+                     .arg(dir.path()));
     }
 };
 
