@@ -2,6 +2,9 @@
 // Text chunks of PNG files, written and read here rather than through Qt's PNG writer, which
 // stores text as Latin-1: scripts are Unicode, so they go into a zlib-compressed iTXt chunk
 // (UTF-8), and short ASCII texts into plain tEXt chunks.
+// Nor through libpng: it unpacks and keeps every text chunk it meets, whatever its key, and
+// reaches the chunks after the image data only by decoding the image. The reader here walks
+// the chunks, passing over all but the keys asked for, and checks the CRC of those itself.
 
 #include <QByteArray>
 #include <QList>
