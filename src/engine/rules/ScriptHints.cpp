@@ -10,20 +10,33 @@ namespace {
 
 constexpr int closeEnough = 2;
 
-// Edit distance, or closeEnough + 1 once it is certain to be larger than closeEnough. Only
-// the cells within closeEnough of the diagonal are kept: a path through any other cell
-// costs more than closeEnough, so the work and memory grow with the names' length, not with
-// its square.
+// Edit distance, or closeEnough + 1 once it is certain to be larger than closeEnough. The
+// letters both names share at their start and at their end change no distance and are set
+// aside; of the table of the rest only the cells within closeEnough of the diagonal are
+// kept, since a path through any other cell costs more than closeEnough. So the work grows
+// with the names' length, not with its square.
 int editDistance(QStringView a, QStringView b) {
-    if (std::abs(int(a.size()) - int(b.size())) > closeEnough)
-        return closeEnough + 1;
     constexpr int tooFar = closeEnough + 1;
+    if (std::abs(a.size() - b.size()) > closeEnough)
+        return tooFar;
+    if (a.size() > b.size())
+        std::swap(a, b);
+    const qsizetype prefix = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    a = a.sliced(prefix);
+    b = b.sliced(prefix);
+    const qsizetype suffix = std::mismatch(a.rbegin(), a.rend(), b.rbegin()).first - a.rbegin();
+    a.chop(suffix);
+    b.chop(suffix);
+
     constexpr int band = 2 * closeEnough + 1;
+    const QChar* const left = a.data();
+    const QChar* const right = b.data();
+    const qsizetype rightSize = b.size();
     // Cell (i, j) of the full table is at k = j - i + closeEnough of row i.
     std::array<int, band> previous{}, current{};
     for (int k = 0; k < band; ++k) {
         const int j = k - closeEnough;
-        previous[size_t(k)] = j >= 0 && j <= b.size() ? j : tooFar;
+        previous[size_t(k)] = j >= 0 && j <= rightSize ? j : tooFar;
     }
     for (qsizetype i = 1; i <= a.size(); ++i) {
         int rowMinimum = tooFar;
@@ -31,12 +44,14 @@ int editDistance(QStringView a, QStringView b) {
             const qsizetype j = i + k - closeEnough;
             int cell = tooFar;
             if (j == 0) {
-                cell = std::min<qsizetype>(i, tooFar);
-            } else if (j > 0 && j <= b.size()) {
-                const int substitution = previous[size_t(k)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-                const int deletion = k + 1 < band ? previous[size_t(k) + 1] + 1 : tooFar;
-                const int insertion = k > 0 ? current[size_t(k) - 1] + 1 : tooFar;
-                cell = std::min({substitution, deletion, insertion, tooFar});
+                cell = int(std::min<qsizetype>(i, tooFar));
+            } else if (j > 0 && j <= rightSize) {
+                cell = previous[size_t(k)] + (left[i - 1] == right[j - 1] ? 0 : 1);
+                if (k + 1 < band)
+                    cell = std::min(cell, previous[size_t(k) + 1] + 1);
+                if (k > 0)
+                    cell = std::min(cell, current[size_t(k) - 1] + 1);
+                cell = std::min(cell, tooFar);
             }
             current[size_t(k)] = cell;
             rowMinimum = std::min(rowMinimum, cell);
@@ -45,7 +60,7 @@ int editDistance(QStringView a, QStringView b) {
             return tooFar;
         std::swap(previous, current);
     }
-    return previous[size_t(b.size() - a.size() + closeEnough)];
+    return previous[size_t(rightSize - a.size() + closeEnough)];
 }
 
 } // namespace
