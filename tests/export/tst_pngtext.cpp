@@ -87,7 +87,10 @@ private slots:
     void otherKeysArePassedOver() {
         QByteArray damaged = iTXt("Comment", QByteArray(largest * 4, 'a'));
         damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 1);
-        const QByteArray unknown = PngText::chunk("zTXt", QByteArray("Title\0\7junk", 11));
+        const QByteArray unknown =
+            PngText::chunk("zTXt", QByteArray("Title\0\7junk", 11)) +
+            PngText::chunk("tEXt", QByteArray("\0no keyword", 11)) +
+            PngText::chunk("tEXt", QByteArray(100, 'k') + QByteArray("\0too long", 9));
         const Reading r =
             read(pngAround(damaged + unknown + damaged + iTXt("Vornic-Script", "box")));
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -112,8 +115,6 @@ private slots:
             << pngAround(iTXt("Vornic-Script", "box", 1, 8)) << unknownMethod;
         QTest::newRow("iTXt with an unknown flag") << pngAround(iTXt("Vornic-Script", "box", 2))
                                                    << "a text chunk of the PNG file is broken.";
-        QTest::newRow("no keyword") << pngAround(PngText::chunk("tEXt", QByteArray("\0box", 4)))
-                                    << "a text chunk of the PNG file is broken.";
         QTest::newRow("the script twice")
             << pngAround(iTXt("Vornic-Script", "box"), iTXt("Vornic-Script", "sphere"))
             << "the PNG file carries the text 'Vornic-Script' more than once.";

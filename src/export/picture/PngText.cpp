@@ -168,11 +168,11 @@ private:
         QByteArray data = png.read(std::min<qint64>(length, longestKeyword + 1));
         if (data.size() != std::min<qint64>(length, longestKeyword + 1))
             return fail(cutShort(), error);
+        // A chunk without a keyword of 1 to 79 letters holds none of the keys asked for, and
+        // is passed over like the others.
         const qsizetype keyEnd = data.indexOf('\0');
-        if (keyEnd < 1)
-            return fail(broken(), error);
         const QString key = QString::fromLatin1(data.left(keyEnd));
-        if (!keys.contains(key))
+        if (keyEnd < 1 || !keys.contains(key))
             return skip(length - data.size() + 4) || fail(cutShort(), error);
         if (length > largest)
             return fail(tooLarge(), error);
