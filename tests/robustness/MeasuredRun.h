@@ -29,10 +29,10 @@ struct MeasuredRun {
 };
 
 // Runs `program` with `arguments`, standard input from /dev/null and standard error kept,
-// in this process's environment without the variables named in `unset`. A child still
-// running after `runawayMs` is killed.
+// in this process's environment without the variables named in `unset` and with the
+// "NAME=value" settings of `set`. A child still running after `runawayMs` is killed.
 inline MeasuredRun runMeasured(const QString& program, const QStringList& arguments,
-                               const QStringList& unset, qint64 runawayMs) {
+                               const QStringList& unset, const QStringList& set, qint64 runawayMs) {
     MeasuredRun run;
     QTemporaryFile errors;
     if (!errors.open())
@@ -44,12 +44,20 @@ inline MeasuredRun runMeasured(const QString& program, const QStringList& argume
     for (QByteArray& bytes : argumentBytes)
         argv.push_back(bytes.data());
     argv.push_back(nullptr);
+    QStringList left = unset;
+    std::vector<QByteArray> settings;
+    for (const QString& setting : set) {
+        left.append(setting.section(QLatin1Char('='), 0, 0));
+        settings.push_back(setting.toLocal8Bit());
+    }
     std::vector<char*> envp;
     for (char** variable = environ; *variable; ++variable) {
         const QByteArray name = QByteArray(*variable).split('=').first();
-        if (!unset.contains(QString::fromLocal8Bit(name)))
+        if (!left.contains(QString::fromLocal8Bit(name)))
             envp.push_back(*variable);
     }
+    for (QByteArray& setting : settings)
+        envp.push_back(setting.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
