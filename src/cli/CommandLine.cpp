@@ -3,8 +3,10 @@
 #include "ErrorFormat.h"
 #include "MeshOutput.h"
 #include "OutputChoice.h"
+#include "OutputSpool.h"
 #include "PictureOptions.h"
 #include "PictureRender.h"
+#include "StandardStreams.h"
 #include "base/exceptions/Exception.h"
 #include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
@@ -206,6 +208,10 @@ bool readScript(const QString& name, QString& text, QString& error) {
     QFile file;
     bool opened = false;
     if (name == QLatin1String("-")) {
+        if (StandardStreams::inputClosed()) {
+            error = QStringLiteral("cannot read the script: standard input is closed.");
+            return false;
+        }
         // Through the descriptor, whose reads wait for the writer, not the stream.
         opened = file.open(fileno(stdin), QIODevice::ReadOnly);
     } else if (QFileInfo(name).isDir()) {
@@ -316,9 +322,7 @@ int run(const Options& options) {
     if (useTemplate && !outputFile) {
         spool = std::make_unique<QTemporaryFile>();
         if (!spool->open()) {
-            reportError(
-                errorLine(QStringLiteral("<stdout>"),
-                          QStringLiteral("cannot spool the output: ") + spool->errorString()));
+            reportError(spoolErrorLine(spool->errorString()));
             return UsageError;
         }
     }
@@ -368,8 +372,9 @@ int run(const Options& options) {
         reportError(errorLine(options.templateFile, e.message()));
         return BuildFailed;
     } catch (const Export::Template::OutputError& e) {
-        reportError(errorLine(outputFile ? output : QStringLiteral("<stdout>"),
-                              QStringLiteral("cannot write the output: ") + e.message()));
+        reportError(outputFile ? errorLine(output, QStringLiteral("cannot write the output: ") +
+                                                       e.message())
+                               : spoolErrorLine(e.message()));
         return UsageError;
     } catch (const Exception& e) {
         for (const QString& line :
@@ -398,6 +403,10 @@ int run(const Options& options) {
     if (written)
         written =
             useTemplate ? copyDevice(*spool, standardOutput) : writeText(standardOutput, result);
+    if (useTemplate && spool->error() != QFileDevice::NoError) {
+        reportError(spoolErrorLine(spool->errorString()));
+        return UsageError;
+    }
     if (!written || !standardOutput.commit()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),

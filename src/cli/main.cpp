@@ -2,10 +2,12 @@
 // QGuiApplication, so that it runs on machines without a display.
 
 #include "CommandLine.h"
+#include "StandardStreams.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    Tesserin::Cli::StandardStreams::holdClosedDescriptors();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tesserin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSERIN_VERSION));

@@ -23,11 +23,24 @@ QByteArray readFile(const QString& name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A PNG chunk as a file holds it (the CRC is left zero: the reader does not need it).
+// The CRC-32 of PNG chunks, bit by bit.
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG chunk as a file holds it.
 QByteArray pngChunk(const char* type, const QByteArray& data) {
     QByteArray out(4, '\0');
     qToBigEndian<quint32>(quint32(data.size()), out.data());
-    return out + QByteArray(type, 4) + data + QByteArray(4, '\0');
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(QByteArray(type, 4) + data), crc.data());
+    return out + QByteArray(type, 4) + data + crc;
 }
 
 // The signature and header chunk of a real PNG file, then `chunks`, then the end.
@@ -183,9 +196,13 @@ private slots:
 
         const QString source = path("source.png");
         QVERIFY(!render({write("source.vn", "box\n")}, source).isNull());
+        // The hash changed by a tool that writes a sound chunk.
         QByteArray tampered = readFile(source);
-        const qsizetype hash = tampered.indexOf("Script-SHA256") + 14;
-        tampered[hash] = tampered[hash] == '0' ? '1' : '0';
+        const qsizetype hashChunk = tampered.indexOf("tEXtScript-SHA256") - 4;
+        const qsizetype hashLength = qFromBigEndian<quint32>(tampered.constData() + hashChunk);
+        QByteArray hashText = tampered.mid(hashChunk + 8, hashLength);
+        hashText[14] = hashText[14] == '0' ? '1' : '0';
+        tampered.replace(hashChunk, hashLength + 12, pngChunk("tEXt", hashText));
         write("tampered.png", tampered);
 
         // 70 MiB of one letter, packed into a few kilobytes.

@@ -4,13 +4,18 @@
 
 #include "base/exceptions/Exception.h"
 #include "engine/build/ObjectCounter.h"
+#include "export/picture/PictureMetadata.h"
+#include "export/picture/PngText.h"
 #include "export/template/TemplateExporter.h"
 
+#include "../support/FixtureFile.h"
 #include "../support/LogRecorder.h"
 #include "../support/Pipeline.h"
+#include "MeasuredRun.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -131,10 +136,31 @@ QString typicalScript() {
 }
 
 using ScriptMaker = std::function<QString()>;
+using FileMaker = std::function<QByteArray()>;
+
+// A 1x1 PNG file with `texts` (whole chunks) before its image data.
+QByteArray pngWithTexts(const QByteArray& texts) {
+    using Export::Picture::PngText::chunk;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13)) + texts +
+           chunk("IDAT", QByteArray::fromHex("789c63606060000000040001")) +
+           chunk("IEND", QByteArray());
+}
+
+// `count` compressed texts under `key`, each unpacking to `bytes` letters.
+QByteArray packedTexts(const char* key, int count, qsizetype bytes) {
+    const QByteArray text =
+        QByteArray(key) + QByteArray("\0\0", 2) + qCompress(QByteArray(bytes, 'a'), 9).mid(4);
+    QByteArray texts;
+    for (int i = 0; i < count; ++i)
+        texts += Export::Picture::PngText::chunk("zTXt", text);
+    return texts;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(ScriptMaker)
+Q_DECLARE_METATYPE(FileMaker)
 
 class TestHostile : public QObject {
     Q_OBJECT
@@ -206,6 +232,12 @@ private slots:
             << text("rule r { box")
             << "A rule definition must end with a right bracket. Found: #END#";
         QTest::newRow("binary garbage") << ScriptMaker(binaryGarbage) << QString();
+        // "did you mean" compares the call with every rule name: a table of every pair of
+        // letters takes minutes for these.
+        QTest::newRow("a call of a 300000-letter name next to its near twin") << ScriptMaker([] {
+            const QString stem(299'999, QLatin1Char('a'));
+            return "rule " + stem + "b { box }\n" + stem + "c\n";
+        }) << "Unable to resolve rule: " + QString(299'999, QLatin1Char('a')) + "c";
     }
     void scriptEndsWithAClearMessage() {
         QFETCH(ScriptMaker, script);
@@ -217,6 +249,7 @@ private slots:
         const PeakMemoryProbe memory;
         timer.start();
         const Outcome outcome = run(text, renderer);
+        qInfo("%lld ms, growth %ld KiB", timer.elapsed(), memory.growthKb());
         QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(memory.growthKb() < memoryBoundKb, qPrintable(QString::number(memory.growthKb())));
         if (message.isEmpty()) // any clear ending will do
@@ -271,6 +304,132 @@ private slots:
                      qPrintable(
                          QStringLiteral("%1 KiB for a %2 KiB script").arg(growthKb).arg(scriptKb)));
     }
+
+    // Pictures handed to --script-from: only the texts the program uses are unpacked, and
+    // those only up to the largest script. `memoryKb` bounds the growth of the resident set.
+    void pictureSourceIsReadInBoundedMemory_data() {
+        QTest::addColumn<FileMaker>("picture");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<long>("memoryKb");
+        constexpr qsizetype mib = 1024 * 1024;
+        QTest::newRow("20 texts of another key, each unpacking to 64 MiB")
+            << FileMaker([] { return pngWithTexts(packedTexts("Comment", 20, 64 * mib)); })
+            << "the picture carries no Vornic script." << 64L * 1024;
+        QTest::newRow("20 scripts, each unpacking to 60 MiB")
+            << FileMaker([] { return pngWithTexts(packedTexts("Vornic-Script", 20, 60 * mib)); })
+            << "cannot read the picture: the PNG file carries the text 'Vornic-Script' more "
+               "than once."
+            << 512L * 1024;
+        QTest::newRow("a script unpacking to 256 MiB")
+            << FileMaker([] { return pngWithTexts(packedTexts("Vornic-Script", 1, 256 * mib)); })
+            << "cannot read the picture: the text 'Vornic-Script' of the PNG file cannot be "
+               "unpacked, or is larger than 64 MiB."
+            << 512L * 1024;
+        QTest::newRow("200000 small texts of other keys") << FileMaker([] {
+            QByteArray texts;
+            for (int i = 0; i < 200'000; ++i)
+                texts +=
+                    Export::Picture::PngText::chunk("tEXt", QByteArray("Comment\0a few words", 19));
+            return pngWithTexts(texts);
+        }) << "the picture carries no Vornic script." << 64L * 1024;
+    }
+    void pictureSourceIsReadInBoundedMemory() {
+        QFETCH(FileMaker, picture);
+        QFETCH(QString, message);
+        QFETCH(long, memoryKb);
+        QTemporaryDir dir;
+        const QString file = writeFixture(dir.filePath("picture.png"), picture());
+        QString script;
+        QString error;
+        QElapsedTimer timer;
+        const PeakMemoryProbe memory;
+        timer.start();
+        const bool read = Export::Picture::readSource(file, script, error);
+        const long growthKb = memory.growthKb();
+        qInfo("%lld ms, growth %ld KiB", timer.elapsed(), growthKb);
+        QVERIFY2(timer.elapsed() < timeBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(growthKb < memoryKb, qPrintable(QString::number(growthKb)));
+        QVERIFY(!read);
+        QCOMPARE(error, message);
+    }
+
+#ifdef TESSERIN_CLI
+    // Picture options given to tesserin-cli: each ends with a clear message or the picture,
+    // within `memoryKb` of peak resident set for the whole program.
+    void pictureOptionsEndClearly_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // in standard error
+        QTest::addColumn<long>("memoryKb");
+        constexpr long small = 256L * 1024;
+        const QString notAField = "has a '%' that is not a number field like %d or %04d";
+        QTest::newRow("the largest picture taken")
+            << QStringList{"--size", "16384x8192", "--samples", "0", "-o", "big.png"} << 0
+            << QString() << 2560L * 1024;
+        QTest::newRow("the largest side with the most samples")
+            << QStringList{"--size", "16384x16384", "--samples", "64", "-o", "big.png"} << 2
+            << "needs more memory than a picture may take" << small;
+        QTest::newRow("a side past any int")
+            << QStringList{"--size", "99999999999x1", "-o", "big.png"} << 2
+            << "the size must be WIDTHxHEIGHT, each 1 to 16384" << small;
+        QTest::newRow("samples past any int")
+            << QStringList{"--samples", "4294967297", "-o", "a.png"} << 2
+            << "the samples must be 0 to 64" << small;
+        QTest::newRow("every int as a seed")
+            << QStringList{"--seeds", "-2147483648-2147483647", "-o", "s%d.png"} << 2
+            << "a run renders at most 100000 seeds." << small;
+        QTest::newRow("seeds past any int")
+            << QStringList{"--seeds", "1-9999999999", "-o", "s%d.png"} << 2
+            << "the seeds must be a range FIRST-LAST" << small;
+        QTest::newRow("turntable frames past any int")
+            << QStringList{"--turntable", "2147483648", "-o", "t%d.png"} << 2
+            << "the turntable frames must be 1 to 100000" << small;
+        QTest::newRow("a number field as wide as an int")
+            << QStringList{"--turntable", "2", "-o", "t%2147483647d.png"} << 2 << notAField
+            << small;
+        QTest::newRow("a width in Arabic-Indic digits")
+            << QStringList{"--turntable", "2", "-o", QString::fromUtf8("t%\u0663d.png")} << 2
+            << notAField << small;
+        QTest::newRow("jobs past the most")
+            << QStringList{"--seeds", "1-2", "--jobs", "100000", "-o", "j%d.png"} << 2
+            << "the jobs must be 1 to 1024" << small;
+        QTest::newRow("a view name of 100000 letters")
+            << QStringList{"--view", QString(100'000, 'x'), "-o", "v.png"} << 2
+            << "the view must be one of" << small;
+        QTest::newRow("a format of 100000 letters")
+            << QStringList{"--format", QString(100'000, 'x'), "-o", "f"} << 2 << "cannot write"
+            << small;
+    }
+    void pictureOptionsEndClearly() {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(long, memoryKb);
+        QTemporaryDir dir;
+        const QString script = writeFixture(dir.filePath("boxes.vn"), "3 * { x 1 } box\n");
+        // Output names are made in the scratch folder.
+        const qsizetype output = options.indexOf("-o") + 1;
+        options[output] = dir.filePath(options[output]);
+        // The kernel counts the resident set of this process as it starts the child in the
+        // child's peak, so the peak can only be overstated; the probe makes that this
+        // process's present resident set rather than its lifetime peak.
+        const PeakMemoryProbe resetPeak;
+        // The GL driver leaks a little at exit, in code that is not ours.
+        const QStringList sanitizerSettings =
+            underAddressSanitizer ? QStringList{"ASAN_OPTIONS=detect_leaks=0"} : QStringList();
+        const MeasuredRun run = runMeasured(
+            QStringLiteral(TESSERIN_CLI), QStringList{"-q"} + options + QStringList{script},
+            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, sanitizerSettings, timeBoundMs);
+        qInfo("%lld ms, peak %ld KiB", run.elapsedMs, run.peakKb);
+        QVERIFY2(run.elapsedMs < timeBoundMs, qPrintable(QString::number(run.elapsedMs)));
+        // The sanitizer's shadow memory is no part of the program's own.
+        if (!underAddressSanitizer)
+            QVERIFY2(run.peakKb < memoryKb, qPrintable(QString::number(run.peakKb)));
+        QVERIFY2(run.exitCode == exitCode, run.err.right(600).constData());
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.right(600).constData());
+    }
+
+#endif
 
     void templateWithAnEntityBombIsRefused() {
         QTemporaryFile file;

@@ -1,7 +1,8 @@
 #include "ScriptHints.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <cstdlib>
 
 namespace Tesserin::Engine::Hints {
 
@@ -9,26 +10,57 @@ namespace {
 
 constexpr int closeEnough = 2;
 
-// Edit distance, or closeEnough + 1 once it is certain to be larger than closeEnough.
+// Edit distance, or closeEnough + 1 once it is certain to be larger than closeEnough. The
+// letters both names share at their start and at their end change no distance and are set
+// aside; of the table of the rest only the cells within closeEnough of the diagonal are
+// kept, since a path through any other cell costs more than closeEnough. So the work grows
+// with the names' length, not with its square.
 int editDistance(QStringView a, QStringView b) {
-    if (std::abs(int(a.size()) - int(b.size())) > closeEnough)
-        return closeEnough + 1;
-    std::vector<int> previous(size_t(b.size()) + 1), current(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
+    constexpr int tooFar = closeEnough + 1;
+    if (std::abs(a.size() - b.size()) > closeEnough)
+        return tooFar;
+    if (a.size() > b.size())
+        std::swap(a, b);
+    const qsizetype prefix = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    a = a.sliced(prefix);
+    b = b.sliced(prefix);
+    const qsizetype suffix = std::mismatch(a.rbegin(), a.rend(), b.rbegin()).first - a.rbegin();
+    a.chop(suffix);
+    b.chop(suffix);
+
+    constexpr int band = 2 * closeEnough + 1;
+    const QChar* const left = a.data();
+    const QChar* const right = b.data();
+    const qsizetype rightSize = b.size();
+    // Cell (i, j) of the full table is at k = j - i + closeEnough of row i.
+    std::array<int, band> previous{}, current{};
+    for (int k = 0; k < band; ++k) {
+        const int j = k - closeEnough;
+        previous[size_t(k)] = j >= 0 && j <= rightSize ? j : tooFar;
+    }
     for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = int(i);
-        int rowMinimum = current[0];
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-            rowMinimum = std::min(rowMinimum, current[j]);
+        int rowMinimum = tooFar;
+        for (int k = 0; k < band; ++k) {
+            const qsizetype j = i + k - closeEnough;
+            int cell = tooFar;
+            if (j == 0) {
+                cell = int(std::min<qsizetype>(i, tooFar));
+            } else if (j > 0 && j <= rightSize) {
+                cell = previous[size_t(k)] + (left[i - 1] == right[j - 1] ? 0 : 1);
+                if (k + 1 < band)
+                    cell = std::min(cell, previous[size_t(k) + 1] + 1);
+                if (k > 0)
+                    cell = std::min(cell, current[size_t(k) - 1] + 1);
+                cell = std::min(cell, tooFar);
+            }
+            current[size_t(k)] = cell;
+            rowMinimum = std::min(rowMinimum, cell);
         }
         if (rowMinimum > closeEnough)
-            return closeEnough + 1;
+            return tooFar;
         std::swap(previous, current);
     }
-    return previous[size_t(b.size())];
+    return previous[size_t(rightSize - a.size() + closeEnough)];
 }
 
 } // namespace

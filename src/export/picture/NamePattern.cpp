@@ -6,6 +6,11 @@ namespace {
 
 constexpr int widestField = 32;
 
+// Only ASCII digits make a width: other scripts' digits would be taken by QChar::isDigit.
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 } // namespace
 
 bool NamePattern::parse(const QString& pattern, QString& error) {
@@ -32,8 +37,8 @@ bool NamePattern::parse(const QString& pattern, QString& error) {
             ++at;
         }
         int fieldWidth = 0;
-        while (at < pattern.size() && pattern[at].isDigit() && fieldWidth <= widestField)
-            fieldWidth = fieldWidth * 10 + pattern[at++].digitValue();
+        while (at < pattern.size() && isAsciiDigit(pattern[at]) && fieldWidth <= widestField)
+            fieldWidth = fieldWidth * 10 + (pattern[at++].unicode() - '0');
         if (at >= pattern.size() || pattern[at] != QLatin1Char('d') || fieldWidth > widestField) {
             error = QStringLiteral("the output name '") + pattern +
                     QStringLiteral("' has a '%' that is not a number field like %d or %04d "

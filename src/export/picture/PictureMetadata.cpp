@@ -14,8 +14,8 @@ namespace Tesserin::Export::Picture {
 
 namespace {
 
-// As large as the scripts tesserin-cli reads.
-constexpr qsizetype largestScript = 64 * 1024 * 1024;
+// As large as the scripts tesserin-cli reads, with room for the script's hash.
+constexpr qsizetype largestTexts = 64 * 1024 * 1024 + 1024;
 
 QString key(const char* name) {
     return QString::fromLatin1(name);
@@ -67,7 +67,8 @@ bool readSource(const QString& pictureFile, QString& script, QString& error) {
     }
     PngText::Entries texts;
     QString reason;
-    if (!PngText::read(file, texts, largestScript, reason)) {
+    const QStringList keys = {key(PictureKeys::script), key(PictureKeys::scriptHash)};
+    if (!PngText::read(file, keys, largestTexts, texts, reason)) {
         error = QStringLiteral("cannot read the picture: ") + reason;
         return false;
     }
