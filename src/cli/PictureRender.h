@@ -23,5 +23,7 @@ struct PictureJob {
 // Renders what `job` asks for and returns the exit status. No picture file is left half
 // written; a failure before drawing (no EGL, no GL, a script error) writes none.
 int renderPictures(const PictureJob& job);
+// The same with the path tracer, for one seed.
+int renderTraced(const PictureJob& job);
 
 } // namespace Tesserin::Cli
