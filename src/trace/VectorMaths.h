@@ -31,9 +31,10 @@ inline float largestMagnitude(const Float3& a) {
     return std::max(std::fabs(a.x), std::max(std::fabs(a.y), std::fabs(a.z)));
 }
 
-// Two unit vectors that make a right-handed frame with the unit vector n.
+// Two unit vectors that make a right-handed frame with the unit vector n. A zero of either
+// sign gives the same frame, so that a mirrored box's normals sample as the plain box's do.
 inline void frameAround(const Float3& n, Float3& t, Float3& b) {
-    const float sign = std::copysign(1.0f, n.z);
+    const float sign = n.z >= 0.0f ? 1.0f : -1.0f;
     const float a = -1.0f / (sign + n.z);
     const float c = n.x * n.y * a;
     t = {1.0f + sign * n.x * n.x * a, sign * c, -sign * n.x};
