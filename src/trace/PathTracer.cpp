@@ -108,9 +108,33 @@ Float3 PathTracer::sampleSun(SampleRandom& random) const {
         .normalized();
 }
 
-float PathTracer::transmittance(Float3 origin, const Float3& direction,
-                                SampleRandom& random) const {
-    (void)random;
+bool PathTracer::blocked(const Float3& origin, const Float3& direction) const {
+    if (lights.ground && dot(direction, lights.up) < 0.0f &&
+        dot(origin, lights.up) > lights.groundHeight)
+        return true;
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRay ray;
+    ray.org_x = origin.x;
+    ray.org_y = origin.y;
+    ray.org_z = origin.z;
+    ray.dir_x = direction.x;
+    ray.dir_y = direction.y;
+    ray.dir_z = direction.z;
+    ray.tnear = 0.0f;
+    ray.tfar = std::numeric_limits<float>::infinity();
+    ray.time = 0.0f;
+    ray.mask = ~0u;
+    ray.id = 0;
+    ray.flags = 0;
+    rtcOccluded1(scene.handle(), &context, &ray);
+    return ray.tfar < 0.0f;
+}
+
+float PathTracer::transmittance(Float3 origin, const Float3& direction) const {
+    // Opaque scenes need only know whether anything is in the way.
+    if (lights.clay || !scene.hasTranslucency())
+        return blocked(origin, direction) ? 0.0f : 1.0f;
     float through = 1.0f;
     for (int layer = 0; layer < mostLayers; ++layer) {
         Hit hit;
@@ -175,7 +199,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
             const Float3 toSun = sampleSun(random);
             const float cosine = dot(hit.normal, toSun);
             if (cosine > 0.0f) {
-                const float through = transmittance(start, toSun, random);
+                const float through = transmittance(start, toSun);
                 if (through > 0.0f)
                     light += times(weight, albedo) * (lights.sunIrradiance * cosine * through / pi);
             }

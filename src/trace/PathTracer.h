@@ -53,7 +53,9 @@ private:
     };
     bool nearest(const Float3& origin, const Float3& direction, float tFar, Hit& hit) const;
     // The fraction of the sun's light that reaches `origin` along `direction`.
-    float transmittance(Float3 origin, const Float3& direction, SampleRandom& random) const;
+    float transmittance(Float3 origin, const Float3& direction) const;
+    // Whether anything at all lies along the ray.
+    bool blocked(const Float3& origin, const Float3& direction) const;
     Float3 sampleSun(SampleRandom& random) const;
 
     const TraceScene& scene;

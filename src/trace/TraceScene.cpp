@@ -84,6 +84,16 @@ bool TraceScene::build(QString& error) {
     if (!(lineRadius > 0.0f))
         lineRadius = thinness;
 
+    auto anyTranslucent = [](const auto& records) {
+        for (const auto& record : records)
+            if (record.color[3] < 1.0f)
+                return true;
+        return false;
+    };
+    translucent = anyTranslucent(scene.boxes()) || anyTranslucent(scene.spheres()) ||
+                  anyTranslucent(scene.meshes()) || anyTranslucent(scene.lines()) ||
+                  anyTranslucent(scene.grids()) || anyTranslucent(scene.dots());
+
     embreeScene = rtcNewScene(device);
     rtcSetSceneBuildQuality(embreeScene, RTC_BUILD_QUALITY_MEDIUM);
     rtcSetSceneFlags(embreeScene, RTC_SCENE_FLAG_ROBUST);

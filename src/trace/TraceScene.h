@@ -29,6 +29,8 @@ public:
     const Scene::Rgba& colour(unsigned geomID, unsigned primID) const;
     // The radius of lines, grid edges and dots: thin against the whole structure.
     float thinRadius() const { return lineRadius; }
+    // Whether any primitive lets light through (alpha below 1).
+    bool hasTranslucency() const { return translucent; }
     // The seconds the acceleration structure took.
     double buildSeconds() const { return seconds; }
 
@@ -44,6 +46,7 @@ private:
     RTCDevice device;
     RTCScene embreeScene = nullptr;
     float lineRadius = 0.0f;
+    bool translucent = false;
     double seconds = 0.0;
 };
 
