@@ -82,6 +82,8 @@ Float3 around(const FinalPicture& picture, const Camera& camera, const Float3& p
 
 } // namespace
 
+Q_DECLARE_METATYPE(BoxRecord)
+
 class TestFinalPicture : public QObject {
     Q_OBJECT
 
@@ -243,8 +245,6 @@ private slots:
         QCOMPARE(nothing->image().pixel(2, 2), qRgb(255, 255, 255));
     }
 };
-
-Q_DECLARE_METATYPE(BoxRecord)
 
 QTEST_GUILESS_MAIN(TestFinalPicture)
 #include "tst_finalpicture.moc"
