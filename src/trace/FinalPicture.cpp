@@ -9,7 +9,6 @@
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
-#include <tbb/task_scheduler_observer.h>
 
 #include <pmmintrin.h>
 #include <xmmintrin.h>
@@ -25,7 +24,8 @@ namespace {
 constexpr int tileSide = 16;
 constexpr double pi = 3.14159265358979323846;
 
-// Embree wants denormals flushed in every thread that traces or builds.
+// Embree wants denormals flushed in every thread that traces: each piece of work sets the
+// mode of the worker it runs on, and gives the worker back its own mode after.
 class DenormalsFlushed {
 public:
     DenormalsFlushed() : mode(_mm_getcsr()) {
@@ -38,19 +38,6 @@ public:
 
 private:
     unsigned mode;
-};
-
-// Flushes denormals in each worker as it joins the arena.
-class WorkerSetup : public tbb::task_scheduler_observer {
-public:
-    explicit WorkerSetup(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
-        observe(true);
-    }
-    ~WorkerSetup() override { observe(false); }
-    void on_scheduler_entry(bool) override {
-        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-        _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-    }
 };
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
@@ -95,8 +82,7 @@ class EmbreePicture final : public FinalPicture {
 public:
     EmbreePicture(const Scene::Scene& scene_, const TraceSettings& settings_)
         : scene(scene_), settings(settings_),
-          arena(settings_.threads > 0 ? settings_.threads : tbb::info::default_concurrency()),
-          workers(arena) {}
+          arena(settings_.threads > 0 ? settings_.threads : tbb::info::default_concurrency()) {}
 
     bool build(QString& error) {
         arena.execute([&] {
@@ -148,6 +134,7 @@ public:
             DenormalsFlushed flushed;
             tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
                               [&](const tbb::blocked_range<int>& range) {
+                                  DenormalsFlushed worker;
                                   for (int tile = range.begin(); tile < range.end(); ++tile)
                                       traceTile(tracer, tile % across, tile / across, first, count);
                               });
@@ -242,7 +229,6 @@ private:
     const Scene::Scene& scene;
     TraceSettings settings;
     tbb::task_arena arena;
-    WorkerSetup workers;
     std::unique_ptr<TraceScene> traced;
     WorldLights lights;
     Float3 nearCorner, nearRight, nearDown, farCorner, farRight, farDown;
