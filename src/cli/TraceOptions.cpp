@@ -146,6 +146,9 @@ QString readTraceOptions(const QCommandLineParser& parser, bool picture, const Q
                        QStringLiteral("0.001 to %1 seconds").arg(longestTime), options.seconds))
              .isEmpty())
         return error;
+    // A time alone traces as many samples as fit in it.
+    if (options.seconds > 0.0 && !parser.isSet(option("spp")))
+        options.samples = Trace::mostSamples;
     if (!(error = whole("threads", 1, mostThreads, s.threads)).isEmpty())
         return error;
     if (!(error = read("sun-size", 0.0, 90.0, QStringLiteral("0 to 90 degrees"), s.sunSize))

@@ -83,11 +83,18 @@ private slots:
 
     void runsOfPicturesTrace() {
         Run r = run({QStringLiteral("--renderer"), QStringLiteral("trace"), QStringLiteral("-q"),
-                     QStringLiteral("--size"), QStringLiteral("16x12"), QStringLiteral("--time"),
-                     QStringLiteral("0.05"), QStringLiteral("--seeds"), QStringLiteral("3-4"),
+                     QStringLiteral("--size"), QStringLiteral("8x6"), QStringLiteral("--time"),
+                     QStringLiteral("0.2"), QStringLiteral("--seeds"), QStringLiteral("3-4"),
                      QStringLiteral("-o"), path("seed-%d.png"), script});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(QFile::exists(path("seed-3.png")) && QFile::exists(path("seed-4.png")));
+        // A time alone is not held to the default samples.
+        const QString settings =
+            textOf(path("seed-3.png"), Tesserin::Export::Picture::PictureKeys::rendererSettings);
+        QVERIFY2(
+            settings.section(QStringLiteral("--spp "), 1).section(QLatin1Char(' '), 0, 0).toInt() >
+                64,
+            qPrintable(settings));
         r = run({QStringLiteral("--renderer"), QStringLiteral("trace"), QStringLiteral("-q"),
                  QStringLiteral("--size"), QStringLiteral("16x12"), QStringLiteral("--spp"),
                  QStringLiteral("1"), QStringLiteral("--turntable"), QStringLiteral("2"),
