@@ -78,7 +78,7 @@ std::unique_ptr<FinalPicture> prepared(const Scene& scene, int threads = 0) {
 // accumulation buffer.
 void Build(benchmark::State& state) {
     const Scene& scene = lattice(int(state.range(0)));
-    double built = 0.0, grown = -1.0;
+    double built = 0.0, grown = -1.0, held = 0.0, peak = 0.0;
     for (auto _ : state) {
         const long long base = PeakMemory::startMeasure();
         std::unique_ptr<FinalPicture> picture = prepared(scene);
@@ -87,11 +87,16 @@ void Build(benchmark::State& state) {
             return;
         }
         built = picture->buildSeconds();
+        held = double(picture->structureBytes());
+        peak = double(picture->structurePeakBytes());
         if (grown < 0.0)
             grown = PeakMemory::peakGrowth(base) - double(pictureWidth) * pictureHeight * 12.0;
     }
     state.counters["build_s"] = built;
     state.counters["bytes_per_box"] = grown / double(scene.count());
+    // What Embree says it holds (its callback leaves out the geometry objects).
+    state.counters["embree_B_per_box"] = held / double(scene.count());
+    state.counters["embree_peak_B_per_box"] = peak / double(scene.count());
 }
 
 // Samples a pixel on a prepared picture: state.range(1) each, all cores.

@@ -164,6 +164,8 @@ public:
     }
 
     double buildSeconds() const override { return traced->buildSeconds(); }
+    qint64 structureBytes() const override { return traced->embreeBytes(); }
+    qint64 structurePeakBytes() const override { return traced->embreePeakBytes(); }
 
 private:
     WorldLights worldLights(const Matrix3& toWorld, const Float3& background) const {

@@ -49,6 +49,9 @@ public:
     virtual QImage image() const = 0;
     // The seconds the acceleration structure took to build.
     virtual double buildSeconds() const = 0;
+    // The bytes Embree reports it holds for the scene, and its peak while building.
+    virtual qint64 structureBytes() const = 0;
+    virtual qint64 structurePeakBytes() const = 0;
 };
 
 } // namespace Tesserin::Trace

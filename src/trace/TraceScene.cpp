@@ -48,7 +48,19 @@ std::unique_ptr<TraceScene> TraceScene::create(const Scene::Scene& scene, QStrin
 }
 
 TraceScene::TraceScene(const Scene::Scene& scene_, RTCDevice device_)
-    : scene(scene_), device(device_) {}
+    : scene(scene_), device(device_) {
+    rtcSetDeviceMemoryMonitorFunction(
+        device,
+        [](void* self, ssize_t bytes, bool) {
+            auto* traced = static_cast<TraceScene*>(self);
+            const std::int64_t now = traced->heldBytes += bytes;
+            std::int64_t peak = traced->peakBytes.load();
+            while (now > peak && !traced->peakBytes.compare_exchange_weak(peak, now)) {
+            }
+            return true;
+        },
+        this);
+}
 
 TraceScene::~TraceScene() {
     if (embreeScene)

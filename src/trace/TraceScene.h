@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,10 @@ public:
     float thinRadius() const { return lineRadius; }
     // Whether any primitive lets light through (alpha below 1).
     bool hasTranslucency() const { return translucent; }
+    // The bytes Embree holds for the scene now, and at most while building, as its memory
+    // callback reports them (it leaves out the geometry objects themselves).
+    std::int64_t embreeBytes() const { return heldBytes.load(); }
+    std::int64_t embreePeakBytes() const { return peakBytes.load(); }
     // The seconds the acceleration structure took.
     double buildSeconds() const { return seconds; }
 
@@ -48,6 +54,8 @@ private:
     float lineRadius = 0.0f;
     bool translucent = false;
     double seconds = 0.0;
+    std::atomic<std::int64_t> heldBytes{0};
+    std::atomic<std::int64_t> peakBytes{0};
 };
 
 } // namespace Tesserin::Trace
