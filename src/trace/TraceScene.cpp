@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <cstring>
+#include <mutex>
 
 namespace Tesserin::Trace {
 
@@ -22,15 +23,21 @@ struct Vertex4 {
     float x, y, z, r;
 };
 
-void reportError(void* message, RTCError code, const char* text) {
-    auto* out = static_cast<QString*>(message);
-    if (out->isEmpty())
-        *out = code == RTC_ERROR_OUT_OF_MEMORY ? QStringLiteral("out of memory")
-                                               : QString::fromUtf8(text ? text : "Embree failed");
-}
+// Embree reports its errors to the device, from whichever thread met them; the first of a
+// build is kept.
+struct FirstError {
+    std::mutex lock;
+    QString text;
+};
 
-// Embree reports its errors to the device; the first of one build is kept here.
-thread_local QString deviceError;
+void reportError(void* first, RTCError code, const char* text) {
+    auto* out = static_cast<FirstError*>(first);
+    const std::lock_guard<std::mutex> hold(out->lock);
+    if (out->text.isEmpty())
+        out->text = code == RTC_ERROR_OUT_OF_MEMORY
+                        ? QStringLiteral("out of memory")
+                        : QString::fromUtf8(text ? text : "Embree failed");
+}
 
 } // namespace
 
@@ -89,7 +96,7 @@ const Scene::Rgba& TraceScene::colour(unsigned geomID, unsigned primID) const {
 bool TraceScene::build(QString& error) {
     QElapsedTimer timer;
     timer.start();
-    deviceError.clear();
+    FirstError deviceError;
     rtcSetDeviceErrorFunction(device, reportError, &deviceError);
     const Scene::Bounds& bounds = scene.bounds();
     lineRadius = bounds.empty ? 0.0f : thinness * bounds.size().length();
@@ -128,12 +135,12 @@ bool TraceScene::build(QString& error) {
         attach(curveGeometry(Kind::Grid), Kind::Grid);
     if (!scene.dots().empty())
         attach(dotGeometry(), Kind::Dot);
-    if (deviceError.isEmpty())
+    if (deviceError.text.isEmpty())
         rtcCommitScene(embreeScene);
     seconds = timer.nsecsElapsed() * 1e-9;
     rtcSetDeviceErrorFunction(device, nullptr, nullptr);
-    if (!deviceError.isEmpty()) {
-        error = QStringLiteral("the path tracer could not build the scene: ") + deviceError;
+    if (!deviceError.text.isEmpty()) {
+        error = QStringLiteral("the path tracer could not build the scene: ") + deviceError.text;
         return false;
     }
     return true;
