@@ -114,8 +114,10 @@ bool hitBox(const Scene::BoxRecord& box, const Float3& origin, const Float3& dir
     const Float3 rows[3] = {cross(box.dir2, box.dir3), cross(box.dir3, box.dir1),
                             cross(box.dir1, box.dir2)};
     const float det = dot(box.dir1, rows[0]);
-    const float scale = box.dir1.length() * box.dir2.length() * box.dir3.length();
-    if (!(std::fabs(det) > flatness * scale)) {
+    // Against the product of the edge lengths, squared on both sides to spare the roots.
+    const float squares =
+        dot(box.dir1, box.dir1) * dot(box.dir2, box.dir2) * dot(box.dir3, box.dir3);
+    if (!(det * det > flatness * flatness * squares)) {
         const Float3* edges[3] = {&box.dir1, &box.dir2, &box.dir3};
         int widest = 0;
         for (int axis = 1; axis < 3; ++axis)
