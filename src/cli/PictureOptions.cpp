@@ -91,6 +91,7 @@ void addPictureOptions(QCommandLineParser& parser) {
                         "a core)."),
          QStringLiteral("N")},
     });
+    addTraceOptions(parser);
 }
 
 QString readPictureOptions(const QCommandLineParser& parser, const QString& output,
@@ -122,7 +123,7 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
             if (parser.isSet(option(name)))
                 return QStringLiteral("--%1 applies to pictures only (-o FILE.png).")
                     .arg(option(name));
-        return QString();
+        return readTraceOptions(parser, false, options.size, options.trace);
     }
     if (withTemplate)
         return QStringLiteral("a template writes text, not the picture '%1'; choose another "
@@ -145,7 +146,7 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
             .arg(parser.value(option("samples")));
     // Drivers round small counts up: Mesa's software renderer draws 1 to 4 samples as 4.
     const int samplesDrawn = options.samples == 0 ? 1 : qMax(options.samples, 4);
-    if (qint64(width) * height * samplesDrawn > mostSamplesDrawn)
+    if (!tracerChosen(parser) && qint64(width) * height * samplesDrawn > mostSamplesDrawn)
         return QStringLiteral("a %1x%2 picture with %3 samples needs more memory than a "
                               "picture may take (%4 million samples); choose fewer samples or "
                               "a smaller size.")
@@ -153,6 +154,10 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
             .arg(height)
             .arg(options.samples)
             .arg(mostSamplesDrawn / 1000000);
+
+    const QString traceError = readTraceOptions(parser, true, options.size, options.trace);
+    if (!traceError.isEmpty())
+        return traceError;
 
     const QString camera = parser.value(option("camera"));
     if (camera == QLatin1String("script"))

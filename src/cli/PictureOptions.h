@@ -3,6 +3,8 @@
 // -o, or --format), its size, antialiasing, camera, and runs of many pictures (seeds,
 // turntable frames).
 
+#include "TraceOptions.h"
+
 #include "export/picture/NamePattern.h"
 
 #include "base/math/Float4x4.h"
@@ -31,6 +33,7 @@ struct PictureOptions {
     int turntableFrames = 0;
     int jobs = 0;                             // processes for a seed range; 0 for one a core
     Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
+    TraceOptions trace;                       // the path tracer's, with --renderer trace
 
     bool isPicture() const { return !format.isEmpty(); }
     bool manyPictures() const { return seedRange || turntableFrames > 0; }

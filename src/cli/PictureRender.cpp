@@ -6,6 +6,7 @@
 #include "Progress.h"
 #include "SceneBuild.h"
 #include "SeedBatch.h"
+#include "TraceRender.h"
 #include "export/picture/PictureMetadata.h"
 #include "scene/ViewPresets.h"
 
@@ -57,10 +58,11 @@ double turntableScale(const PictureOptions& options, const Scene::Scene& scene) 
     return scale;
 }
 
-bool writePicture(const QImage& image, const QString& name, const PictureJob& job, QString& error) {
+bool writePicture(const QImage& image, const QString& name, const PictureJob& job,
+                  const Export::Picture::RendererNote& note, QString& error) {
     QByteArray bytes;
     if (!Export::Picture::encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes,
-                                        error))
+                                        error, note))
         return false;
     Base::Files::OutputFile file(name);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -70,9 +72,10 @@ bool writePicture(const QImage& image, const QString& name, const PictureJob& jo
     return true;
 }
 
-// Draws and writes every frame, with the progress line of a turntable on the terminal.
+// Draws and writes every frame, with the progress line of a turntable on the terminal, with
+// the path tracer when there is one and with OpenGL otherwise.
 int renderFrames(const PictureJob& job, const Scene::Scene& scene,
-                 Gl::Offscreen::OffscreenView& renderer) {
+                 Gl::Offscreen::OffscreenView* renderer, TraceFrames* tracer) {
     const PictureOptions& options = job.picture;
     const int frames = std::max(1, options.turntableFrames);
     const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
@@ -84,8 +87,9 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
         Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
         if (scale > 0.0)
             camera.scale = scale;
-        QImage image =
-            renderer.render(scene, camera, scene.viewSettings().background, options.samples, error);
+        QImage image = tracer ? tracer->draw(camera, scene.viewSettings().background, error)
+                              : renderer->render(scene, camera, scene.viewSettings().background,
+                                                 options.samples, error);
         if (image.isNull()) {
             printErrorLine(
                 errorLine(outputLabel(job.output), QStringLiteral("cannot render the picture: ") +
@@ -96,7 +100,8 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
             options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
         if (frame == 0)
             logWritingTo(name);
-        if (!writePicture(image, name, job, error)) {
+        if (!writePicture(image, name, job,
+                          tracer ? tracer->note() : Export::Picture::RendererNote(), error)) {
             printErrorLine(
                 errorLine(outputLabel(name), QStringLiteral("cannot write the output: ") + error));
             return UsageError;
@@ -116,11 +121,13 @@ QImage renderStill(const PictureJob& job, const Scene::Scene& scene,
 }
 
 bool writeStill(const QImage& image, const PictureJob& job, QString& error) {
-    return writePicture(image, job.output, job, error);
+    return writePicture(image, job.output, job, Export::Picture::RendererNote(), error);
 }
 
 int renderPictures(const PictureJob& job) {
     const PictureOptions& options = job.picture;
+    if (options.trace.enabled)
+        return options.seedRange ? renderTracedSeeds(job) : renderTraced(job);
     QString error;
     std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
         Gl::Offscreen::OffscreenView::create(error);
@@ -143,7 +150,29 @@ int renderPictures(const PictureJob& job) {
         return status;
     logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
 
-    if (const int status = renderFrames(job, scene, *renderer))
+    if (const int status = renderFrames(job, scene, renderer.get(), nullptr))
+        return status;
+    logInfo(QStringLiteral("File saved."));
+    logInfo(QStringLiteral("Done..."));
+    return Success;
+}
+
+int renderTraced(const PictureJob& job) {
+    if (!checkTracerAvailable(job))
+        return UsageError;
+    logInfo(QStringLiteral("Rendering with the path tracer"));
+    Scene::Scene scene;
+    if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
+        return status;
+    logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
+    QString error;
+    std::unique_ptr<TraceFrames> tracer = TraceFrames::create(scene, job.picture, error);
+    if (!tracer) {
+        printErrorLine(errorLine(job.output, QStringLiteral("cannot render the picture: ") + error +
+                                                 QLatin1Char('.')));
+        return UsageError;
+    }
+    if (const int status = renderFrames(job, scene, nullptr, tracer.get()))
         return status;
     logFileSaved(job.output);
     logInfo(QStringLiteral("Done..."));

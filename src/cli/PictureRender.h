@@ -31,6 +31,8 @@ struct PictureJob {
 // Renders what `job` asks for and returns the exit status. No picture file is left half
 // written; a failure before drawing (no EGL, no GL, a script error) writes none.
 int renderPictures(const PictureJob& job);
+// The same with the path tracer, for one seed.
+int renderTraced(const PictureJob& job);
 
 // The still picture of `scene`, built for `job`, as renderPictures draws it. Null, with
 // `error` set, when the GL cannot draw or read it.

@@ -3,8 +3,10 @@
 // commands on the current editor.
 
 #include "gui/view/EngineWidget.h"
+#include "gui/view/FinalPicturePane.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgramVersion.h"
+#include "trace/FinalPicture.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -140,7 +142,7 @@ private slots:
             menuEntries(menuBarMenu("&Render")),
             (QStringList{"&Render", "Template Render to Clipboard>", "Template Render to File...>",
                          "-", "&Fit View", "Fast drawing while moving", "-", "F&ullscreen",
-                         "&Save as bitmap..."}));
+                         "&Save as bitmap...", "Final picture"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
@@ -186,6 +188,25 @@ private slots:
         QCOMPARE(editor()->toPlainText(), QString("box\n"));
     }
 
+    // Render > Final picture traces what the view shows, at the view's size.
+    void finalPictureTracesTheView() {
+        startWindow();
+        editor()->setPlainText("box\n");
+        action("actionRender")->trigger();
+        QAction* finalPicture = window->findChild<QAction*>("actionFinalPicture");
+        QVERIFY(finalPicture);
+        finalPicture->trigger();
+        auto* pane = window->findChild<FinalPicturePane*>();
+        QVERIFY(pane && pane->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pane->samples() >= 1 || pane->status().startsWith("Cannot trace"),
+                                 60000);
+        const Tesserin::Scene::Camera& camera = window->findChild<EngineWidget*>()->camera();
+        if (Tesserin::Trace::available())
+            QCOMPARE(pane->picture().size(),
+                     QSize(camera.viewportWidth(), camera.viewportHeight()));
+        pane->stop();
+    }
+
     void namesSortIgnoringCase() {
         for (const char* file :
              {"Examples/b.vn", "Examples/A.vn", "Examples/c/x.vn", "Examples/B/y.vn",
@@ -208,7 +229,7 @@ private slots:
         QCOMPARE(menuEntries(menuBarMenu("&Examples")), QStringList{missing});
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", missing, "-", "&Fit View", "Fast drawing while moving",
-                              "-", "F&ullscreen", "&Save as bitmap..."}));
+                              "-", "F&ullscreen", "&Save as bitmap...", "Final picture"}));
     }
 
     // A folder link back up the tree is listed once, not followed for ever.

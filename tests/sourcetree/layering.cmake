@@ -2,7 +2,7 @@
 #
 # Reads every #include under src/ and fails with one line per include that breaks the
 # layering: each top folder of src/ is a layer and includes only itself and the layers it
-# sits on; the headless layers (base, scene, engine, export) include no widget or GL header,
+# sits on; the headless layers (base, scene, engine, export, trace) include no widget or GL header,
 # gl no widget header; and no two folders include each other, directly or round a longer loop.
 # QT_HEADERS, when given, lets the check tell a widget header by the Qt module it is in;
 # without it a few well-known names stand for the modules.
@@ -14,16 +14,17 @@ if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
 endif()
 
 # What each layer may include besides itself.
-set(layers base scene engine gl export gui cli)
+set(layers base scene engine gl trace export gui cli)
 set(allowed_base "")
 set(allowed_scene base)
 set(allowed_engine scene base)
 set(allowed_gl scene base)
+set(allowed_trace scene base)
 set(allowed_export engine scene base)
-set(allowed_gui export engine gl scene base)
-set(allowed_cli export engine gl scene base)
-set(no_widget_headers base scene engine export gl)
-set(no_gl_headers base scene engine export)
+set(allowed_gui export engine gl trace scene base)
+set(allowed_cli export engine gl trace scene base)
+set(no_widget_headers base scene engine export gl trace)
+set(no_gl_headers base scene engine export trace)
 
 # Folders that include each other by design and count as one for the loop check: the rules
 # expand themselves through the builder, and the builder walks the rules.

@@ -29,7 +29,7 @@ QString scriptHash(const QString& script) {
 }
 
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
-                   QByteArray& file, QString& error) {
+                   QByteArray& file, QString& error, const RendererNote& renderer) {
     file.clear();
     QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
@@ -41,13 +41,17 @@ bool encodePicture(const QImage& image, const QString& format, const QString& sc
     buffer.close();
     if (format != QLatin1String("png"))
         return true;
-    const PngText::Entries texts = {
+    PngText::Entries texts = {
         {key(PictureKeys::software), QCoreApplication::applicationName() + QLatin1Char(' ') +
                                          QCoreApplication::applicationVersion()},
         {key(PictureKeys::seed), QString::number(seed)},
         {key(PictureKeys::scriptHash), scriptHash(script)},
         {key(PictureKeys::script), script},
     };
+    if (!renderer.name.isEmpty()) {
+        texts.insert(texts.size() - 1, {key(PictureKeys::renderer), renderer.name});
+        texts.insert(texts.size() - 1, {key(PictureKeys::rendererSettings), renderer.settings});
+    }
     if (!PngText::insert(file, texts, {key(PictureKeys::script)})) {
         error = QStringLiteral("the script could not be stored in the picture");
         return false;

@@ -14,15 +14,25 @@ inline constexpr char software[] = "Software";
 inline constexpr char seed[] = "Seed";
 inline constexpr char scriptHash[] = "Script-SHA256";
 inline constexpr char script[] = "Vornic-Script";
+inline constexpr char renderer[] = "Renderer";
+inline constexpr char rendererSettings[] = "Renderer-Settings";
 } // namespace PictureKeys
+
+// The renderer that drew a picture and its settings as tesserin-cli options, which make the
+// same picture again. Empty for the OpenGL pictures, which carry neither.
+struct RendererNote {
+    QString name;
+    QString settings;
+};
 
 // The lower-case hex SHA-256 of the script's UTF-8 text.
 QString scriptHash(const QString& script);
 
-// The picture file's bytes in `format`; a PNG also carries the script and seed that made it.
-// False, with `error` set, when the format cannot be written.
+// The picture file's bytes in `format`; a PNG also carries the script and seed that made it,
+// and the renderer's note when it has one. False, with `error` set, when the format cannot be
+// written.
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
-                   QByteArray& file, QString& error);
+                   QByteArray& file, QString& error, const RendererNote& renderer = {});
 
 // The script a PNG file carries. False, with the reason in `error`, when the file cannot be
 // read, holds no script, or holds one that does not match its hash.

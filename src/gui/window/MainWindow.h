@@ -32,7 +32,8 @@ class QToolBar;
 
 namespace Tesserin::Gui {
 class EngineWidget;
-}
+class FinalPicturePane;
+} // namespace Tesserin::Gui
 namespace Tesserin::Base::Exceptions {
 class Exception;
 }
@@ -106,6 +107,8 @@ private slots:
     void resetView();
     void fitView();
     void toggleFullScreen();
+    // Traces the view's scene through its camera in the final picture pane.
+    void showFinalPicture();
 
 private:
     void buildWindow();
@@ -233,6 +236,7 @@ private:
     QAction* actionFastDrawing = nullptr;
     QAction* actionVornicReference = nullptr;
     Tesserin::Gui::EngineWidget* view = nullptr;
+    Tesserin::Gui::FinalPicturePane* finalPicture = nullptr; // made on first use
     QTabBar* scriptTabBar = nullptr;
     ProgramVersion version;
     // The view's context menu; it has no parent and lives as long as the window.

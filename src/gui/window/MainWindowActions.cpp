@@ -178,6 +178,8 @@ void MainWindow::buildMenus() {
     menuRender->addSeparator();
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);
+    menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
+        ->setObjectName("actionFinalPicture");
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));

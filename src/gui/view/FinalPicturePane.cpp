@@ -1,0 +1,129 @@
+#include "FinalPicturePane.h"
+
+#include "trace/FinalPicture.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Tesserin::Gui {
+
+namespace {
+
+// A pass takes about this long, so that stopping waits no longer.
+constexpr double passSeconds = 0.2;
+constexpr int mostSamplesAPass = 64;
+
+} // namespace
+
+FinalPicturePane::FinalPicturePane(QWidget* parent)
+    : QWidget(parent, Qt::Window), pictureLabel(new QLabel), statusLabel(new QLabel),
+      saveButton(new QPushButton(tr("Save as..."))) {
+    setWindowTitle(tr("Final picture"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(pictureLabel);
+    scroll->setWidgetResizable(true);
+    pictureLabel->setAlignment(Qt::AlignCenter);
+    auto* stopButton = new QPushButton(tr("Stop"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(statusLabel, 1);
+    buttons->addWidget(stopButton);
+    buttons->addWidget(saveButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    saveButton->setEnabled(false);
+    connect(stopButton, &QPushButton::clicked, this, &FinalPicturePane::stop);
+    connect(saveButton, &QPushButton::clicked, this, &FinalPicturePane::save);
+}
+
+FinalPicturePane::~FinalPicturePane() {
+    stop();
+}
+
+void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& camera,
+                             const Base::Math::Float3& background,
+                             const Trace::TraceSettings& settings) {
+    stop();
+    stopping = false;
+    shown = QImage();
+    shownSamples = 0;
+    saveButton->setEnabled(false);
+    statusLabel->setText(tr("Preparing the scene..."));
+    auto copy = std::make_shared<const Scene::Scene>(scene);
+    const int run = ++runs;
+    worker = std::thread([this, run, copy, camera, background, settings] {
+        QString error;
+        std::unique_ptr<Trace::FinalPicture> picture =
+            Trace::FinalPicture::create(*copy, settings, error);
+        if (!picture || !picture->restart(camera, background, error)) {
+            QMetaObject::invokeMethod(
+                this, [this, run, error] { showError(run, error); }, Qt::QueuedConnection);
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        int pass = 1;
+        while (!stopping && picture->samples() < mostSamples) {
+            QElapsedTimer passTimer;
+            passTimer.start();
+            picture->addSamples(std::min(pass, mostSamples - picture->samples()));
+            const double perSample = passTimer.nsecsElapsed() * 1e-9 / pass;
+            const QImage image = picture->image();
+            const int samples = picture->samples();
+            const double seconds = timer.nsecsElapsed() * 1e-9;
+            QMetaObject::invokeMethod(
+                this,
+                [this, run, image, samples, seconds] { showPass(run, image, samples, seconds); },
+                Qt::QueuedConnection);
+            pass = perSample > 0.0 ? std::clamp(int(passSeconds / perSample), 1, mostSamplesAPass)
+                                   : mostSamplesAPass;
+        }
+    });
+}
+
+void FinalPicturePane::stop() {
+    stopping = true;
+    if (worker.joinable())
+        worker.join();
+    // Passes still on their way are not shown.
+    ++runs;
+}
+
+QString FinalPicturePane::status() const {
+    return statusLabel->text();
+}
+
+void FinalPicturePane::showPass(int run, const QImage& image, int samples, double seconds) {
+    if (run != runs)
+        return;
+    shown = image;
+    shownSamples = samples;
+    pictureLabel->setPixmap(QPixmap::fromImage(image));
+    statusLabel->setText(tr("%1 samples a pixel in %2 s").arg(samples).arg(seconds, 0, 'f', 1));
+    saveButton->setEnabled(true);
+    emit passShown(samples);
+}
+
+void FinalPicturePane::showError(int run, const QString& error) {
+    if (run != runs)
+        return;
+    statusLabel->setText(tr("Cannot trace the picture: %1.").arg(error));
+}
+
+void FinalPicturePane::save() {
+    const QImage picture = shown;
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save the final picture"), QString(),
+                                                      tr("Pictures (*.png *.jpg)"));
+    if (!name.isEmpty() && !picture.save(name))
+        statusLabel->setText(tr("Cannot write %1.").arg(name));
+}
+
+} // namespace Tesserin::Gui

@@ -1,0 +1,260 @@
+#include "FinalPicture.h"
+
+#include "PathTracer.h"
+#include "SampleRandom.h"
+#include "TraceScene.h"
+#include "VectorMaths.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace Tesserin::Trace {
+
+namespace {
+
+constexpr int tileSide = 16;
+constexpr double pi = 3.14159265358979323846;
+
+// Embree wants denormals flushed in every thread that traces: each piece of work sets the
+// mode of the worker it runs on, and gives the worker back its own mode after.
+class DenormalsFlushed {
+public:
+    DenormalsFlushed() : mode(_mm_getcsr()) {
+        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+        _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    }
+    ~DenormalsFlushed() { _mm_setcsr(mode); }
+    DenormalsFlushed(const DenormalsFlushed&) = delete;
+    DenormalsFlushed& operator=(const DenormalsFlushed&) = delete;
+
+private:
+    unsigned mode;
+};
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+// The inverse of the linear part of a column-major 4×4 matrix; false when singular.
+bool linearInverse(const Scene::Camera::Matrix& m, Matrix3& inverse) {
+    auto a = [&](int r, int c) { return m[std::size_t(4 * c + r)]; };
+    const double c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+    const double c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+    const double c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    const double det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+        return false;
+    const double f = 1.0 / det;
+    inverse = {{{c00 * f, (a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2)) * f,
+                 (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) * f},
+                {c01 * f, (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) * f,
+                 (a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2)) * f},
+                {c02 * f, (a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1)) * f,
+                 (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) * f}}};
+    return true;
+}
+
+Float3 transformed(const Matrix3& m, const Float3& v) {
+    return Float3(float(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z),
+                  float(m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z),
+                  float(m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z));
+}
+
+float linearFromSrgb(float encoded) {
+    const float c = std::clamp(std::isfinite(encoded) ? encoded : 0.0f, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+std::uint8_t srgbByte(float linear) {
+    const float c = std::clamp(std::isfinite(linear) ? linear : 0.0f, 0.0f, 1.0f);
+    const float encoded = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return std::uint8_t(std::lround(encoded * 255.0f));
+}
+
+class EmbreePicture final : public FinalPicture {
+public:
+    EmbreePicture(const Scene::Scene& scene_, const TraceSettings& settings_)
+        : scene(scene_), settings(settings_),
+          arena(settings_.threads > 0 ? settings_.threads : tbb::info::default_concurrency()) {}
+
+    bool build(QString& error) {
+        arena.execute([&] {
+            DenormalsFlushed flushed;
+            traced = TraceScene::create(scene, error);
+        });
+        return traced != nullptr;
+    }
+
+    bool restart(const Scene::Camera& camera, const Float3& background, QString& error) override {
+        const int w = camera.viewportWidth(), h = camera.viewportHeight();
+        if (w < 1 || h < 1 || qint64(w) * h > mostPixels) {
+            error = QStringLiteral("a %1x%2 final picture is larger than the %3 million pixels "
+                                   "the path tracer takes")
+                        .arg(w)
+                        .arg(h)
+                        .arg(mostPixels / 1000000);
+            return false;
+        }
+        Matrix3 toWorld;
+        if (!camera.unproject(0, 0, 0, nearCorner) || !camera.unproject(w, 0, 0, nearRight) ||
+            !camera.unproject(0, h, 0, nearDown) || !camera.unproject(0, 0, 1, farCorner) ||
+            !camera.unproject(w, 0, 1, farRight) || !camera.unproject(0, h, 1, farDown) ||
+            !linearInverse(camera.modelView(), toWorld)) {
+            error = QStringLiteral("the camera sees nothing (its scale is 0)");
+            return false;
+        }
+        nearRight -= nearCorner;
+        nearDown -= nearCorner;
+        farRight -= farCorner;
+        farDown -= farCorner;
+        width = w;
+        height = h;
+        lights = worldLights(toWorld, background);
+        sums.assign(std::size_t(w) * std::size_t(h), Float3());
+        done = 0;
+        return true;
+    }
+
+    void addSamples(int count) override {
+        count = std::min(count, mostSamples - done);
+        if (count <= 0 || width == 0)
+            return;
+        const PathTracer tracer(*traced, lights);
+        const int across = (width + tileSide - 1) / tileSide;
+        const int tiles = across * ((height + tileSide - 1) / tileSide);
+        const int first = done;
+        arena.execute([&] {
+            DenormalsFlushed flushed;
+            tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
+                              [&](const tbb::blocked_range<int>& range) {
+                                  DenormalsFlushed worker;
+                                  for (int tile = range.begin(); tile < range.end(); ++tile)
+                                      traceTile(tracer, tile % across, tile / across, first, count);
+                              });
+        });
+        done += count;
+    }
+
+    int samples() const override { return done; }
+
+    Float3 pixel(int x, int y) const override {
+        if (done == 0 || x < 0 || y < 0 || x >= width || y >= height)
+            return Float3();
+        return sums[std::size_t(y) * std::size_t(width) + std::size_t(x)] * (1.0f / float(done));
+    }
+
+    QImage image() const override {
+        QImage picture(width, height, QImage::Format_RGB32);
+        const float scale = done > 0 ? float(std::exp2(settings.exposure)) / float(done) : 0.0f;
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            const Float3* sum = &sums[std::size_t(y) * std::size_t(width)];
+            for (int x = 0; x < width; ++x)
+                line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
+                               srgbByte(sum[x].z * scale));
+        }
+        return picture;
+    }
+
+    double buildSeconds() const override { return traced->buildSeconds(); }
+    qint64 structureBytes() const override { return traced->embreeBytes(); }
+    qint64 structurePeakBytes() const override { return traced->embreePeakBytes(); }
+
+private:
+    WorldLights worldLights(const Matrix3& toWorld, const Float3& background) const {
+        WorldLights out;
+        // The world's +y is up. The sun turns with the camera's heading about it, so that the
+        // side the camera sees stays lit from any view and in every turntable frame.
+        out.up = Float3(0.0f, 1.0f, 0.0f);
+        const Float3 forward = transformed(toWorld, Float3(0.0f, 0.0f, -1.0f)).normalized();
+        Float3 back = out.up * dot(forward, out.up) - forward;
+        if (!(back.length() > 1e-3f)) // looking straight down or up: the screen's bottom is near
+            back = transformed(toWorld, Float3(0.0f, -1.0f, 0.0f));
+        back = Float3(back.x, 0.0f, back.z).normalized();
+        if (!(back.length() > 0.0f))
+            back = Float3(0.0f, 0.0f, 1.0f);
+        const Float3 right = cross(out.up, back);
+        const Float3& sun = settings.sunDirection;
+        out.toSun = (right * sun.x + out.up * sun.y + back * sun.z).normalized();
+        out.sunCosine = float(std::cos(settings.sunSize * 0.5 * pi / 180.0));
+        out.sunIrradiance = out.toSun.length() > 0.0f ? float(settings.sunStrength) : 0.0f;
+        out.sky = settings.sky;
+        out.skyRadiance = float(settings.skyStrength);
+        out.showSky = settings.showSky;
+        out.ground = settings.ground;
+        // The script's background is a display colour: seen straight on it comes out as given.
+        out.background = Float3(linearFromSrgb(background.x), linearFromSrgb(background.y),
+                                linearFromSrgb(background.z));
+        out.clay = settings.clay;
+        out.bounces = settings.bounces;
+        const Scene::Bounds& bounds = scene.bounds();
+        const float diagonal = bounds.empty ? 1.0f : std::max(bounds.size().length(), 1e-6f);
+        out.epsilon = 2e-5f * diagonal;
+        if (!bounds.empty) {
+            out.groundHeight = bounds.min.y - 1e-4f * diagonal;
+        }
+        return out;
+    }
+
+    void traceTile(const PathTracer& tracer, int column, int row, int first, int count) {
+        const int x0 = column * tileSide, y0 = row * tileSide;
+        const int x1 = std::min(width, x0 + tileSide), y1 = std::min(height, y0 + tileSide);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Float3& sum = sums[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                for (int s = first; s < first + count; ++s) {
+                    SampleRandom random(std::uint32_t(x), std::uint32_t(y), std::uint32_t(s),
+                                        settings.seed);
+                    const float fx = (float(x) + random.next()) / float(width);
+                    const float fy = (float(y) + random.next()) / float(height);
+                    const Float3 from = nearCorner + nearRight * fx + nearDown * fy;
+                    const Float3 to = farCorner + farRight * fx + farDown * fy;
+                    const Float3 span = to - from;
+                    const float length = span.length();
+                    if (!(length > 0.0f))
+                        continue;
+                    const Float3 light =
+                        tracer.radiance(from, span * (1.0f / length), length, random);
+                    if (light.isFinite())
+                        sum += light;
+                }
+            }
+    }
+
+    const Scene::Scene& scene;
+    TraceSettings settings;
+    tbb::task_arena arena;
+    std::unique_ptr<TraceScene> traced;
+    WorldLights lights;
+    Float3 nearCorner, nearRight, nearDown, farCorner, farRight, farDown;
+    int width = 0, height = 0;
+    std::vector<Float3> sums;
+    int done = 0;
+};
+
+} // namespace
+
+bool available() {
+    return true;
+}
+
+QString unavailableReason() {
+    return QString();
+}
+
+std::unique_ptr<FinalPicture> FinalPicture::create(const Scene::Scene& scene,
+                                                   const TraceSettings& settings, QString& error) {
+    auto picture = std::make_unique<EmbreePicture>(scene, settings);
+    if (!picture->build(error))
+        return nullptr;
+    return picture;
+}
+
+} // namespace Tesserin::Trace

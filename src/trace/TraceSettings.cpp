@@ -1,0 +1,42 @@
+#include "TraceSettings.h"
+
+namespace Tesserin::Trace {
+
+namespace {
+
+QString number(double value) {
+    return QString::number(value, 'g', 9);
+}
+
+} // namespace
+
+QStringList TraceSettings::optionWords() const {
+    QStringList words = {
+        QStringLiteral("--sun"),
+        QStringLiteral("%1,%2,%3")
+            .arg(number(sunDirection.x), number(sunDirection.y), number(sunDirection.z)),
+        QStringLiteral("--sun-size"),
+        number(sunSize),
+        QStringLiteral("--sun-strength"),
+        number(sunStrength),
+        QStringLiteral("--sky"),
+        sky == Sky::Constant ? QStringLiteral("constant") : QStringLiteral("gradient"),
+        QStringLiteral("--sky-strength"),
+        number(skyStrength),
+        QStringLiteral("--bounces"),
+        QString::number(bounces),
+        QStringLiteral("--exposure"),
+        number(exposure),
+        QStringLiteral("--trace-seed"),
+        QString::number(seed),
+    };
+    if (showSky)
+        words << QStringLiteral("--show-sky");
+    if (ground)
+        words << QStringLiteral("--ground");
+    if (clay)
+        words << QStringLiteral("--clay");
+    return words;
+}
+
+} // namespace Tesserin::Trace

@@ -1,0 +1,250 @@
+// The path tracer's physics where it can be checked: a white sphere under a white sky, the
+// cosine law, shadows, mirrored frames, translucency, and pictures that do not depend on the
+// number of threads.
+
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+#include "scene/ViewPresets.h"
+#include "trace/FinalPicture.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using Tesserin::Base::Math::Float3;
+using Tesserin::Scene::BoxRecord;
+using Tesserin::Scene::Camera;
+using Tesserin::Scene::Scene;
+using Tesserin::Trace::FinalPicture;
+using Tesserin::Trace::Sky;
+using Tesserin::Trace::TraceSettings;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+const Float3 black(0.0f, 0.0f, 0.0f);
+const Float3 white(1.0f, 1.0f, 1.0f);
+
+BoxRecord box(Float3 base, Float3 d1, Float3 d2, Float3 d3, float alpha = 1.0f) {
+    return {base, d1, d2, d3, {1.0f, 1.0f, 1.0f, alpha}};
+}
+
+BoxRecord cube(Float3 base, float side, float alpha = 1.0f) {
+    return box(base, {side, 0, 0}, {0, side, 0}, {0, 0, side}, alpha);
+}
+
+// No light but what a test turns on.
+TraceSettings dark() {
+    TraceSettings s;
+    s.sunStrength = 0.0;
+    s.skyStrength = 0.0;
+    s.sky = Sky::Constant;
+    return s;
+}
+
+Camera framing(const Scene& scene, int w, int h, const char* view = nullptr) {
+    Camera camera;
+    camera.setViewport(w, h);
+    if (view)
+        camera.rotation = *Tesserin::Scene::viewRotation(QString::fromLatin1(view));
+    camera.fitToBounds(scene.bounds());
+    return camera;
+}
+
+std::unique_ptr<FinalPicture> traced(const Scene& scene, const TraceSettings& settings,
+                                     const Camera& camera, int samples,
+                                     const Float3& background = black) {
+    QString error;
+    std::unique_ptr<FinalPicture> picture = FinalPicture::create(scene, settings, error);
+    if (!picture)
+        qFatal("%s", qPrintable(error));
+    if (!picture->restart(camera, background, error))
+        qFatal("%s", qPrintable(error));
+    picture->addSamples(samples);
+    return picture;
+}
+
+// The mean of a square of pixels around the world point p's pixel.
+Float3 around(const FinalPicture& picture, const Camera& camera, const Float3& p, int radius) {
+    Float3 window;
+    if (!camera.project(p, window))
+        qFatal("the point is not in view");
+    const int cx = int(window.x), cy = int(window.y);
+    Float3 sum;
+    int n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            sum += picture.pixel(x, y);
+            ++n;
+        }
+    return sum * (1.0f / float(n));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BoxRecord)
+
+class TestFinalPicture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void whiteSphereUnderWhiteSkyIsAsBrightAsTheSky() {
+        Scene scene;
+        scene.addSphere({{0, 0, 0}, 1.0f, {1, 1, 1, 1}});
+        TraceSettings s = dark();
+        s.skyStrength = 0.7;
+        const Camera camera = framing(scene, 32, 32);
+        const auto picture = traced(scene, s, camera, 16);
+        const Float3 centre = around(*picture, camera, {0, 0, 0}, 4);
+        QVERIFY2(std::fabs(centre.x - 0.7f) < 0.01f, qPrintable(QString::number(centre.x)));
+        QCOMPARE(centre.x, centre.z);
+        // Outside the sphere the camera sees the background, not the sky.
+        QCOMPARE(picture->pixel(0, 0).x, 0.0f);
+    }
+
+    void planeUnderTheSunFollowsTheCosineLaw_data() {
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("overhead") << 0.0;
+        QTest::newRow("30") << 30.0;
+        QTest::newRow("60") << 60.0;
+        QTest::newRow("80") << 80.0;
+        QTest::newRow("behind") << 100.0;
+    }
+    void planeUnderTheSunFollowsTheCosineLaw() {
+        QFETCH(double, degrees);
+        // A wall facing the camera, lit from the side by a sun of irradiance pi.
+        Scene scene;
+        scene.addBox(box({-50, -50, -1}, {100, 0, 0}, {0, 100, 0}, {0, 0, 1}));
+        TraceSettings s = dark();
+        s.sunStrength = pi;
+        s.sunSize = 0.0;
+        const double a = degrees * pi / 180.0;
+        s.sunDirection = Float3(float(std::sin(a)), 0.0f, float(std::cos(a)));
+        Camera camera;
+        camera.setViewport(16, 16);
+        const auto picture = traced(scene, s, camera, 2);
+        const float expected = float(std::max(0.0, std::cos(a)));
+        QVERIFY2(std::fabs(picture->pixel(8, 8).y - expected) < 1e-3f,
+                 qPrintable(QString::number(picture->pixel(8, 8).y)));
+    }
+
+    void boxCastsAShadowAndTranslucentOnesPassSomeLight_data() {
+        QTest::addColumn<bool>("catcher");
+        QTest::newRow("on a floor") << false;
+        QTest::newRow("on the shadow-catching ground") << true;
+    }
+    void boxCastsAShadowAndTranslucentOnesPassSomeLight() {
+        QFETCH(bool, catcher);
+        // A slab floating over the floor with the sun straight up; the floor under it and
+        // beside it, seen from above at an angle.
+        auto shade = [&](float alpha) {
+            Scene scene;
+            if (catcher) // only to take the ground down to the floor's height
+                scene.addSphere({{4, 0.01f, 4}, 0.01f, {1, 1, 1, 1}});
+            else
+                scene.addBox(box({-5, -0.1f, -5}, {10, 0, 0}, {0, 0.1f, 0}, {0, 0, 10}));
+            scene.addBox(box({-0.5f, 2, -0.5f}, {1, 0, 0}, {0, 0.2f, 0}, {0, 0, 1}, alpha));
+            TraceSettings s;
+            s.sunDirection = Float3(0, 1, 0);
+            s.ground = catcher;
+            s.bounces = 1;
+            const Camera camera = framing(scene, 96, 72, "iso");
+            const auto picture = traced(scene, s, camera, 32, white);
+            const float under = around(*picture, camera, {0, 0, 0}, 1).y;
+            const float beside = around(*picture, camera, {3, 0, 3}, 1).y;
+            return under / beside;
+        };
+        const float opaque = shade(1.0f);
+        const float translucent = shade(0.4f);
+        QVERIFY2(opaque < 0.6f, qPrintable(QString::number(opaque)));
+        QVERIFY2(translucent > opaque + 0.2f && translucent < 0.95f,
+                 qPrintable(QString::number(translucent)));
+    }
+
+    void mirroredBoxIsLitAsTheUnmirroredOne_data() {
+        QTest::addColumn<BoxRecord>("plain");
+        QTest::addColumn<BoxRecord>("mirrored");
+        QTest::newRow("x mirrored")
+            << cube({0, 0, 0}, 1) << box({1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+        QTest::newRow("z mirrored")
+            << cube({0, 0, 0}, 1) << box({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+        QTest::newRow("sheared, edges swapped")
+            << box({0, 0, 0}, {1, 0, 0}, {0.3f, 1, 0}, {0, 0.2f, 1})
+            << box({0, 0, 0}, {0.3f, 1, 0}, {1, 0, 0}, {0, 0.2f, 1});
+    }
+    void mirroredBoxIsLitAsTheUnmirroredOne() {
+        QFETCH(BoxRecord, plain);
+        QFETCH(BoxRecord, mirrored);
+        auto render = [](const BoxRecord& b) {
+            Scene scene;
+            scene.addBox(b);
+            TraceSettings s;
+            s.ground = true;
+            const Camera camera = framing(scene, 24, 24, "iso");
+            return traced(scene, s, camera, 4, white)->image();
+        };
+        const QImage a = render(plain), b = render(mirrored);
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                worst = std::max(worst, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QVERIFY(a != QImage(24, 24, QImage::Format_RGB32)); // something was drawn
+    }
+
+    void pictureIsTheSameAtAnyNumberOfThreads() {
+        Scene scene;
+        for (int i = 0; i < 40; ++i)
+            scene.addBox({{float(i % 7), float(i / 7), 0},
+                          {0.9f, 0, 0},
+                          {0, 0.9f, 0},
+                          {0, 0, 0.9f},
+                          {0.2f + 0.02f * i, 0.5f, 0.8f, i % 3 ? 1.0f : 0.5f}});
+        scene.addSphere({{3, 3, 2}, 1.0f, {1, 0.3f, 0.2f, 1}});
+        scene.addLine({{0, 0, 2}, {6, 6, 2}, {1, 1, 0, 1}});
+        scene.addDot({{5, 1, 2}, {0, 1, 0, 1}});
+        scene.addGrid({{0, 0, -1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {1, 1, 1, 1}});
+        scene.addMesh(
+            {{0, 5, 1}, {1, 0, 0}, {0, 0, 1}, {2, 7, 1}, {1, 0, 0}, {0, 0, 1}, {0.5f, 0.5f, 1, 1}});
+        TraceSettings s;
+        s.ground = true;
+        const Camera camera = framing(scene, 40, 30, "iso");
+        s.threads = 1;
+        const QImage one = traced(scene, s, camera, 6, white)->image();
+        s.threads = 8;
+        const QImage eight = traced(scene, s, camera, 6, white)->image();
+        QCOMPARE(one, eight);
+        // Samples in passes add up to the same picture as in one go.
+        QString error;
+        auto passes = FinalPicture::create(scene, s, error);
+        QVERIFY(passes && passes->restart(camera, white, error));
+        passes->addSamples(2);
+        passes->addSamples(4);
+        QCOMPARE(passes->samples(), 6);
+        QCOMPARE(passes->image(), eight);
+    }
+
+    void refusesWhatItCannotTrace() {
+        Scene scene;
+        scene.addSphere({{0, 0, 0}, 1.0f, {1, 1, 1, 1}});
+        QString error;
+        auto picture = FinalPicture::create(scene, TraceSettings(), error);
+        QVERIFY(picture);
+        Camera camera;
+        camera.setViewport(8, 8);
+        camera.scale = 0.0;
+        QVERIFY(!picture->restart(camera, black, error));
+        QVERIFY(error.contains(QLatin1String("scale is 0")));
+        camera.scale = 0.4;
+        camera.setViewport(8192, 8192);
+        QVERIFY(!picture->restart(camera, black, error));
+        QVERIFY(error.contains(QLatin1String("million pixels")));
+        // An empty scene is only background.
+        Scene empty;
+        auto nothing = traced(empty, TraceSettings(), framing(empty, 4, 4), 1, white);
+        QCOMPARE(nothing->image().pixel(2, 2), qRgb(255, 255, 255));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFinalPicture)
+#include "tst_finalpicture.moc"
