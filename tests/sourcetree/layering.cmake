@@ -26,10 +26,6 @@ set(allowed_cli export engine gl trace scene base)
 set(no_widget_headers base scene engine export gl trace)
 set(no_gl_headers base scene engine export trace)
 
-# Folders that include each other by design and count as one for the loop check: the rules
-# expand themselves through the builder, and the builder walks the rules.
-set(one_unit_pairs "engine/build|engine/rules")
-
 function(is_widget_header name out)
     set(result FALSE)
     if(name MATCHES "^(QtWidgets|QtOpenGLWidgets)(/|$)" OR name MATCHES "^(QWidget|QApplication|QOpenGLWidget)$")
@@ -140,11 +136,6 @@ foreach(source IN LISTS sources)
         endif()
 
         if(NOT target_folder STREQUAL folder)
-            set(edge "${folder}|${target_folder}")
-            set(reverse "${target_folder}|${folder}")
-            if(edge IN_LIST one_unit_pairs OR reverse IN_LIST one_unit_pairs)
-                continue()
-            endif()
             if(NOT folder IN_LIST folders)
                 list(APPEND folders "${folder}")
             endif()

@@ -3,8 +3,8 @@
 # Runs the layering check on a small tree in which every kind of fault is made once and
 # fails unless the check fails with exactly these lines: an upward include (also of a
 # header that does not exist, and one in angle brackets), a sideways one, GL and widget
-# headers in the headless layers and in gl, and two folders that include each other. Two
-# folders that are one unit by design, and a header found in no layer, are not reported.
+# headers in the headless layers and in gl, and two pairs of folders that include each other.
+# A header found in no layer is not reported.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -22,8 +22,9 @@ set(expected
     [[src/gl/Labelled.h:2: gl includes no widget header: <QtWidgets/QLabel>]]
     [[src/scene/Drawn.h:1: scene includes no GL header: <QOpenGLContext>]]
     [[src/scene/Drawn.h:3: scene may not include engine: "engine/build/Upward.h" (scene includes only scene, base)]]
+    [[src/engine/build/Upward.h:1: folders include each other: engine/build -> engine/rules -> engine/build]]
     [[src/gui/view/Back.h:1: folders include each other: gui/view -> gui/window -> gui/view]]
-    [[layering: 8 include(s) break the layering]]
+    [[layering: 9 include(s) break the layering]]
 )
 string(REGEX MATCHALL "[^\n]+" reported "${err}")
 list(FILTER reported INCLUDE REGEX "^(src/|  layering: )")

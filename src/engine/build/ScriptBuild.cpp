@@ -2,10 +2,10 @@
 
 #include "BuildSink.h"
 #include "Builder.h"
+#include "SetCommandCheck.h"
 #include "base/logging/Logging.h"
 #include "engine/language/ParseScript.h"
 #include "engine/rules/RuleCollection.h"
-#include "engine/rules/SetCommandCheck.h"
 
 #include <memory>
 

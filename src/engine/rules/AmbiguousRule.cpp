@@ -1,7 +1,6 @@
 #include "AmbiguousRule.h"
 
 #include "base/logging/Logging.h"
-#include "engine/build/Builder.h"
 
 namespace Tesserin::Engine {
 
@@ -43,18 +42,6 @@ CustomRule* AmbiguousRule::choose(int r) const {
             return definition(i);
     }
     return nullptr;
-}
-
-void AmbiguousRule::apply(Builder& builder) {
-    if (count == 0)
-        return;
-    if (CustomRule* chosen = choose(builder.random().next())) {
-        chosen->apply(builder);
-        return;
-    }
-    definition(count - 1)->apply(builder);
-    Tesserin::Base::Logging::logWarning(
-        QStringLiteral("Assertion failed: in AmbiguousRule::apply"));
 }
 
 } // namespace Tesserin::Engine

@@ -1,9 +1,9 @@
 #include "SetCommandCheck.h"
 
-#include "AmbiguousRule.h"
-#include "RuleCollection.h"
-#include "engine/build/Builder.h"
-#include "engine/build/ObjectCounter.h"
+#include "Builder.h"
+#include "ObjectCounter.h"
+#include "engine/rules/AmbiguousRule.h"
+#include "engine/rules/RuleCollection.h"
 
 #include <algorithm>
 #include <vector>
