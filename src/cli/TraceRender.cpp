@@ -66,7 +66,7 @@ QImage TraceFrames::draw(const Scene::Camera& camera, const Base::Math::Float3& 
         int pass = 1;
         while (picture->samples() < trace.samples) {
             picture->addSamples(std::min(pass, trace.samples - picture->samples()));
-            const double spent = timer.nsecsElapsed() * 1e-9;
+            const double spent = double(timer.nsecsElapsed()) * 1e-9;
             const double left = trace.seconds - spent;
             if (left <= 0.0)
                 break;
@@ -76,7 +76,7 @@ QImage TraceFrames::draw(const Scene::Camera& camera, const Base::Math::Float3& 
     }
     logInfo(QStringLiteral("Path tracer: %1 samples a pixel in %2 s.")
                 .arg(picture->samples())
-                .arg(timer.nsecsElapsed() * 1e-9, 0, 'f', 2));
+                .arg(double(timer.nsecsElapsed()) * 1e-9, 0, 'f', 2));
     lastNote = {QStringLiteral("trace"), settingsText(options, picture->samples())};
     return picture->image();
 }
