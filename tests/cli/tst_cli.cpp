@@ -426,6 +426,42 @@ private slots:
         QCOMPARE(QFileInfo(path("fine.stl")).size(), 84 + 50 * (2 * 16 + 2 * 16 * 14));
     }
 
+    // --up overrides the format's own axis: z for STL and PLY, y for glTF and OBJ.
+    void meshExportTakesUpAxis_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("stl") << "stl"
+                             << "z"
+                             << "y";
+        QTest::newRow("ply") << "ply"
+                             << "Z"
+                             << "y";
+        QTest::newRow("glb") << "glb"
+                             << "y"
+                             << "z";
+        QTest::newRow("obj") << "obj"
+                             << "y"
+                             << "z";
+    }
+    void meshExportTakesUpAxis() {
+        QFETCH(QString, extension);
+        QFETCH(QString, own);
+        QFETCH(QString, other);
+        auto exported = [&](const QStringList& up) {
+            const QString file = path("up." + extension);
+            const Run r =
+                run(QStringList{"-q"} + up + QStringList{"-o", file, "-"}, "{ y 5 } box\n");
+            QFile bytes(file);
+            return r.exitCode == 0 && bytes.open(QIODevice::ReadOnly) ? bytes.readAll()
+                                                                      : QByteArray();
+        };
+        const QByteArray byDefault = exported({});
+        QVERIFY(!byDefault.isEmpty());
+        QCOMPARE(exported({"--up", own}), byDefault);
+        QVERIFY(exported({"--up", other}) != byDefault);
+    }
+
     void meshExportFailures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("script");
@@ -442,6 +478,9 @@ private slots:
         QTest::newRow("detail not a number")
             << QStringList{"--sphere-detail", "fine", "-o", "kept.glb"} << QByteArray("box") << 2
             << QByteArray("not 'fine'.");
+        QTest::newRow("up axis not y or z")
+            << QStringList{"--up", "x", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("tesserin-cli: error: the up axis must be y or z, not 'x'.");
     }
     void meshExportFailures() {
         QFETCH(QStringList, arguments);

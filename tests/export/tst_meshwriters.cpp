@@ -31,6 +31,11 @@ float dot(const Float3& a, const Float3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// A scene point as a z-up file (PLY and STL by default) holds it.
+Float3 zUp(const Float3& p) {
+    return Float3(p.x, -p.z, p.y);
+}
+
 Scene::BoxRecord unitBox(const Float3& base, const Rgba& color = opaque) {
     return {base, ex, ey, ez, color};
 }
@@ -52,13 +57,46 @@ struct Written {
     MeshExportSummary summary;
 };
 
-Written write(const Scene::Scene& scene, const QString& path, int sphereDetail = 7) {
-    MeshFileWriter writer(path, {sphereDetail});
+Written write(const Scene::Scene& scene, const QString& path, int sphereDetail = 7,
+              std::optional<UpAxis> up = std::nullopt) {
+    MeshFileWriter writer(path, {sphereDetail, up});
     Written w;
     w.ok = writer.write(scene);
     w.error = writer.error();
     w.summary = writer.summary();
     return w;
+}
+
+// The bounds of every vertex position a file holds.
+Scene::Bounds positionBounds(const QString& path) {
+    const QByteArray bytes = readBytes(path);
+    Scene::Bounds bounds;
+    if (path.endsWith(".glb")) {
+        const Glb glb = parseGlb(bytes);
+        for (const QJsonValue& a : glb.json["accessors"].toArray()) {
+            const QJsonObject accessor = a.toObject();
+            if (!accessor.contains("min"))
+                continue;
+            const QJsonArray min = accessor["min"].toArray(), max = accessor["max"].toArray();
+            bounds.include(Float3(min[0].toDouble(), min[1].toDouble(), min[2].toDouble()));
+            bounds.include(Float3(max[0].toDouble(), max[1].toDouble(), max[2].toDouble()));
+        }
+    } else if (path.endsWith(".ply")) {
+        const Ply ply = parsePly(bytes);
+        for (qint64 i = 0; i < ply.counts.value("vertex"); ++i)
+            bounds.include(float3At(ply.data, 28 * i));
+    } else if (path.endsWith(".stl")) {
+        for (const StlTriangle& t : parseStl(bytes))
+            for (const Float3& v : t.vertices)
+                bounds.include(v);
+    } else {
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 4 && words[0] == "v")
+                bounds.include(Float3(words[1].toFloat(), words[2].toFloat(), words[3].toFloat()));
+        }
+    }
+    return bounds;
 }
 
 } // namespace
@@ -109,7 +147,7 @@ private slots:
         QCOMPARE(rgba(0), QByteArray("\x33\x66\x99\xff"));
         QCOMPARE(rgba(24), QByteArray("\xff\x00\x00\x80", 4));
         // Every face of the first box points out of it and winds counter-clockwise.
-        const Float3 centre(0.5f, 0.5f, 0.5f);
+        const Float3 centre = zUp(Float3(0.5f, 0.5f, 0.5f));
         for (int f = 0; f < 12; ++f) {
             const qsizetype at = 75 * 28 + 13 * f;
             QCOMPARE(valueAt<std::uint8_t>(ply.data, at), std::uint8_t(3));
@@ -125,8 +163,8 @@ private slots:
         const qsizetype edges = 75 * 28 + 24 * 13;
         QCOMPARE(valueAt<std::uint32_t>(ply.data, edges), 48u);
         QCOMPARE(valueAt<std::uint32_t>(ply.data, edges + 4), 49u);
-        QCOMPARE(vertex(49), Float3(1, 3, 0));
-        QCOMPARE(vertex(74), Float3(6, 0.5f, -1));
+        QCOMPARE(vertex(49), zUp(Float3(1, 3, 0)));
+        QCOMPARE(vertex(74), zUp(Float3(6, 0.5f, -1)));
     }
 
     void plyDataNeverStartsWithWhiteSpace() {
@@ -168,7 +206,7 @@ private slots:
             scene.addMesh({Float3(), d1, d2, d3, d1, d2, opaque});
         else
             scene.addBox({Float3(), d1, d2, d3, opaque});
-        const Float3 centre = (d1 + d2 + d3) * 0.5f;
+        const Float3 centre = zUp((d1 + d2 + d3) * 0.5f);
         QVERIFY(write(scene, path("solid.stl")).ok);
         const QList<StlTriangle> triangles = parseStl(readBytes(path("solid.stl")));
         QCOMPARE(triangles.size(), mesh ? 8 : 12);
@@ -259,6 +297,42 @@ private slots:
         }
         QCOMPARE(parseStl(readBytes(path("sphere.stl"))).size(), triangles);
         QCOMPARE(parsePly(readBytes(path("sphere.ply"))).counts.value("face"), triangles);
+    }
+
+    // Each format's readers take their own axis as up; --up overrides it for any format.
+    void upAxis_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("up"); // -1: the format's own
+        QTest::addColumn<bool>("zUp");
+        QTest::newRow("glb") << "up.glb" << -1 << false;
+        QTest::newRow("obj") << "up.obj" << -1 << false;
+        QTest::newRow("ply") << "up.ply" << -1 << true;
+        QTest::newRow("stl") << "up.stl" << -1 << true;
+        QTest::newRow("glb, z up") << "up.glb" << int(UpAxis::Z) << true;
+        QTest::newRow("obj, z up") << "up.obj" << int(UpAxis::Z) << true;
+        QTest::newRow("ply, y up") << "up.ply" << int(UpAxis::Y) << false;
+        QTest::newRow("stl, y up") << "up.stl" << int(UpAxis::Y) << false;
+    }
+    void upAxis() {
+        QFETCH(QString, name);
+        QFETCH(int, up);
+        QFETCH(bool, zUp);
+        // A box, a sphere, a line, a grid and a dot, all between (1, 2, 3) and (2, 4, 6).
+        Scene::Scene scene;
+        scene.addBox({Float3(1, 2, 3), ex, ey * 2.0f, ez, opaque});
+        scene.addSphere({Float3(1.5f, 2.5f, 5.5f), 0.5f, opaque});
+        scene.addLine({Float3(1, 2, 3), Float3(2, 4, 3), opaque});
+        scene.addGrid({Float3(1, 2, 3), ex, ey, ez, opaque});
+        scene.addDot({Float3(2, 2, 6), opaque});
+        const std::optional<UpAxis> axis = up < 0 ? std::nullopt : std::optional(UpAxis(up));
+        QVERIFY(write(scene, path(name), 7, axis).ok);
+        const Scene::Bounds bounds = positionBounds(path(name));
+        const Float3 min = zUp ? Float3(1, -6, 2) : Float3(1, 2, 3);
+        const Float3 max = zUp ? Float3(2, -3, 4) : Float3(2, 4, 6);
+        QCOMPARE(bounds.min, min);
+        QCOMPARE(bounds.max, max);
+        QVERIFY(upAxisNamed("Z") == UpAxis::Z && upAxisNamed("y") == UpAxis::Y);
+        QVERIFY(!upAxisNamed("x") && !upAxisNamed(""));
     }
 
     void glbLayout() {

@@ -121,12 +121,12 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
 }
 
 // The second pass: one group's interleaved vertices, then its triangles' indices.
-void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group,
+                   Emission& emission) {
     VertexWriter<Color16> sink{out};
-    std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
         sink.color = vertexColor(colorOf(scene, kind, index));
-        emitPrimitive(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, emission, sink);
     });
 }
 
@@ -139,23 +139,23 @@ struct IndexWriter {
     void edge(std::uint32_t, std::uint32_t) {}
 };
 
-void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group,
+                  Emission& emission) {
     IndexWriter indices{out};
     VertexNumbering<IndexWriter> numbering{indices};
-    std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
-        emitSurface(scene, kind, index, detail, scratch, numbering);
+        emitSurface(scene, kind, index, emission, numbering);
     });
 }
 
 void writeBuffer(ByteStream& out, const Scene::Scene& scene,
-                 const Group (&groups)[2 * topologyCount], int detail) {
+                 const Group (&groups)[2 * topologyCount], Emission& emission) {
     for (const Group& g : groups) {
         if (g.vertices == 0)
             continue;
-        writeVertices(out, scene, g, detail);
+        writeVertices(out, scene, g, emission);
         if (g.topology == Topology::Triangles)
-            writeIndices(out, scene, g, detail);
+            writeIndices(out, scene, g, emission);
     }
 }
 
@@ -280,7 +280,7 @@ constexpr char dataUriPrefix[] = "data:application/octet-stream;base64,";
 
 QString writeGltf(FormatTarget& target, bool binary) {
     const Scene::Scene& scene = target.scene;
-    const int detail = target.options.sphereDetail;
+    Emission emission(target.options.sphereDetail, target.up);
 
     Group groups[2 * topologyCount];
     for (int t = 0; t < topologyCount; ++t)
@@ -289,11 +289,10 @@ QString writeGltf(FormatTarget& target, bool binary) {
             g.topology = Topology(t);
             g.translucent = translucent;
         }
-    std::vector<Triangle> scratch;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
         MeasureSink sink{g};
-        emitPrimitive(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, emission, sink);
     });
 
     JsonBuilder json;
@@ -330,7 +329,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
             out.put(std::uint32_t(length));
             out.write("BIN", 4);
         }
-        writeBuffer(out, scene, groups, detail);
+        writeBuffer(out, scene, groups, emission);
     } else {
         const QString marker = QString::fromLatin1(dataUriPrefix);
         const QByteArray document = json.document(length, &marker);
@@ -340,7 +339,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
         if (!out.finish())
             return deviceError(target.out);
         ByteStream encoded(target.out, ByteStream::Encoding::Base64);
-        writeBuffer(encoded, scene, groups, detail);
+        writeBuffer(encoded, scene, groups, emission);
         if (!encoded.finish())
             return deviceError(target.out);
         out.write(document.constData() + split, std::size_t(document.size() - split));
@@ -348,7 +347,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
     if (!out.finish())
         return deviceError(target.out);
 
-    const SceneTally counts = tally(scene, detail);
+    const SceneTally counts = tally(scene, emission);
     target.summary.triangles = counts.triangles;
     target.summary.segments = counts.segments;
     target.summary.points = counts.points;

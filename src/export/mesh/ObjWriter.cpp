@@ -92,13 +92,13 @@ public:
         element("p ", {vertices});
     }
     // A grid shares its eight corners among its twelve edges.
-    void grid(const Scene::GridRecord& g) {
+    void grid(const Scene::GridRecord& g, UpAxis up) {
         const Float3 &d1 = g.dir1, &d2 = g.dir2, &d3 = g.dir3;
         const Float3 corners[8] = {g.base,           g.base + d1,          g.base + d2,
                                    g.base + d1 + d2, g.base + d3,          g.base + d1 + d3,
                                    g.base + d2 + d3, g.base + d1 + d2 + d3};
         for (const Float3& c : corners)
-            vertex(c);
+            vertex(turned(c, up));
         const std::uint64_t first = vertices - 7;
         static constexpr int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
                                              {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -188,17 +188,13 @@ QString writeObj(FormatTarget& target) {
 
     Materials materials;
     ObjSink sink(out);
-    std::vector<Triangle> scratch;
+    Emission emission(target.options.sphereDetail, target.up);
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         sink.useMaterial(materials.indexOf(colorOf(scene, kind, index)));
-        if (kind == Kind::Dot)
-            sink.point(scene.dots()[index].position);
-        else if (kind == Kind::Grid)
-            sink.grid(scene.grids()[index]);
-        else if (kind == Kind::Line)
-            emitSegments(scene, kind, index, sink);
+        if (kind == Kind::Grid)
+            sink.grid(scene.grids()[index], emission.up);
         else
-            emitSurface(scene, kind, index, target.options.sphereDetail, scratch, sink);
+            emitPrimitive(scene, kind, index, emission, sink);
     });
     if (!out.finish())
         return deviceError(target.out);
@@ -215,7 +211,7 @@ QString writeObj(FormatTarget& target) {
                                                   "standard output has no material file.");
     }
 
-    const SceneTally counts = tally(scene, target.options.sphereDetail);
+    const SceneTally counts = tally(scene, emission);
     target.summary.triangles = counts.triangles;
     target.summary.segments = counts.segments;
     target.summary.points = counts.points;

@@ -76,27 +76,40 @@ int trianglesOf(Kind kind, int sphereDetail) {
     }
 }
 
-int surfaceVerticesOf(Kind kind, int sphereDetail) {
-    return kind == Kind::Sphere ? 3 * trianglesOf(kind, sphereDetail)
-                                : 2 * trianglesOf(kind, sphereDetail);
-}
-
 int segmentsOf(Kind kind) {
     return kind == Kind::Line ? 1 : kind == Kind::Grid ? 12 : 0;
 }
 
-SceneTally tally(const Scene::Scene& scene, int sphereDetail) {
+SceneTally tally(const Scene::Scene& scene, const Emission& emission) {
     SceneTally t;
     for (int k = 0; k < Scene::kindCount; ++k) {
         const Kind kind = Kind(k);
         const std::uint64_t n = scene.count(kind);
-        t.triangles += n * std::uint64_t(trianglesOf(kind, sphereDetail));
-        t.surfaceVertices += n * std::uint64_t(surfaceVerticesOf(kind, sphereDetail));
+        t.triangles += n * std::uint64_t(trianglesOf(kind, emission.sphereDetail));
         t.segments += n * std::uint64_t(segmentsOf(kind));
     }
+    t.surfaceVertices = 4 * (6 * scene.count(Kind::Box) + 4 * scene.count(Kind::Mesh)) +
+                        scene.count(Kind::Sphere) * 3 *
+                            std::uint64_t(trianglesOf(Kind::Sphere, emission.sphereDetail));
     t.points = scene.count(Kind::Dot);
     t.segmentPrimitives = scene.count(Kind::Line) + scene.count(Kind::Grid);
     return t;
+}
+
+Quad turned(const Quad& q, UpAxis up) {
+    Quad t{turned(q.normal, up), {}};
+    for (std::size_t i = 0; i < q.vertices.size(); ++i)
+        t.vertices[i] = turned(q.vertices[i], up);
+    return t;
+}
+
+Triangle turned(const Triangle& t, UpAxis up) {
+    Triangle r;
+    for (std::size_t i = 0; i < 3; ++i) {
+        r.vertices[i] = turned(t.vertices[i], up);
+        r.normals[i] = turned(t.normals[i], up);
+    }
+    return r;
 }
 
 Float3 faceNormal(const Triangle& t) {

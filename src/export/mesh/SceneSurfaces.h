@@ -3,6 +3,8 @@
 // outward normals), line segments or points, taken from the scene's own geometry functions.
 // All writers walk the scene through here, in build order, so they agree on every count.
 
+#include "MeshFormat.h"
+
 #include "scene/Geometry.h"
 #include "scene/Scene.h"
 
@@ -58,25 +60,47 @@ void forEachPrimitive(const Scene::Scene& scene, KindMask kinds, Visit&& visit) 
     }
 }
 
-// Sends one surface primitive to sink.quad(const Quad&) or sink.triangle(const Triangle&).
-// `scratch` holds a sphere's triangles between calls, so spheres allocate once per export.
+// A point or a direction of the scene in the file's axes (see UpAxis).
+inline Float3 turned(const Float3& v, UpAxis up) {
+    return up == UpAxis::Z ? Float3(v.x, -v.z, v.y) : v;
+}
+Quad turned(const Quad& q, UpAxis up);
+Triangle turned(const Triangle& t, UpAxis up);
+
+// What every emission of one export shares: the spheres' detail, the file's up axis, and room for a
+// sphere's triangles between calls, so that spheres allocate once per export.
+struct Emission {
+    Emission(int sphereDetail, UpAxis up) : sphereDetail(sphereDetail), up(up) {}
+
+    int sphereDetail;
+    UpAxis up;
+    std::vector<Triangle> scratch;
+};
+
+// Sends one surface primitive, in the file's axes, to sink.quad(const Quad&) or
+// sink.triangle(const Triangle&).
 template <typename Sink>
-void emitSurface(const Scene::Scene& scene, Kind kind, std::size_t index, int sphereDetail,
-                 std::vector<Triangle>& scratch, Sink& sink) {
+void emitSurface(const Scene::Scene& scene, Kind kind, std::size_t index, Emission& emission,
+                 Sink& sink) {
     switch (kind) {
     case Kind::Box:
         for (const Quad& q : outwardBoxQuads(scene.boxes()[index]))
-            sink.quad(q);
+            sink.quad(turned(q, emission.up));
         break;
     case Kind::Mesh:
         for (const Quad& q : outwardMeshQuads(scene.meshes()[index]))
-            sink.quad(q);
+            sink.quad(turned(q, emission.up));
         break;
     case Kind::Sphere: {
         const Scene::SphereRecord& sphere = scene.spheres()[index];
-        scratch.clear();
-        Scene::appendSphereTriangles(scratch, sphere.center, sphere.radius, sphereDetail);
-        for (const Triangle& t : scratch)
+        std::vector<Triangle>& triangles = emission.scratch;
+        triangles.clear();
+        Scene::appendSphereTriangles(triangles, sphere.center, sphere.radius,
+                                     emission.sphereDetail);
+        if (emission.up != UpAxis::Y)
+            for (Triangle& t : triangles)
+                t = turned(t, emission.up);
+        for (const Triangle& t : triangles)
             sink.triangle(t);
         break;
     }
@@ -85,45 +109,47 @@ void emitSurface(const Scene::Scene& scene, Kind kind, std::size_t index, int sp
     }
 }
 
-// Sends one line or grid to sink.segment(const Segment&).
+// Sends one line or grid, in the file's axes, to sink.segment(const Segment&).
 template <typename Sink>
-void emitSegments(const Scene::Scene& scene, Kind kind, std::size_t index, Sink& sink) {
+void emitSegments(const Scene::Scene& scene, Kind kind, std::size_t index, const Emission& emission,
+                  Sink& sink) {
+    const UpAxis up = emission.up;
     if (kind == Kind::Line) {
         const Scene::LineRecord& line = scene.lines()[index];
-        sink.segment(Segment{line.from, line.to});
+        sink.segment(Segment{turned(line.from, up), turned(line.to, up)});
     } else if (kind == Kind::Grid) {
         for (const Segment& s : gridSegments(scene.grids()[index]))
-            sink.segment(s);
+            sink.segment(Segment{turned(s.from, up), turned(s.to, up)});
     }
 }
 
 // Sends any primitive to its sink: a dot to sink.point(const Float3&), a line or grid to
-// sink.segment, a surface to sink.quad or sink.triangle.
+// sink.segment, a surface as emitSurface does.
 template <typename Sink>
-void emitPrimitive(const Scene::Scene& scene, Kind kind, std::size_t index, int sphereDetail,
-                   std::vector<Triangle>& scratch, Sink& sink) {
+void emitPrimitive(const Scene::Scene& scene, Kind kind, std::size_t index, Emission& emission,
+                   Sink& sink) {
     if (kind == Kind::Dot)
-        sink.point(scene.dots()[index].position);
+        sink.point(turned(scene.dots()[index].position, emission.up));
     else if (segmentKinds & maskOf(kind))
-        emitSegments(scene, kind, index, sink);
+        emitSegments(scene, kind, index, emission, sink);
     else
-        emitSurface(scene, kind, index, sphereDetail, scratch, sink);
+        emitSurface(scene, kind, index, emission, sink);
 }
 
 // How much one primitive of `kind` becomes.
 int trianglesOf(Kind kind, int sphereDetail);
-int surfaceVerticesOf(Kind kind, int sphereDetail); // 4 a quad, 3 a sphere triangle
 int segmentsOf(Kind kind);
 
 // Totals over the whole scene.
 struct SceneTally {
     std::uint64_t triangles = 0;
+    // As the indexed formats write them: 4 a quad, 3 a sphere triangle.
     std::uint64_t surfaceVertices = 0;
     std::uint64_t segments = 0;
     std::uint64_t points = 0;
     std::uint64_t segmentPrimitives = 0; // lines and grids
 };
-SceneTally tally(const Scene::Scene& scene, int sphereDetail);
+SceneTally tally(const Scene::Scene& scene, const Emission& emission);
 
 // The face normal of a triangle from its winding.
 Float3 faceNormal(const Triangle& t);
