@@ -99,6 +99,33 @@ Scene::Bounds positionBounds(const QString& path) {
     return bounds;
 }
 
+// The numbers after `tag` in the material `name` of an MTL text.
+QList<float> materialValues(const QString& mtl, const QString& name, const QString& tag) {
+    const qsizetype at = mtl.indexOf("newmtl " + name + "\n");
+    if (at < 0)
+        return {};
+    const QStringList lines = mtl.mid(at).split('\n');
+    for (const QString& line : lines) {
+        QStringList words = line.split(' ');
+        if (words.takeFirst() == tag) {
+            QList<float> values;
+            for (const QString& w : words)
+                values << w.toFloat();
+            return values;
+        }
+    }
+    return {};
+}
+
+bool near(const QList<float>& values, const QList<float>& expected) {
+    if (values.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (std::abs(values[i] - expected[i]) > 1e-4f)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestMeshWriters : public QObject {
@@ -438,9 +465,13 @@ private slots:
         QCOMPARE(used, QStringList({"color1", "color2", "color1", "color2", "color1"}));
         const QString mtl = QString::fromLatin1(readBytes(path("scene.mtl")));
         QCOMPARE(mtl.count("newmtl "), 2);
-        QVERIFY(mtl.contains("newmtl color1\nKa 0.2 0.4 0.6\nKd 0.2 0.4 0.6\n"));
-        QVERIFY(mtl.contains("newmtl color2\nKa 1 0 0\nKd 1 0 0\n"));
-        QVERIFY(mtl.contains("\nd 0.5\n"));
+        // Linear values: the sRGB 0.2, 0.4 and 0.6 decoded; alpha as it is.
+        for (const char* tag : {"Ka", "Kd"}) {
+            QVERIFY(near(materialValues(mtl, "color1", tag), {0.03310f, 0.13287f, 0.31855f}));
+            QVERIFY(near(materialValues(mtl, "color2", tag), {1, 0, 0}));
+        }
+        QCOMPARE(materialValues(mtl, "color2", "d"), QList<float>{0.5f});
+        QVERIFY(mtl.contains("\n# Ka and Kd are linear RGB"));
     }
 
     // Material values lie from 0 to 1, as glTF and PLY clamp them; colours that clamp alike
@@ -452,8 +483,8 @@ private slots:
         QVERIFY(write(scene, path("bright.obj")).ok);
         const QString mtl = QString::fromLatin1(readBytes(path("bright.mtl")));
         QCOMPARE(mtl.count("newmtl "), 1);
-        QVERIFY2(mtl.contains("newmtl color1\nKa 1 0.75 0\nKd 1 0.75 0\n"), qPrintable(mtl));
-        QVERIFY(mtl.contains("\nd 1\n"));
+        QVERIFY2(near(materialValues(mtl, "color1", "Kd"), {1, 0.52252f, 0}), qPrintable(mtl));
+        QCOMPARE(materialValues(mtl, "color1", "d"), QList<float>{1});
     }
 
     // One write larger than the stream's buffer, raw and as base64.

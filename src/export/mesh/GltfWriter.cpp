@@ -9,6 +9,7 @@
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
 #include "VertexWriter.h"
+#include "base/colour/ColorUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,10 +46,7 @@ bool isTranslucent(const Rgba& color) {
 }
 
 // glTF colours are linear; the scene's are the sRGB values the window shows.
-float linear(float srgb) {
-    const float c = std::clamp(srgb, 0.0f, 1.0f);
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+using Base::ColorUtils::linearFromSrgb;
 
 struct Color16 {
     std::uint16_t rgba[4];
@@ -56,7 +54,7 @@ struct Color16 {
 
 Color16 vertexColor(const Rgba& c) {
     auto unorm = [](float v) { return std::uint16_t(std::lround(v * 65535.0f)); };
-    return {{unorm(linear(c[0])), unorm(linear(c[1])), unorm(linear(c[2])),
+    return {{unorm(linearFromSrgb(c[0])), unorm(linearFromSrgb(c[1])), unorm(linearFromSrgb(c[2])),
              unorm(std::clamp(c[3], 0.0f, 1.0f))}};
 }
 

@@ -5,6 +5,7 @@
 #include "ByteStream.h"
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
+#include "base/colour/ColorUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,20 +27,20 @@ struct ColorHash {
     }
 };
 
-// A material's values lie from 0 to 1, as glTF and PLY clamp them; a scene colour may lie
-// beyond (a brightness past 1).
-Rgba clamped(const Rgba& color) {
-    Rgba c;
-    for (std::size_t i = 0; i < c.size(); ++i)
-        c[i] = std::clamp(color[i], 0.0f, 1.0f);
-    return c;
+// A material's colour is linear, as physically based renderers (Blender's among them) read
+// Kd: the sRGB colour the window shows, decoded, as glTF's vertex colours are. Its values lie
+// from 0 to 1, as glTF and PLY clamp them; a scene colour may lie beyond (a brightness past 1).
+Rgba materialColor(const Rgba& color) {
+    return {Base::ColorUtils::linearFromSrgb(color[0]), Base::ColorUtils::linearFromSrgb(color[1]),
+            Base::ColorUtils::linearFromSrgb(color[2]), std::clamp(color[3], 0.0f, 1.0f)};
 }
 
-// The materials in order of first use; material n is named "colorN".
+// The materials in order of first use, one per distinct colour written; material n is named
+// "colorN".
 class Materials {
 public:
     std::size_t indexOf(const Rgba& sceneColor) {
-        const Rgba color = clamped(sceneColor);
+        const Rgba color = materialColor(sceneColor);
         const auto [at, added] = index.emplace(color, colors.size() + 1);
         if (added)
             colors.push_back(color);
@@ -201,7 +202,9 @@ QString writeObj(FormatTarget& target) {
 
     if (target.companion) {
         ByteStream mtl(*target.companion);
-        mtl.text("# Tesserin export: one material per colour and alpha\n\n");
+        mtl.text("# Tesserin export: one material per colour and alpha\n"
+                 "# Ka and Kd are linear RGB (the window's sRGB colours decoded), as Blender "
+                 "reads them\n\n");
         for (std::size_t i = 0; i < materials.all().size(); ++i)
             writeMaterial(mtl, i + 1, materials.all()[i]);
         if (!mtl.finish())
