@@ -3,10 +3,14 @@
 
 #include "../support/FixtureFile.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -424,6 +428,21 @@ private slots:
             run({"-q", "--sphere-detail", "16", "-o", path("fine.stl"), "-"}, "sphere\n").exitCode,
             0);
         QCOMPARE(QFileInfo(path("fine.stl")).size(), 84 + 50 * (2 * 16 + 2 * 16 * 14));
+    }
+
+    void gltfNamesTheProgramVersion() {
+        const QByteArray version = run({"--version"}).out.trimmed().split(' ').last();
+        QVERIFY(!version.isEmpty());
+        const QString glb = path("version.glb");
+        QCOMPARE(run({"-q", "-o", glb, "-"}, "box\n").exitCode, 0);
+        QFile file(glb);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 20);
+        quint32 length = 0;
+        std::memcpy(&length, bytes.constData() + 12, sizeof length);
+        const QJsonObject json = QJsonDocument::fromJson(bytes.mid(20, length)).object();
+        QCOMPARE(json["asset"].toObject()["generator"].toString(), "Tesserin " + version);
     }
 
     // --up overrides the format's own axis: z for STL and PLY, y for glTF and OBJ.

@@ -26,6 +26,9 @@ namespace {
 enum class Topology { Triangles, Lines, Points };
 constexpr int topologyCount = 3;
 
+// The program and its version, as tesserin-cli --version shows them.
+constexpr char generator[] = "Tesserin " TESSERIN_VERSION;
+
 // glTF's codes.
 constexpr int modePoints = 0, modeLines = 1, modeTriangles = 4;
 constexpr int typeUnsignedShort = 5123, typeUnsignedInt = 5125, typeFloat = 5126;
@@ -245,7 +248,7 @@ public:
 
     // The whole document; `bufferUri` null for a .glb's own binary chunk.
     QByteArray document(std::uint64_t bufferLength, const QString* bufferUri) const {
-        QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", "Tesserin"}}},
+        QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", generator}}},
                          {"scene", 0}};
         if (primitives.isEmpty()) {
             root["scenes"] = QJsonArray{QJsonObject()};
