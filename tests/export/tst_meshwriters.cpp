@@ -126,6 +126,68 @@ bool near(const QList<float>& values, const QList<float>& expected) {
     return true;
 }
 
+// The triangles of an indexed file (glb, PLY, OBJ) with each corner's position and normal,
+// in the order the file lists them.
+struct Corner {
+    Float3 position, normal;
+};
+using CornerTriangle = std::array<Corner, 3>;
+
+QList<CornerTriangle> indexedTriangles(const QString& path) {
+    const QByteArray bytes = readBytes(path);
+    QList<CornerTriangle> triangles;
+    if (path.endsWith(".glb")) {
+        const Glb glb = parseGlb(bytes);
+        const QJsonArray accessors = glb.json["accessors"].toArray();
+        const QJsonArray views = glb.json["bufferViews"].toArray();
+        const QJsonObject primitive =
+            glb.json["meshes"][0]["primitives"][0].toObject(); // the opaque triangles
+        const QJsonObject attributes = primitive["attributes"].toObject();
+        auto viewOf = [&](int accessor) {
+            return views[accessors[accessor]["bufferView"].toInt()].toObject();
+        };
+        const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
+        const qint64 at = vertexView["byteOffset"].toInteger();
+        const qint64 stride = vertexView["byteStride"].toInteger();
+        const int indexAccessor = primitive["indices"].toInt();
+        const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
+        auto corner = [&](qint64 i) {
+            const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
+            return Corner{float3At(glb.bin, at + stride * v),
+                          float3At(glb.bin, at + stride * v + 12)};
+        };
+        for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t)
+            triangles.append({corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)});
+    } else if (path.endsWith(".ply")) {
+        const Ply ply = parsePly(bytes);
+        const qint64 faces = 28 * ply.counts.value("vertex");
+        auto corner = [&](qint64 f, int k) {
+            const auto v = valueAt<std::uint32_t>(ply.data, faces + 13 * f + 1 + 4 * k);
+            return Corner{float3At(ply.data, 28 * v), float3At(ply.data, 28 * v + 12)};
+        };
+        for (qint64 f = 0; f < ply.counts.value("face"); ++f)
+            triangles.append({corner(f, 0), corner(f, 1), corner(f, 2)});
+    } else {
+        QList<Float3> positions, normals;
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 4 && (w[0] == "v" || w[0] == "vn"))
+                (w[0] == "v" ? positions : normals)
+                    << Float3(w[1].toFloat(), w[2].toFloat(), w[3].toFloat());
+            if (w.size() == 4 && w[0] == "f") {
+                CornerTriangle t;
+                for (int k = 0; k < 3; ++k) {
+                    const QList<QByteArray> refs = w[k + 1].split('/');
+                    t[k] = {positions.value(refs[0].toInt() - 1),
+                            normals.value(refs[2].toInt() - 1)};
+                }
+                triangles.append(t);
+            }
+        }
+    }
+    return triangles;
+}
+
 } // namespace
 
 class TestMeshWriters : public QObject {
@@ -360,6 +422,47 @@ private slots:
         QCOMPARE(bounds.max, max);
         QVERIFY(upAxisNamed("Z") == UpAxis::Z && upAxisNamed("y") == UpAxis::Y);
         QVERIFY(!upAxisNamed("x") && !upAxisNamed(""));
+    }
+
+    // Spheres share their corners in the indexed formats, and draw the same triangles, corner
+    // for corner, as the STL that repeats them; boxes keep four corners a face.
+    void spheresShareTheirCorners_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("detail");
+        for (const char* extension : {"glb", "ply", "obj"})
+            for (int detail : {3, 7, 16})
+                QTest::newRow(qPrintable(QString("%1, detail %2").arg(extension).arg(detail)))
+                    << QString("shared.") + extension << detail;
+    }
+    void spheresShareTheirCorners() {
+        QFETCH(QString, name);
+        QFETCH(int, detail);
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3()));
+        scene.addSphere({Float3(1, 2, 3), 0.5f, opaque});
+        scene.addBox(unitBox(Float3(4, 0, 0)));
+        scene.addSphere({Float3(-3, 0.25f, 7), 2.0f, opaque});
+        for (const QString& file : {name, QString("shared.stl")})
+            QVERIFY(write(scene, path(file), detail, UpAxis::Y).ok);
+
+        const QList<CornerTriangle> indexed = indexedTriangles(path(name));
+        const QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        QCOMPARE(indexed.size(), repeated.size());
+        for (qsizetype t = 0; t < indexed.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                QCOMPARE(indexed[t][k].position, repeated[t].vertices[k]);
+                // Smooth on a sphere, flat on a box: never against the face.
+                QVERIFY(dot(indexed[t][k].normal, repeated[t].normal) > 0.0f);
+            }
+        // Each box 24 corners, each sphere two poles and its rings.
+        const qint64 corners = 2 * 24 + 2 * (2 + detail * (detail - 1));
+        const QByteArray bytes = readBytes(path(name));
+        if (name.endsWith(".ply"))
+            QCOMPARE(parsePly(bytes).counts.value("vertex"), corners);
+        else if (name.endsWith(".obj"))
+            QCOMPARE(bytes.count("\nv "), corners);
+        else
+            QCOMPARE(parseGlb(bytes).json["accessors"][0]["count"].toInteger(), corners);
     }
 
     void glbLayout() {

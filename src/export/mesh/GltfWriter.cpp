@@ -102,6 +102,11 @@ struct MeasureSink {
             include(v);
         group.indices += 3;
     }
+    void shared(const SharedSurface& s) {
+        for (std::size_t i = 0; i < s.vertexCount(); ++i)
+            include(s.position(i));
+        group.indices += 3 * s.corners.triangles.size();
+    }
     void segment(const Segment& s) {
         include(s.from);
         include(s.to);

@@ -83,6 +83,22 @@ public:
             out.text(i > 0 ? " " : "\n");
         }
     }
+    // A sphere's triangles share their corners, each one vertex and one normal.
+    void shared(const SharedSurface& s) {
+        for (std::size_t i = 0; i < s.vertexCount(); ++i) {
+            vertex(s.position(i));
+            normal(s.normal(i));
+        }
+        const std::uint64_t firstVertex = vertices + 1 - s.vertexCount();
+        const std::uint64_t firstNormal = normals + 1 - s.vertexCount();
+        for (const std::array<std::uint32_t, 3>& t : s.corners.triangles) {
+            out.text("f ");
+            for (std::size_t k = 0; k < 3; ++k) {
+                reference(firstVertex + t[k], firstNormal + t[k]);
+                out.text(k < 2 ? " " : "\n");
+            }
+        }
+    }
     void segment(const Segment& s) {
         vertex(s.from);
         vertex(s.to);

@@ -1,6 +1,6 @@
 // Binary little-endian PLY: every vertex with its normal and RGBA colour, the surfaces as
 // triangle faces, lines and grid edges as edges, and dots as vertices of their own. Vertices
-// come in build order; faces and edges index them.
+// come in build order; faces and edges index them, and a sphere's faces share its vertices.
 
 #include "ByteStream.h"
 #include "FormatWriters.h"
@@ -45,6 +45,7 @@ struct FirstVertex {
     }
     void quad(const Quad& q) { vertex(q.vertices[0]); }
     void triangle(const Triangle& t) { vertex(t.vertices[0]); }
+    void shared(const SharedSurface& s) { vertex(s.position(0)); }
     void segment(const Segment& s) { vertex(s.from); }
     void point(const Float3& p) { vertex(p); }
 };

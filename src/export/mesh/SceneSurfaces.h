@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Tesserin::Export::Mesh {
@@ -67,18 +69,56 @@ inline Float3 turned(const Float3& v, UpAxis up) {
 Quad turned(const Quad& q, UpAxis up);
 Triangle turned(const Triangle& t, UpAxis up);
 
-// What every emission of one export shares: the spheres' detail, the file's up axis, and room for a
-// sphere's triangles between calls, so that spheres allocate once per export.
+// How the triangles of every sphere of one detail share their corners: the position and
+// normal of a corner depend on its direction from the centre alone, so corners of one
+// direction are one vertex, and the pattern is the same for every sphere.
+struct SharedCorners {
+    // Each distinct corner once, as the first place it is used: triangle * 3 + corner.
+    std::vector<std::uint32_t> firstUse;
+    // Each triangle as three numbers into firstUse, winding as the triangle does.
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+};
+SharedCorners sphereCorners(int sphereDetail);
+
+// One sphere handed over with shared corners: its triangles and the pattern that joins them.
+struct SharedSurface {
+    const std::vector<Triangle>& triangles;
+    const SharedCorners& corners;
+
+    std::size_t vertexCount() const { return corners.firstUse.size(); }
+    const Float3& position(std::size_t i) const {
+        const std::uint32_t at = corners.firstUse[i];
+        return triangles[at / 3].vertices[at % 3];
+    }
+    const Float3& normal(std::size_t i) const {
+        const std::uint32_t at = corners.firstUse[i];
+        return triangles[at / 3].normals[at % 3];
+    }
+};
+
+// What every emission of one export shares: the spheres' detail and corner pattern, the
+// file's up axis, and room for a sphere's triangles between calls, so that spheres allocate
+// once per export.
 struct Emission {
-    Emission(int sphereDetail, UpAxis up) : sphereDetail(sphereDetail), up(up) {}
+    Emission(int sphereDetail, UpAxis up)
+        : sphereDetail(sphereDetail), up(up), sphere(sphereCorners(sphereDetail)) {}
 
     int sphereDetail;
     UpAxis up;
+    SharedCorners sphere;
     std::vector<Triangle> scratch;
 };
 
-// Sends one surface primitive, in the file's axes, to sink.quad(const Quad&) or
-// sink.triangle(const Triangle&).
+// Whether a sink takes a sphere as sink.shared(const SharedSurface&), as the indexed formats
+// do; the others get its triangles one by one.
+template <typename Sink, typename = void> struct TakesSharedSurface : std::false_type {};
+template <typename Sink>
+struct TakesSharedSurface<
+    Sink, std::void_t<decltype(std::declval<Sink&>().shared(std::declval<const SharedSurface&>()))>>
+    : std::true_type {};
+
+// Sends one surface primitive, in the file's axes, to sink.quad(const Quad&), and a sphere
+// to sink.shared(const SharedSurface&) or sink.triangle(const Triangle&).
 template <typename Sink>
 void emitSurface(const Scene::Scene& scene, Kind kind, std::size_t index, Emission& emission,
                  Sink& sink) {
@@ -100,8 +140,12 @@ void emitSurface(const Scene::Scene& scene, Kind kind, std::size_t index, Emissi
         if (emission.up != UpAxis::Y)
             for (Triangle& t : triangles)
                 t = turned(t, emission.up);
-        for (const Triangle& t : triangles)
-            sink.triangle(t);
+        if constexpr (TakesSharedSurface<Sink>::value) {
+            sink.shared(SharedSurface{triangles, emission.sphere});
+        } else {
+            for (const Triangle& t : triangles)
+                sink.triangle(t);
+        }
         break;
     }
     default:
@@ -143,7 +187,7 @@ int segmentsOf(Kind kind);
 // Totals over the whole scene.
 struct SceneTally {
     std::uint64_t triangles = 0;
-    // As the indexed formats write them: 4 a quad, 3 a sphere triangle.
+    // As the indexed formats write them: 4 a quad, a sphere's shared corners.
     std::uint64_t surfaceVertices = 0;
     std::uint64_t segments = 0;
     std::uint64_t points = 0;
