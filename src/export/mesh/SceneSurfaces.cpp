@@ -98,22 +98,6 @@ SceneTally tally(const Scene::Scene& scene, const Emission& emission) {
     return t;
 }
 
-Quad turned(const Quad& q, UpAxis up) {
-    Quad t{turned(q.normal, up), {}};
-    for (std::size_t i = 0; i < q.vertices.size(); ++i)
-        t.vertices[i] = turned(q.vertices[i], up);
-    return t;
-}
-
-Triangle turned(const Triangle& t, UpAxis up) {
-    Triangle r;
-    for (std::size_t i = 0; i < 3; ++i) {
-        r.vertices[i] = turned(t.vertices[i], up);
-        r.normals[i] = turned(t.normals[i], up);
-    }
-    return r;
-}
-
 SharedCorners sphereCorners(int sphereDetail) {
     std::vector<Triangle> unit;
     Scene::appendSphereTriangles(unit, Float3(), 1.0f, sphereDetail);

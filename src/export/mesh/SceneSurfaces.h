@@ -66,8 +66,19 @@ void forEachPrimitive(const Scene::Scene& scene, KindMask kinds, Visit&& visit) 
 inline Float3 turned(const Float3& v, UpAxis up) {
     return up == UpAxis::Z ? Float3(v.x, -v.z, v.y) : v;
 }
-Quad turned(const Quad& q, UpAxis up);
-Triangle turned(const Triangle& t, UpAxis up);
+inline Quad turned(const Quad& q, UpAxis up) {
+    if (up == UpAxis::Y)
+        return q;
+    return {turned(q.normal, up),
+            {turned(q.vertices[0], up), turned(q.vertices[1], up), turned(q.vertices[2], up),
+             turned(q.vertices[3], up)}};
+}
+inline Triangle turned(const Triangle& t, UpAxis up) {
+    if (up == UpAxis::Y)
+        return t;
+    return {{turned(t.vertices[0], up), turned(t.vertices[1], up), turned(t.vertices[2], up)},
+            {turned(t.normals[0], up), turned(t.normals[1], up), turned(t.normals[2], up)}};
+}
 
 // How the triangles of every sphere of one detail share their corners: the position and
 // normal of a corner depend on its direction from the centre alone, so corners of one
