@@ -1,6 +1,6 @@
-// Mesh export throughput: megabytes of file written per second for the million-box scene in
-// each format, the scene built once beforehand. The file goes to the system's temporary
-// folder and is replaced on every iteration.
+// Mesh export throughput: megabytes of file written per second for the million-box scene and
+// for fifty thousand spheres in each format, each scene built once beforehand. The file goes
+// to the system's temporary folder and is replaced on every iteration.
 
 #include "base/logging/Logging.h"
 #include "engine/build/SceneRecorder.h"
@@ -21,19 +21,29 @@ using Tesserin::Export::Mesh::MeshFileWriter;
 const char* const millionBoxes = "set maxobjects 1000000\n"
                                  "1000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n";
 
+const char* const fiftyThousandSpheres = "set maxobjects 50000\n"
+                                         "250 * { x 1 hue 0.3 } 200 * { y 1 b 0.999 } sphere\n";
+
+Tesserin::Scene::Scene builtScene(const char* script) {
+    Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
+    Tesserin::Scene::Scene built;
+    Tesserin::Engine::SceneRecorder renderer(&built);
+    buildScript(renderer, QString::fromUtf8(script));
+    return built;
+}
+
 const Tesserin::Scene::Scene& millionBoxScene() {
-    static Tesserin::Scene::Scene scene = [] {
-        Tesserin::Base::Logging::setDebugChannel([](const QString&) {});
-        Tesserin::Scene::Scene built;
-        Tesserin::Engine::SceneRecorder renderer(&built);
-        buildScript(renderer, QString::fromUtf8(millionBoxes));
-        return built;
-    }();
+    static const Tesserin::Scene::Scene scene = builtScene(millionBoxes);
     return scene;
 }
 
-void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
-    const Tesserin::Scene::Scene& scene = millionBoxScene();
+const Tesserin::Scene::Scene& sphereScene() {
+    static const Tesserin::Scene::Scene scene = builtScene(fiftyThousandSpheres);
+    return scene;
+}
+
+void writeScene(benchmark::State& state, const Tesserin::Scene::Scene& scene,
+                const char* extension) {
     const QString path =
         QDir::temp().filePath(QStringLiteral("tesserin-bench.") + QLatin1String(extension));
     qint64 bytes = 0;
@@ -49,6 +59,14 @@ void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
     QFile::remove(QDir::temp().filePath(QStringLiteral("tesserin-bench.mtl")));
     state.SetBytesProcessed(bytes);
     state.counters["output_MB"] = double(bytes) / double(state.iterations()) / 1e6;
+}
+
+void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
+    writeScene(state, millionBoxScene(), extension);
+}
+
+void BM_WriteSpheres(benchmark::State& state, const char* extension) {
+    writeScene(state, sphereScene(), extension);
 }
 BENCHMARK_CAPTURE(BM_WriteMillionBoxes, glb, "glb")
     ->Unit(benchmark::kMillisecond)
@@ -67,6 +85,22 @@ BENCHMARK_CAPTURE(BM_WriteMillionBoxes, obj, "obj")
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteMillionBoxes, stl, "stl")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteSpheres, glb, "glb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteSpheres, ply, "ply")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteSpheres, obj, "obj")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteSpheres, stl, "stl")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -48,6 +48,7 @@ struct Options {
     QString output;
     int seed = 1;
     int sphereDetail = 7;
+    std::optional<Export::Mesh::UpAxis> up; // --up; otherwise the format's
     bool check = false;
     bool quiet = false;
     PictureOptions picture;
@@ -112,8 +113,14 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         QStringLiteral("Slices and stacks of each sphere in a mesh output (.glb, .gltf, .ply, "
                        ".obj, .stl): 3 to 240, default 7 as in the view."),
         QStringLiteral("N"), QStringLiteral("7"));
-    parser.addOptions(
-        {templateOption, seedOption, outputOption, sphereDetailOption, checkOption, quietOption});
+    const QCommandLineOption upOption(
+        QStringLiteral("up"),
+        QStringLiteral("The up axis of a mesh output, y or z: default z for .ply and .stl (as "
+                       "Blender's importers and 3D-printing slicers read them), y for glTF and "
+                       ".obj."),
+        QStringLiteral("AXIS"));
+    parser.addOptions({templateOption, seedOption, outputOption, sphereDetailOption, upOption,
+                       checkOption, quietOption});
     addPictureOptions(parser);
     const QCommandLineOption scriptFromOption(
         QStringLiteral("script-from"),
@@ -156,6 +163,12 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!seedOk || options.sphereDetail < 3 || options.sphereDetail > 240)
         return usage(QStringLiteral("the sphere detail must be an integer from 3 to 240, not '%1'.")
                          .arg(parser.value(sphereDetailOption)));
+    if (parser.isSet(upOption)) {
+        options.up = Export::Mesh::upAxisNamed(parser.value(upOption));
+        if (!options.up)
+            return usage(QStringLiteral("the up axis must be y or z, not '%1'.")
+                             .arg(parser.value(upOption)));
+    }
     options.script = positional.first();
     options.templateFile = parser.value(templateOption);
     options.output = parser.value(outputOption);
@@ -285,7 +298,7 @@ int run(const Options& options) {
     if (!options.check && options.templateFile.isEmpty() &&
         (options.meshFormat || Export::Mesh::meshFormatForPath(options.output)))
         return exportMesh({scriptName, text, options.output, options.meshFormat, options.seed,
-                           options.sphereDetail, options.quiet});
+                           options.sphereDetail, options.up, options.quiet});
     // Text on standard output is what no -o writes.
     const QString output =
         OutputFile::isStandardOutput(options.output) ? QString() : options.output;

@@ -17,6 +17,7 @@ struct MeshJob {
     std::optional<Export::Mesh::MeshFormat> format; // given; otherwise the output's extension
     int seed = 1;
     int sphereDetail = 7;
+    std::optional<Export::Mesh::UpAxis> up; // given; otherwise the format's
     bool quiet = false; // warnings then still reach standard error, as warning lines
 };
 

@@ -60,6 +60,25 @@ private slots:
         const Float3 c = HSVtoRGB(3e38f, 0.0f, 0.25f);
         QCOMPARE(c, Float3(0.25f, 0.25f, 0.25f));
     }
+
+    // The sRGB curve's two pieces and its ends; what lies outside 0..1 is clamped.
+    void linearFromSrgb_data() {
+        QTest::addColumn<float>("encoded");
+        QTest::addColumn<float>("linear");
+        QTest::newRow("black") << 0.0f << 0.0f;
+        QTest::newRow("linear piece") << 0.04f << 0.04f / 12.92f;
+        QTest::newRow("middle grey") << 0.5f << 0.21404f;
+        QTest::newRow("white") << 1.0f << 1.0f;
+        QTest::newRow("past white") << 3.0f << 1.0f;
+        QTest::newRow("below black") << -0.5f << 0.0f;
+        QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << 0.0f;
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << 0.0f;
+    }
+    void linearFromSrgb() {
+        QFETCH(float, encoded);
+        QFETCH(float, linear);
+        QVERIFY(std::abs(Tesserin::Base::ColorUtils::linearFromSrgb(encoded) - linear) < 1e-5f);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestColour)

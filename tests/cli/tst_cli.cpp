@@ -3,10 +3,14 @@
 
 #include "../support/FixtureFile.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -426,6 +430,57 @@ private slots:
         QCOMPARE(QFileInfo(path("fine.stl")).size(), 84 + 50 * (2 * 16 + 2 * 16 * 14));
     }
 
+    void gltfNamesTheProgramVersion() {
+        const QByteArray version = run({"--version"}).out.trimmed().split(' ').last();
+        QVERIFY(!version.isEmpty());
+        const QString glb = path("version.glb");
+        QCOMPARE(run({"-q", "-o", glb, "-"}, "box\n").exitCode, 0);
+        QFile file(glb);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 20);
+        quint32 length = 0;
+        std::memcpy(&length, bytes.constData() + 12, sizeof length);
+        const QJsonObject json = QJsonDocument::fromJson(bytes.mid(20, length)).object();
+        QCOMPARE(json["asset"].toObject()["generator"].toString(), "Tesserin " + version);
+    }
+
+    // --up overrides the format's own axis: z for STL and PLY, y for glTF and OBJ.
+    void meshExportTakesUpAxis_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("stl") << "stl"
+                             << "z"
+                             << "y";
+        QTest::newRow("ply") << "ply"
+                             << "Z"
+                             << "y";
+        QTest::newRow("glb") << "glb"
+                             << "y"
+                             << "z";
+        QTest::newRow("obj") << "obj"
+                             << "y"
+                             << "z";
+    }
+    void meshExportTakesUpAxis() {
+        QFETCH(QString, extension);
+        QFETCH(QString, own);
+        QFETCH(QString, other);
+        auto exported = [&](const QStringList& up) {
+            const QString file = path("up." + extension);
+            const Run r =
+                run(QStringList{"-q"} + up + QStringList{"-o", file, "-"}, "{ y 5 } box\n");
+            QFile bytes(file);
+            return r.exitCode == 0 && bytes.open(QIODevice::ReadOnly) ? bytes.readAll()
+                                                                      : QByteArray();
+        };
+        const QByteArray byDefault = exported({});
+        QVERIFY(!byDefault.isEmpty());
+        QCOMPARE(exported({"--up", own}), byDefault);
+        QVERIFY(exported({"--up", other}) != byDefault);
+    }
+
     void meshExportFailures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("script");
@@ -442,6 +497,9 @@ private slots:
         QTest::newRow("detail not a number")
             << QStringList{"--sphere-detail", "fine", "-o", "kept.glb"} << QByteArray("box") << 2
             << QByteArray("not 'fine'.");
+        QTest::newRow("up axis not y or z")
+            << QStringList{"--up", "x", "-o", "kept.glb"} << QByteArray("box") << 2
+            << QByteArray("tesserin-cli: error: the up axis must be y or z, not 'x'.");
     }
     void meshExportFailures() {
         QFETCH(QStringList, arguments);

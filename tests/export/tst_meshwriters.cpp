@@ -31,6 +31,11 @@ float dot(const Float3& a, const Float3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// A scene point as a z-up file (PLY and STL by default) holds it.
+Float3 zUp(const Float3& p) {
+    return Float3(p.x, -p.z, p.y);
+}
+
 Scene::BoxRecord unitBox(const Float3& base, const Rgba& color = opaque) {
     return {base, ex, ey, ez, color};
 }
@@ -52,13 +57,135 @@ struct Written {
     MeshExportSummary summary;
 };
 
-Written write(const Scene::Scene& scene, const QString& path, int sphereDetail = 7) {
-    MeshFileWriter writer(path, {sphereDetail});
+Written write(const Scene::Scene& scene, const QString& path, int sphereDetail = 7,
+              std::optional<UpAxis> up = std::nullopt) {
+    MeshFileWriter writer(path, {sphereDetail, up});
     Written w;
     w.ok = writer.write(scene);
     w.error = writer.error();
     w.summary = writer.summary();
     return w;
+}
+
+// The bounds of every vertex position a file holds.
+Scene::Bounds positionBounds(const QString& path) {
+    const QByteArray bytes = readBytes(path);
+    Scene::Bounds bounds;
+    if (path.endsWith(".glb")) {
+        const Glb glb = parseGlb(bytes);
+        for (const QJsonValue& a : glb.json["accessors"].toArray()) {
+            const QJsonObject accessor = a.toObject();
+            if (!accessor.contains("min"))
+                continue;
+            const QJsonArray min = accessor["min"].toArray(), max = accessor["max"].toArray();
+            bounds.include(Float3(min[0].toDouble(), min[1].toDouble(), min[2].toDouble()));
+            bounds.include(Float3(max[0].toDouble(), max[1].toDouble(), max[2].toDouble()));
+        }
+    } else if (path.endsWith(".ply")) {
+        const Ply ply = parsePly(bytes);
+        for (qint64 i = 0; i < ply.counts.value("vertex"); ++i)
+            bounds.include(float3At(ply.data, 28 * i));
+    } else if (path.endsWith(".stl")) {
+        for (const StlTriangle& t : parseStl(bytes))
+            for (const Float3& v : t.vertices)
+                bounds.include(v);
+    } else {
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 4 && words[0] == "v")
+                bounds.include(Float3(words[1].toFloat(), words[2].toFloat(), words[3].toFloat()));
+        }
+    }
+    return bounds;
+}
+
+// The numbers after `tag` in the material `name` of an MTL text.
+QList<float> materialValues(const QString& mtl, const QString& name, const QString& tag) {
+    const qsizetype at = mtl.indexOf("newmtl " + name + "\n");
+    if (at < 0)
+        return {};
+    const QStringList lines = mtl.mid(at).split('\n');
+    for (const QString& line : lines) {
+        QStringList words = line.split(' ');
+        if (words.takeFirst() == tag) {
+            QList<float> values;
+            for (const QString& w : words)
+                values << w.toFloat();
+            return values;
+        }
+    }
+    return {};
+}
+
+bool near(const QList<float>& values, const QList<float>& expected) {
+    if (values.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (std::abs(values[i] - expected[i]) > 1e-4f)
+            return false;
+    return true;
+}
+
+// The triangles of an indexed file (glb, PLY, OBJ) with each corner's position and normal,
+// in the order the file lists them.
+struct Corner {
+    Float3 position, normal;
+};
+using CornerTriangle = std::array<Corner, 3>;
+
+QList<CornerTriangle> indexedTriangles(const QString& path) {
+    const QByteArray bytes = readBytes(path);
+    QList<CornerTriangle> triangles;
+    if (path.endsWith(".glb")) {
+        const Glb glb = parseGlb(bytes);
+        const QJsonArray accessors = glb.json["accessors"].toArray();
+        const QJsonArray views = glb.json["bufferViews"].toArray();
+        const QJsonObject primitive =
+            glb.json["meshes"][0]["primitives"][0].toObject(); // the opaque triangles
+        const QJsonObject attributes = primitive["attributes"].toObject();
+        auto viewOf = [&](int accessor) {
+            return views[accessors[accessor]["bufferView"].toInt()].toObject();
+        };
+        const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
+        const qint64 at = vertexView["byteOffset"].toInteger();
+        const qint64 stride = vertexView["byteStride"].toInteger();
+        const int indexAccessor = primitive["indices"].toInt();
+        const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
+        auto corner = [&](qint64 i) {
+            const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
+            return Corner{float3At(glb.bin, at + stride * v),
+                          float3At(glb.bin, at + stride * v + 12)};
+        };
+        for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t)
+            triangles.append({corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)});
+    } else if (path.endsWith(".ply")) {
+        const Ply ply = parsePly(bytes);
+        const qint64 faces = 28 * ply.counts.value("vertex");
+        auto corner = [&](qint64 f, int k) {
+            const auto v = valueAt<std::uint32_t>(ply.data, faces + 13 * f + 1 + 4 * k);
+            return Corner{float3At(ply.data, 28 * v), float3At(ply.data, 28 * v + 12)};
+        };
+        for (qint64 f = 0; f < ply.counts.value("face"); ++f)
+            triangles.append({corner(f, 0), corner(f, 1), corner(f, 2)});
+    } else {
+        QList<Float3> positions, normals;
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 4 && (w[0] == "v" || w[0] == "vn"))
+                (w[0] == "v" ? positions : normals)
+                    << Float3(w[1].toFloat(), w[2].toFloat(), w[3].toFloat());
+            if (w.size() == 4 && w[0] == "f") {
+                CornerTriangle t;
+                for (int k = 0; k < 3; ++k) {
+                    const QList<QByteArray> refs = w[k + 1].split('/');
+                    t[k] = {positions.value(refs[0].toInt() - 1),
+                            normals.value(refs[2].toInt() - 1)};
+                }
+                triangles.append(t);
+            }
+        }
+    }
+    return triangles;
 }
 
 } // namespace
@@ -109,7 +236,7 @@ private slots:
         QCOMPARE(rgba(0), QByteArray("\x33\x66\x99\xff"));
         QCOMPARE(rgba(24), QByteArray("\xff\x00\x00\x80", 4));
         // Every face of the first box points out of it and winds counter-clockwise.
-        const Float3 centre(0.5f, 0.5f, 0.5f);
+        const Float3 centre = zUp(Float3(0.5f, 0.5f, 0.5f));
         for (int f = 0; f < 12; ++f) {
             const qsizetype at = 75 * 28 + 13 * f;
             QCOMPARE(valueAt<std::uint8_t>(ply.data, at), std::uint8_t(3));
@@ -125,8 +252,8 @@ private slots:
         const qsizetype edges = 75 * 28 + 24 * 13;
         QCOMPARE(valueAt<std::uint32_t>(ply.data, edges), 48u);
         QCOMPARE(valueAt<std::uint32_t>(ply.data, edges + 4), 49u);
-        QCOMPARE(vertex(49), Float3(1, 3, 0));
-        QCOMPARE(vertex(74), Float3(6, 0.5f, -1));
+        QCOMPARE(vertex(49), zUp(Float3(1, 3, 0)));
+        QCOMPARE(vertex(74), zUp(Float3(6, 0.5f, -1)));
     }
 
     void plyDataNeverStartsWithWhiteSpace() {
@@ -168,7 +295,7 @@ private slots:
             scene.addMesh({Float3(), d1, d2, d3, d1, d2, opaque});
         else
             scene.addBox({Float3(), d1, d2, d3, opaque});
-        const Float3 centre = (d1 + d2 + d3) * 0.5f;
+        const Float3 centre = zUp((d1 + d2 + d3) * 0.5f);
         QVERIFY(write(scene, path("solid.stl")).ok);
         const QList<StlTriangle> triangles = parseStl(readBytes(path("solid.stl")));
         QCOMPARE(triangles.size(), mesh ? 8 : 12);
@@ -259,6 +386,83 @@ private slots:
         }
         QCOMPARE(parseStl(readBytes(path("sphere.stl"))).size(), triangles);
         QCOMPARE(parsePly(readBytes(path("sphere.ply"))).counts.value("face"), triangles);
+    }
+
+    // Each format's readers take their own axis as up; --up overrides it for any format.
+    void upAxis_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("up"); // -1: the format's own
+        QTest::addColumn<bool>("zUp");
+        QTest::newRow("glb") << "up.glb" << -1 << false;
+        QTest::newRow("obj") << "up.obj" << -1 << false;
+        QTest::newRow("ply") << "up.ply" << -1 << true;
+        QTest::newRow("stl") << "up.stl" << -1 << true;
+        QTest::newRow("glb, z up") << "up.glb" << int(UpAxis::Z) << true;
+        QTest::newRow("obj, z up") << "up.obj" << int(UpAxis::Z) << true;
+        QTest::newRow("ply, y up") << "up.ply" << int(UpAxis::Y) << false;
+        QTest::newRow("stl, y up") << "up.stl" << int(UpAxis::Y) << false;
+    }
+    void upAxis() {
+        QFETCH(QString, name);
+        QFETCH(int, up);
+        QFETCH(bool, zUp);
+        // A box, a sphere, a line, a grid and a dot, all between (1, 2, 3) and (2, 4, 6).
+        Scene::Scene scene;
+        scene.addBox({Float3(1, 2, 3), ex, ey * 2.0f, ez, opaque});
+        scene.addSphere({Float3(1.5f, 2.5f, 5.5f), 0.5f, opaque});
+        scene.addLine({Float3(1, 2, 3), Float3(2, 4, 3), opaque});
+        scene.addGrid({Float3(1, 2, 3), ex, ey, ez, opaque});
+        scene.addDot({Float3(2, 2, 6), opaque});
+        const std::optional<UpAxis> axis = up < 0 ? std::nullopt : std::optional(UpAxis(up));
+        QVERIFY(write(scene, path(name), 7, axis).ok);
+        const Scene::Bounds bounds = positionBounds(path(name));
+        const Float3 min = zUp ? Float3(1, -6, 2) : Float3(1, 2, 3);
+        const Float3 max = zUp ? Float3(2, -3, 4) : Float3(2, 4, 6);
+        QCOMPARE(bounds.min, min);
+        QCOMPARE(bounds.max, max);
+        QVERIFY(upAxisNamed("Z") == UpAxis::Z && upAxisNamed("y") == UpAxis::Y);
+        QVERIFY(!upAxisNamed("x") && !upAxisNamed(""));
+    }
+
+    // Spheres share their corners in the indexed formats, and draw the same triangles, corner
+    // for corner, as the STL that repeats them; boxes keep four corners a face.
+    void spheresShareTheirCorners_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("detail");
+        for (const char* extension : {"glb", "ply", "obj"})
+            for (int detail : {3, 7, 16})
+                QTest::newRow(qPrintable(QString("%1, detail %2").arg(extension).arg(detail)))
+                    << QString("shared.") + extension << detail;
+    }
+    void spheresShareTheirCorners() {
+        QFETCH(QString, name);
+        QFETCH(int, detail);
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3()));
+        scene.addSphere({Float3(1, 2, 3), 0.5f, opaque});
+        scene.addBox(unitBox(Float3(4, 0, 0)));
+        scene.addSphere({Float3(-3, 0.25f, 7), 2.0f, opaque});
+        for (const QString& file : {name, QString("shared.stl")})
+            QVERIFY(write(scene, path(file), detail, UpAxis::Y).ok);
+
+        const QList<CornerTriangle> indexed = indexedTriangles(path(name));
+        const QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        QCOMPARE(indexed.size(), repeated.size());
+        for (qsizetype t = 0; t < indexed.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                QCOMPARE(indexed[t][k].position, repeated[t].vertices[k]);
+                // Smooth on a sphere, flat on a box: never against the face.
+                QVERIFY(dot(indexed[t][k].normal, repeated[t].normal) > 0.0f);
+            }
+        // Each box 24 corners, each sphere two poles and its rings.
+        const qint64 corners = 2 * 24 + 2 * (2 + detail * (detail - 1));
+        const QByteArray bytes = readBytes(path(name));
+        if (name.endsWith(".ply"))
+            QCOMPARE(parsePly(bytes).counts.value("vertex"), corners);
+        else if (name.endsWith(".obj"))
+            QCOMPARE(bytes.count("\nv "), corners);
+        else
+            QCOMPARE(parseGlb(bytes).json["accessors"][0]["count"].toInteger(), corners);
     }
 
     void glbLayout() {
@@ -364,9 +568,13 @@ private slots:
         QCOMPARE(used, QStringList({"color1", "color2", "color1", "color2", "color1"}));
         const QString mtl = QString::fromLatin1(readBytes(path("scene.mtl")));
         QCOMPARE(mtl.count("newmtl "), 2);
-        QVERIFY(mtl.contains("newmtl color1\nKa 0.2 0.4 0.6\nKd 0.2 0.4 0.6\n"));
-        QVERIFY(mtl.contains("newmtl color2\nKa 1 0 0\nKd 1 0 0\n"));
-        QVERIFY(mtl.contains("\nd 0.5\n"));
+        // Linear values: the sRGB 0.2, 0.4 and 0.6 decoded; alpha as it is.
+        for (const char* tag : {"Ka", "Kd"}) {
+            QVERIFY(near(materialValues(mtl, "color1", tag), {0.03310f, 0.13287f, 0.31855f}));
+            QVERIFY(near(materialValues(mtl, "color2", tag), {1, 0, 0}));
+        }
+        QCOMPARE(materialValues(mtl, "color2", "d"), QList<float>{0.5f});
+        QVERIFY(mtl.contains("\n# Ka and Kd are linear RGB"));
     }
 
     // Material values lie from 0 to 1, as glTF and PLY clamp them; colours that clamp alike
@@ -378,8 +586,8 @@ private slots:
         QVERIFY(write(scene, path("bright.obj")).ok);
         const QString mtl = QString::fromLatin1(readBytes(path("bright.mtl")));
         QCOMPARE(mtl.count("newmtl "), 1);
-        QVERIFY2(mtl.contains("newmtl color1\nKa 1 0.75 0\nKd 1 0.75 0\n"), qPrintable(mtl));
-        QVERIFY(mtl.contains("\nd 1\n"));
+        QVERIFY2(near(materialValues(mtl, "color1", "Kd"), {1, 0.52252f, 0}), qPrintable(mtl));
+        QCOMPARE(materialValues(mtl, "color1", "d"), QList<float>{1});
     }
 
     // One write larger than the stream's buffer, raw and as base64.

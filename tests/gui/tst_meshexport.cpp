@@ -3,10 +3,12 @@
 
 #include "gui/window/MainWindow.h"
 
+#include "../export/MeshFiles.h"
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -61,6 +63,32 @@ private slots:
             at = log.lines.indexOf(line, at);
             QVERIFY2(at >= 0, qPrintable(line + " missing from:\n" + log.lines.join("\n")));
         }
+    }
+
+    // File > Mesh up axis: the format's own axis by default, or one for every format, kept.
+    void upAxisFromTheMenu() {
+        startWithScript("{ y 5 } box\n");
+        auto highest = [&](const QString& name) {
+            dialogs->fileAnswers << name;
+            exportMesh();
+            Float3 top(-1e9f, -1e9f, -1e9f);
+            for (const StlTriangle& t : parseStl(readBytes(scratch->path(name))))
+                for (const Float3& v : t.vertices)
+                    top = Float3(std::max(top.x, v.x), std::max(top.y, v.y), std::max(top.z, v.z));
+            return top;
+        };
+        QVERIFY(highest("own.stl").z > 5.0f);
+        auto* menu = window->findChild<QMenu*>("menuMeshUpAxis");
+        QVERIFY(menu);
+        const QList<QAction*> choices = menu->actions();
+        QCOMPARE(choices.size(), 3);
+        QVERIFY(choices[0]->isChecked());
+        choices[1]->trigger(); // y up
+        QVERIFY(highest("y.stl").y > 5.0f);
+        closeWindow();
+        startWindow();
+        menu = window->findChild<QMenu*>("menuMeshUpAxis");
+        QVERIFY(menu && menu->actions()[1]->isChecked());
     }
 
     void refusals_data() {

@@ -2,9 +2,15 @@
 
 #include "base/logging/Logging.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tesserin::Base::ColorUtils {
+
+float linearFromSrgb(float encoded) {
+    const float c = std::clamp(std::isfinite(encoded) ? encoded : 0.0f, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
 
 Base::Math::Float3 HSVtoRGB(float h, float s, float v) {
     if (!std::isfinite(h)) {

@@ -11,6 +11,7 @@ namespace Tesserin::Export::Mesh {
 struct FormatTarget {
     const Scene::Scene& scene;
     const MeshExportOptions& options;
+    UpAxis up; // the options' or the format's
     QIODevice& out;
     // The OBJ's material file and the name the OBJ refers to it by; unused by the others, and
     // null for an OBJ on standard output.

@@ -9,6 +9,7 @@
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
 #include "VertexWriter.h"
+#include "base/colour/ColorUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,9 @@ namespace {
 
 enum class Topology { Triangles, Lines, Points };
 constexpr int topologyCount = 3;
+
+// The program and its version, as tesserin-cli --version shows them.
+constexpr char generator[] = "Tesserin " TESSERIN_VERSION;
 
 // glTF's codes.
 constexpr int modePoints = 0, modeLines = 1, modeTriangles = 4;
@@ -45,10 +49,7 @@ bool isTranslucent(const Rgba& color) {
 }
 
 // glTF colours are linear; the scene's are the sRGB values the window shows.
-float linear(float srgb) {
-    const float c = std::clamp(srgb, 0.0f, 1.0f);
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+using Base::ColorUtils::linearFromSrgb;
 
 struct Color16 {
     std::uint16_t rgba[4];
@@ -56,7 +57,7 @@ struct Color16 {
 
 Color16 vertexColor(const Rgba& c) {
     auto unorm = [](float v) { return std::uint16_t(std::lround(v * 65535.0f)); };
-    return {{unorm(linear(c[0])), unorm(linear(c[1])), unorm(linear(c[2])),
+    return {{unorm(linearFromSrgb(c[0])), unorm(linearFromSrgb(c[1])), unorm(linearFromSrgb(c[2])),
              unorm(std::clamp(c[3], 0.0f, 1.0f))}};
 }
 
@@ -101,6 +102,11 @@ struct MeasureSink {
             include(v);
         group.indices += 3;
     }
+    void shared(const SharedSurface& s) {
+        for (std::size_t i = 0; i < s.vertexCount(); ++i)
+            include(s.position(i));
+        group.indices += 3 * s.corners.triangles.size();
+    }
     void segment(const Segment& s) {
         include(s.from);
         include(s.to);
@@ -121,12 +127,12 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
 }
 
 // The second pass: one group's interleaved vertices, then its triangles' indices.
-void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group,
+                   Emission& emission) {
     VertexWriter<Color16> sink{out};
-    std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
         sink.color = vertexColor(colorOf(scene, kind, index));
-        emitPrimitive(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, emission, sink);
     });
 }
 
@@ -139,23 +145,23 @@ struct IndexWriter {
     void edge(std::uint32_t, std::uint32_t) {}
 };
 
-void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group, int detail) {
+void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group,
+                  Emission& emission) {
     IndexWriter indices{out};
     VertexNumbering<IndexWriter> numbering{indices};
-    std::vector<Triangle> scratch;
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
-        emitSurface(scene, kind, index, detail, scratch, numbering);
+        emitSurface(scene, kind, index, emission, numbering);
     });
 }
 
 void writeBuffer(ByteStream& out, const Scene::Scene& scene,
-                 const Group (&groups)[2 * topologyCount], int detail) {
+                 const Group (&groups)[2 * topologyCount], Emission& emission) {
     for (const Group& g : groups) {
         if (g.vertices == 0)
             continue;
-        writeVertices(out, scene, g, detail);
+        writeVertices(out, scene, g, emission);
         if (g.topology == Topology::Triangles)
-            writeIndices(out, scene, g, detail);
+            writeIndices(out, scene, g, emission);
     }
 }
 
@@ -247,7 +253,7 @@ public:
 
     // The whole document; `bufferUri` null for a .glb's own binary chunk.
     QByteArray document(std::uint64_t bufferLength, const QString* bufferUri) const {
-        QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", "Tesserin"}}},
+        QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", generator}}},
                          {"scene", 0}};
         if (primitives.isEmpty()) {
             root["scenes"] = QJsonArray{QJsonObject()};
@@ -280,7 +286,7 @@ constexpr char dataUriPrefix[] = "data:application/octet-stream;base64,";
 
 QString writeGltf(FormatTarget& target, bool binary) {
     const Scene::Scene& scene = target.scene;
-    const int detail = target.options.sphereDetail;
+    Emission emission(target.options.sphereDetail, target.up);
 
     Group groups[2 * topologyCount];
     for (int t = 0; t < topologyCount; ++t)
@@ -289,11 +295,10 @@ QString writeGltf(FormatTarget& target, bool binary) {
             g.topology = Topology(t);
             g.translucent = translucent;
         }
-    std::vector<Triangle> scratch;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
         MeasureSink sink{g};
-        emitPrimitive(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, emission, sink);
     });
 
     JsonBuilder json;
@@ -330,7 +335,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
             out.put(std::uint32_t(length));
             out.write("BIN", 4);
         }
-        writeBuffer(out, scene, groups, detail);
+        writeBuffer(out, scene, groups, emission);
     } else {
         const QString marker = QString::fromLatin1(dataUriPrefix);
         const QByteArray document = json.document(length, &marker);
@@ -340,7 +345,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
         if (!out.finish())
             return deviceError(target.out);
         ByteStream encoded(target.out, ByteStream::Encoding::Base64);
-        writeBuffer(encoded, scene, groups, detail);
+        writeBuffer(encoded, scene, groups, emission);
         if (!encoded.finish())
             return deviceError(target.out);
         out.write(document.constData() + split, std::size_t(document.size() - split));
@@ -348,7 +353,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
     if (!out.finish())
         return deviceError(target.out);
 
-    const SceneTally counts = tally(scene, detail);
+    const SceneTally counts = tally(scene, emission);
     target.summary.triangles = counts.triangles;
     target.summary.segments = counts.segments;
     target.summary.points = counts.points;

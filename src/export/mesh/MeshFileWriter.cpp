@@ -59,8 +59,9 @@ bool MeshFileWriter::write(const Scene::Scene& scene) {
     if (!output && !open())
         return false;
     result = MeshExportSummary();
-    FormatTarget target{
-        scene, options, *output, companion.get(), QFileInfo(companionPath()).fileName(), result};
+    FormatTarget target{scene,   options,         options.up.value_or(defaultUpAxis(*format)),
+                        *output, companion.get(), QFileInfo(companionPath()).fileName(),
+                        result};
     QString reason;
     switch (*format) {
     case MeshFormat::Glb:

@@ -26,6 +26,8 @@ namespace Tesserin::Export::Mesh {
 struct MeshExportOptions {
     // Slices and stacks of a tessellated sphere; clamped to 3..240.
     int sphereDetail = Scene::viewSphereDetail;
+    // The file's up axis; none takes the format's (defaultUpAxis).
+    std::optional<UpAxis> up;
 };
 
 // What a successful export wrote, and what it had to leave out.

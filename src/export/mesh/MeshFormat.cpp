@@ -49,4 +49,17 @@ QString meshFileFilter() {
     return entries.join(QStringLiteral(";;"));
 }
 
+UpAxis defaultUpAxis(MeshFormat format) {
+    return format == MeshFormat::Ply || format == MeshFormat::Stl ? UpAxis::Z : UpAxis::Y;
+}
+
+std::optional<UpAxis> upAxisNamed(const QString& name) {
+    const QString axis = name.toLower();
+    if (axis == QLatin1String("y"))
+        return UpAxis::Y;
+    if (axis == QLatin1String("z"))
+        return UpAxis::Z;
+    return std::nullopt;
+}
+
 } // namespace Tesserin::Export::Mesh

@@ -19,4 +19,16 @@ QStringList meshExtensions();
 // The file dialog's filter: one entry per format, then all of them together.
 QString meshFileFilter();
 
+// The axis a mesh file takes as up. The scene's own up is y; a z-up file holds the scene
+// turned a quarter turn about x (y becomes z, z becomes -y): a rotation, so that the
+// handedness, the windings and the outward normals stay as they are.
+enum class UpAxis { Y, Z };
+
+// What the format's readers expect: z for PLY and STL (Blender's importers of both, and the
+// slicers of 3D printers), y for glTF (its own convention) and OBJ.
+UpAxis defaultUpAxis(MeshFormat format);
+
+// "y" or "z" (case ignored), or none.
+std::optional<UpAxis> upAxisNamed(const QString& name);
+
 } // namespace Tesserin::Export::Mesh

@@ -5,6 +5,7 @@
 #include "ByteStream.h"
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
+#include "base/colour/ColorUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,20 +27,20 @@ struct ColorHash {
     }
 };
 
-// A material's values lie from 0 to 1, as glTF and PLY clamp them; a scene colour may lie
-// beyond (a brightness past 1).
-Rgba clamped(const Rgba& color) {
-    Rgba c;
-    for (std::size_t i = 0; i < c.size(); ++i)
-        c[i] = std::clamp(color[i], 0.0f, 1.0f);
-    return c;
+// A material's colour is linear, as physically based renderers (Blender's among them) read
+// Kd: the sRGB colour the window shows, decoded, as glTF's vertex colours are. Its values lie
+// from 0 to 1, as glTF and PLY clamp them; a scene colour may lie beyond (a brightness past 1).
+Rgba materialColor(const Rgba& color) {
+    return {Base::ColorUtils::linearFromSrgb(color[0]), Base::ColorUtils::linearFromSrgb(color[1]),
+            Base::ColorUtils::linearFromSrgb(color[2]), std::clamp(color[3], 0.0f, 1.0f)};
 }
 
-// The materials in order of first use; material n is named "colorN".
+// The materials in order of first use, one per distinct colour written; material n is named
+// "colorN".
 class Materials {
 public:
     std::size_t indexOf(const Rgba& sceneColor) {
-        const Rgba color = clamped(sceneColor);
+        const Rgba color = materialColor(sceneColor);
         const auto [at, added] = index.emplace(color, colors.size() + 1);
         if (added)
             colors.push_back(color);
@@ -82,6 +83,22 @@ public:
             out.text(i > 0 ? " " : "\n");
         }
     }
+    // A sphere's triangles share their corners, each one vertex and one normal.
+    void shared(const SharedSurface& s) {
+        for (std::size_t i = 0; i < s.vertexCount(); ++i) {
+            vertex(s.position(i));
+            normal(s.normal(i));
+        }
+        const std::uint64_t firstVertex = vertices + 1 - s.vertexCount();
+        const std::uint64_t firstNormal = normals + 1 - s.vertexCount();
+        for (const std::array<std::uint32_t, 3>& t : s.corners.triangles) {
+            out.text("f ");
+            for (std::size_t k = 0; k < 3; ++k) {
+                reference(firstVertex + t[k], firstNormal + t[k]);
+                out.text(k < 2 ? " " : "\n");
+            }
+        }
+    }
     void segment(const Segment& s) {
         vertex(s.from);
         vertex(s.to);
@@ -92,13 +109,13 @@ public:
         element("p ", {vertices});
     }
     // A grid shares its eight corners among its twelve edges.
-    void grid(const Scene::GridRecord& g) {
+    void grid(const Scene::GridRecord& g, UpAxis up) {
         const Float3 &d1 = g.dir1, &d2 = g.dir2, &d3 = g.dir3;
         const Float3 corners[8] = {g.base,           g.base + d1,          g.base + d2,
                                    g.base + d1 + d2, g.base + d3,          g.base + d1 + d3,
                                    g.base + d2 + d3, g.base + d1 + d2 + d3};
         for (const Float3& c : corners)
-            vertex(c);
+            vertex(turned(c, up));
         const std::uint64_t first = vertices - 7;
         static constexpr int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
                                              {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -188,24 +205,22 @@ QString writeObj(FormatTarget& target) {
 
     Materials materials;
     ObjSink sink(out);
-    std::vector<Triangle> scratch;
+    Emission emission(target.options.sphereDetail, target.up);
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         sink.useMaterial(materials.indexOf(colorOf(scene, kind, index)));
-        if (kind == Kind::Dot)
-            sink.point(scene.dots()[index].position);
-        else if (kind == Kind::Grid)
-            sink.grid(scene.grids()[index]);
-        else if (kind == Kind::Line)
-            emitSegments(scene, kind, index, sink);
+        if (kind == Kind::Grid)
+            sink.grid(scene.grids()[index], emission.up);
         else
-            emitSurface(scene, kind, index, target.options.sphereDetail, scratch, sink);
+            emitPrimitive(scene, kind, index, emission, sink);
     });
     if (!out.finish())
         return deviceError(target.out);
 
     if (target.companion) {
         ByteStream mtl(*target.companion);
-        mtl.text("# Tesserin export: one material per colour and alpha\n\n");
+        mtl.text("# Tesserin export: one material per colour and alpha\n"
+                 "# Ka and Kd are linear RGB (the window's sRGB colours decoded), as Blender "
+                 "reads them\n\n");
         for (std::size_t i = 0; i < materials.all().size(); ++i)
             writeMaterial(mtl, i + 1, materials.all()[i]);
         if (!mtl.finish())
@@ -215,7 +230,7 @@ QString writeObj(FormatTarget& target) {
                                                   "standard output has no material file.");
     }
 
-    const SceneTally counts = tally(scene, target.options.sphereDetail);
+    const SceneTally counts = tally(scene, emission);
     target.summary.triangles = counts.triangles;
     target.summary.segments = counts.segments;
     target.summary.points = counts.points;

@@ -1,6 +1,6 @@
 // Binary little-endian PLY: every vertex with its normal and RGBA colour, the surfaces as
 // triangle faces, lines and grid edges as edges, and dots as vertices of their own. Vertices
-// come in build order; faces and edges index them.
+// come in build order; faces and edges index them, and a sphere's faces share its vertices.
 
 #include "ByteStream.h"
 #include "FormatWriters.h"
@@ -45,6 +45,7 @@ struct FirstVertex {
     }
     void quad(const Quad& q) { vertex(q.vertices[0]); }
     void triangle(const Triangle& t) { vertex(t.vertices[0]); }
+    void shared(const SharedSurface& s) { vertex(s.position(0)); }
     void segment(const Segment& s) { vertex(s.from); }
     void point(const Float3& p) { vertex(p); }
 };
@@ -73,12 +74,11 @@ struct FaceWriter {
 // Some readers skip white space after the header's last line, reading binary data that
 // starts with such a byte one byte late. Where the first vertex's first byte is one, a spare
 // vertex goes first, a few units in the last place beside it, referenced by no face.
-std::optional<Float3> spareVertex(const Scene::Scene& scene, int detail) {
+std::optional<Float3> spareVertex(const Scene::Scene& scene, Emission& emission) {
     if (scene.runs().empty())
         return std::nullopt;
     FirstVertex first;
-    std::vector<Triangle> scratch;
-    emitPrimitive(scene, scene.runs().front().kind, 0, detail, scratch, first);
+    emitPrimitive(scene, scene.runs().front().kind, 0, emission, first);
     auto leadingByte = [](float x) {
         unsigned char bytes[sizeof x];
         std::memcpy(bytes, &x, sizeof x);
@@ -97,9 +97,9 @@ std::optional<Float3> spareVertex(const Scene::Scene& scene, int detail) {
 
 QString writePly(FormatTarget& target) {
     const Scene::Scene& scene = target.scene;
-    const int detail = target.options.sphereDetail;
-    const SceneTally counts = tally(scene, detail);
-    const std::optional<Float3> spare = spareVertex(scene, detail);
+    Emission emission(target.options.sphereDetail, target.up);
+    const SceneTally counts = tally(scene, emission);
+    const std::optional<Float3> spare = spareVertex(scene, emission);
     const std::uint64_t vertices =
         counts.surfaceVertices + 2 * counts.segments + counts.points + (spare ? 1 : 0);
     if (vertices > std::numeric_limits<std::uint32_t>::max())
@@ -127,10 +127,9 @@ QString writePly(FormatTarget& target) {
         sink.color = toBytes(colorOf(scene, first.kind, 0));
         sink.vertex(*spare, Float3());
     }
-    std::vector<Triangle> scratch;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         sink.color = toBytes(colorOf(scene, kind, index));
-        emitPrimitive(scene, kind, index, detail, scratch, sink);
+        emitPrimitive(scene, kind, index, emission, sink);
     });
 
     // The faces, then the edges (where there are any), numbered as the vertices were written.
@@ -142,7 +141,7 @@ QString writePly(FormatTarget& target) {
         FaceWriter faces{out, edges};
         VertexNumbering<FaceWriter> numbering{faces, firstVertex};
         forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
-            emitPrimitive(scene, kind, index, detail, scratch, numbering);
+            emitPrimitive(scene, kind, index, emission, numbering);
         });
         elements[edges] = faces.written;
         if (numbering.next != vertices)

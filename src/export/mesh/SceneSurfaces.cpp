@@ -1,5 +1,8 @@
 #include "SceneSurfaces.h"
 
+#include <cstring>
+#include <map>
+
 namespace Tesserin::Export::Mesh {
 
 namespace {
@@ -76,27 +79,51 @@ int trianglesOf(Kind kind, int sphereDetail) {
     }
 }
 
-int surfaceVerticesOf(Kind kind, int sphereDetail) {
-    return kind == Kind::Sphere ? 3 * trianglesOf(kind, sphereDetail)
-                                : 2 * trianglesOf(kind, sphereDetail);
-}
-
 int segmentsOf(Kind kind) {
     return kind == Kind::Line ? 1 : kind == Kind::Grid ? 12 : 0;
 }
 
-SceneTally tally(const Scene::Scene& scene, int sphereDetail) {
+SceneTally tally(const Scene::Scene& scene, const Emission& emission) {
     SceneTally t;
     for (int k = 0; k < Scene::kindCount; ++k) {
         const Kind kind = Kind(k);
         const std::uint64_t n = scene.count(kind);
-        t.triangles += n * std::uint64_t(trianglesOf(kind, sphereDetail));
-        t.surfaceVertices += n * std::uint64_t(surfaceVerticesOf(kind, sphereDetail));
+        t.triangles += n * std::uint64_t(trianglesOf(kind, emission.sphereDetail));
         t.segments += n * std::uint64_t(segmentsOf(kind));
     }
+    t.surfaceVertices = 4 * (6 * scene.count(Kind::Box) + 4 * scene.count(Kind::Mesh)) +
+                        scene.count(Kind::Sphere) * emission.sphere.firstUse.size();
     t.points = scene.count(Kind::Dot);
     t.segmentPrimitives = scene.count(Kind::Line) + scene.count(Kind::Grid);
     return t;
+}
+
+SharedCorners sphereCorners(int sphereDetail) {
+    std::vector<Triangle> unit;
+    Scene::appendSphereTriangles(unit, Float3(), 1.0f, sphereDetail);
+    // A corner's direction, bit for bit, is its unit normal.
+    auto key = [](const Float3& n) {
+        std::array<std::uint32_t, 3> bits;
+        std::memcpy(&bits[0], &n.x, 4);
+        std::memcpy(&bits[1], &n.y, 4);
+        std::memcpy(&bits[2], &n.z, 4);
+        return bits;
+    };
+    std::map<std::array<std::uint32_t, 3>, std::uint32_t> seen;
+    SharedCorners corners;
+    corners.triangles.reserve(unit.size());
+    for (std::size_t t = 0; t < unit.size(); ++t) {
+        std::array<std::uint32_t, 3> numbers;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto next = std::uint32_t(corners.firstUse.size());
+            const auto [at, added] = seen.emplace(key(unit[t].normals[k]), next);
+            if (added)
+                corners.firstUse.push_back(std::uint32_t(3 * t + k));
+            numbers[k] = at->second;
+        }
+        corners.triangles.push_back(numbers);
+    }
+    return corners;
 }
 
 Float3 faceNormal(const Triangle& t) {

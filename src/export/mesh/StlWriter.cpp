@@ -33,7 +33,8 @@ struct StlSink {
 } // namespace
 
 QString writeStl(FormatTarget& target) {
-    const SceneTally counts = tally(target.scene, target.options.sphereDetail);
+    Emission emission(target.options.sphereDetail, target.up);
+    const SceneTally counts = tally(target.scene, emission);
     if (counts.triangles > std::numeric_limits<std::uint32_t>::max())
         return QStringLiteral("the scene has more triangles than an STL file can hold.");
 
@@ -43,9 +44,8 @@ QString writeStl(FormatTarget& target) {
     out.write(header, sizeof header);
     out.put(std::uint32_t(counts.triangles));
     StlSink sink{out};
-    std::vector<Triangle> scratch;
     forEachPrimitive(target.scene, surfaceKinds, [&](Kind kind, std::size_t index) {
-        emitSurface(target.scene, kind, index, target.options.sphereDetail, scratch, sink);
+        emitSurface(target.scene, kind, index, emission, sink);
     });
     if (!out.finish())
         return deviceError(target.out);

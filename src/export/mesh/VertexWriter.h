@@ -36,6 +36,10 @@ template <typename Color> struct VertexWriter {
         for (int i = 0; i < 3; ++i)
             vertex(t.vertices[i], t.normals[i]);
     }
+    void shared(const SharedSurface& s) {
+        for (std::size_t i = 0; i < s.vertexCount(); ++i)
+            vertex(s.position(i), s.normal(i));
+    }
     void segment(const Segment& s) {
         plainVertex(s.from);
         plainVertex(s.to);
@@ -45,7 +49,7 @@ template <typename Color> struct VertexWriter {
 
 // Numbers the vertices in the order VertexWriter writes them, and hands the numbers of each
 // triangle to faces.triangle(a, b, c) and of each segment to faces.edge(a, b). A quad is two
-// triangles sharing its first and third corner.
+// triangles sharing its first and third corner; a sphere's triangles share their corners.
 template <typename Faces> struct VertexNumbering {
     Faces& faces;
     std::uint32_t next = 0;
@@ -58,6 +62,11 @@ template <typename Faces> struct VertexNumbering {
     void triangle(const Triangle&) {
         faces.triangle(next, next + 1, next + 2);
         next += 3;
+    }
+    void shared(const SharedSurface& s) {
+        for (const std::array<std::uint32_t, 3>& t : s.corners.triangles)
+            faces.triangle(next + t[0], next + t[1], next + t[2]);
+        next += std::uint32_t(s.vertexCount());
     }
     void segment(const Segment&) {
         faces.edge(next, next + 1);

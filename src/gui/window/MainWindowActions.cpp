@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include "MeshUpAxisMenu.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QAction>
@@ -160,6 +161,7 @@ void MainWindow::buildMenus() {
     menuFile->addAction(actionSaveAs);
     menuFile->addAction(tr("Export mesh..."), this, &MainWindow::exportMesh)
         ->setObjectName("actionExportMesh");
+    menuFile->addMenu(makeMeshUpAxisMenu(this));
     menuFile->addSeparator();
     menuFile->addAction(actionCloseTab);
     menuFile->addAction(actionExit);

@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "MeshUpAxisMenu.h"
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
@@ -51,7 +52,7 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    Export::Mesh::MeshFileWriter writer(fileName);
+    Export::Mesh::MeshFileWriter writer(fileName, {Scene::viewSphereDetail, meshUpAxisSetting()});
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = writer.write(scene);
     QApplication::restoreOverrideCursor();
