@@ -152,7 +152,6 @@ bool InstancedBatches::create() {
         p.projection = shaders.uniform("projection");
         p.normalMatrix = shaders.uniform("normalMatrix");
         p.clipFromWorld = shaders.uniform("clipFromWorld");
-        p.normalSign = shaders.uniform("normalSign");
         p.firstBox = shaders.uniform("firstBox");
         glUseProgram(shaders.name());
         setVector(shaders, "sceneAmbient", L::sceneAmbient);
@@ -317,7 +316,6 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
                 clipFromWorld[column * 4 + row] = float(sum);
             }
         glUniformMatrix4fv(program.clipFromWorld, 1, GL_FALSE, clipFromWorld);
-        glUniform1f(program.normalSign, float(sign));
     }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection);

@@ -94,14 +94,14 @@ void PlainBatches::upload(const Tesserin::Scene::Scene& scene) {
         switch (kind) {
         case Kind::Box: {
             const BoxRecord& r = scene.boxes()[i];
-            for (const Quad& q : boxQuads(r.base, r.dir1, r.dir2, r.dir3))
+            for (const Quad& q : outwardBoxQuads(r.base, r.dir1, r.dir2, r.dir3))
                 appendQuad(quads, q, r.color);
             break;
         }
         case Kind::Mesh: {
             const MeshRecord& r = scene.meshes()[i];
-            for (const Quad& q : meshQuads(r.startBase, r.startDir1, r.startDir2,
-                                           r.endBase - r.startBase, r.endDir1, r.endDir2))
+            for (const Quad& q : outwardMeshQuads(r.startBase, r.startDir1, r.startDir2,
+                                                  r.endBase - r.startBase, r.endDir1, r.endDir2))
                 appendQuad(quads, q, r.color);
             break;
         }

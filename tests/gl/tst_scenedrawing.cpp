@@ -191,6 +191,51 @@ private slots:
             QVERIFY(d.beyond <= width * height / 500);
         }
     }
+
+    // A mirroring scale turns a box's edges left-handed; it must light as the same volume
+    // placed without one, in the reference and in both drawing methods.
+    void mirroredBoxLightsAsItsTwin_data() {
+        QTest::addColumn<QString>("mirrored");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("x mirrored") << "{ s -1 1 1 } box"
+                                    << "{ x -1 } box";
+        QTest::newRow("y mirrored") << "{ s 1 -1 1 } box"
+                                    << "{ y -1 } box";
+        QTest::newRow("all three mirrored") << "{ s -1 -1 -1 } box"
+                                            << "{ x -1 y -1 z -1 } box";
+        QTest::newRow("translucent, x mirrored") << "{ s -1 1 1 a 0.7 } box"
+                                                 << "{ x -1 a 0.7 } box";
+    }
+
+    void mirroredBoxLightsAsItsTwin() {
+        QFETCH(QString, mirrored);
+        QFETCH(QString, twin);
+        auto frames = [&](const QString& text) {
+            Scene scene;
+            Tesserin::Engine::SceneRecorder recorder(&scene);
+            buildScript(recorder, text);
+            const Camera camera = cameraFor(scene);
+            const Rgba background = {0, 0, 0, 1};
+            QList<QImage> images;
+            referenceFrame(scene, camera, background);
+            images << grab();
+            for (bool instancing : {true, false}) {
+                SceneDrawer drawer;
+                drawer.initialize(instancing);
+                drawer.draw(scene, camera, background);
+                images << grab();
+                drawer.release();
+            }
+            return images;
+        };
+        const QList<QImage> expected = frames(twin), actual = frames(mirrored);
+        QCOMPARE(actual.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const Difference d = compare(expected[i], actual[i], 8);
+            qInfo("drawing %d: largest difference %d, %d pixels beyond", i, d.largest, d.beyond);
+            QVERIFY(d.beyond <= width * height / 500);
+        }
+    }
 };
 
 int main(int argc, char** argv) {
