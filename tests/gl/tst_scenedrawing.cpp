@@ -192,6 +192,36 @@ private slots:
         }
     }
 
+    // Opaque spheres behind glass boxes, each sphere built just before its box: far more
+    // kind changes than a frame makes draw calls, yet the picture must be the one of every
+    // sphere built before every box (two draw calls in build order).
+    void translucencyKeepsBuildOrderPastManyKindChanges() {
+        const QString rules = "rule ball { { z -2 color #ff8040 } sphere }\n"
+                              "rule glass { { color #4080ff a 0.5 } box }\n"
+                              "rule pair { ball glass }\n";
+        const QString grid = "23 * { x 2 } 23 * { y 2 } ";
+        const QString pairs = grid + "pair\n" + rules;
+        const QString sorted = grid + "ball\n" + grid + "glass\n" + rules;
+        for (bool instancing : {true, false}) {
+            QList<QImage> images;
+            for (const QString& text : {sorted, pairs}) {
+                Scene scene;
+                Tesserin::Engine::SceneRecorder recorder(&scene);
+                buildScript(recorder, text);
+                QCOMPARE(scene.runs().size(), text == pairs ? std::size_t(2 * 23 * 23) : 2u);
+                SceneDrawer drawer;
+                QVERIFY(drawer.initialize(instancing));
+                drawer.draw(scene, cameraFor(scene), {0, 0, 0, 1});
+                images << grab();
+                drawer.release();
+            }
+            const Difference d = compare(images[0], images[1], 0);
+            qInfo("%s: largest difference %d, %d pixels beyond", instancing ? "instanced" : "plain",
+                  d.largest, d.beyond);
+            QCOMPARE(d.beyond, 0);
+        }
+    }
+
     // A mirroring scale turns a box's edges left-handed; it must light as the same volume
     // placed without one, in the reference and in both drawing methods.
     void mirroredBoxLightsAsItsTwin_data() {
