@@ -273,6 +273,26 @@ private slots:
         QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
     }
 
+    // Alt pressed with nothing else asking for a paint shows the preview; released while
+    // the preview paints (the paint saw it held), the full picture comes back unasked.
+    void altShowsAndEndsThePreviewOnItsOwn() {
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        frame();
+        QTRY_COMPARE(view->pendingRedraws(), 0);
+        QVERIFY(!view->showsPreview());
+        view->modifiers = Qt::AltModifier;
+        QTRY_VERIFY(view->showsPreview());
+
+        view->modifiers = Qt::NoModifier;
+        QTRY_VERIFY(!view->showsPreview());
+        QTRY_COMPARE(view->pendingRedraws(), 0);
+        view->altAnswers = 1; // held when the paint starts, released from then on
+        QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0);
+        QVERIFY(view->showsPreview());
+        QTRY_VERIFY(!view->showsPreview());
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
+    }
+
     // Alt read from the X server itself: released, the preview ends at the next paint (the
     // application's own modifier state lags behind a release by a long while).
     void releasingAltEndsThePreviewAtOnce() {

@@ -35,6 +35,23 @@ private slots:
         QVERIFY(schedule.due(frame(2), false)); // as does a changed frame
     }
 
+    // Switching between the preview and the full picture paints unasked, once.
+    void aChangeOfPreviewPaintsUnasked() {
+        RedrawSchedule schedule;
+        schedule.paintStarted();
+        schedule.fullFramePainted(frame(1));
+        QVERIFY(!schedule.due(frame(1), false));
+        QVERIFY(schedule.due(frame(1), true)); // Alt pressed
+        schedule.paintStarted();
+        schedule.previewPainted(1);
+        QVERIFY(schedule.showsPreview());
+        QVERIFY(schedule.due(frame(1), false)); // released
+        schedule.paintStarted();
+        schedule.fullFramePainted(frame(1));
+        QVERIFY(!schedule.showsPreview());
+        QVERIFY(!schedule.due(frame(1), false));
+    }
+
     void thePreviewCyclesThroughItsSubsets() {
         RedrawSchedule schedule;
         QList<std::size_t> starts;

@@ -239,7 +239,10 @@ void EngineWidget::paintGL() {
     const Tesserin::Scene::Rgba background = {
         float(viewBackground.redF()), float(viewBackground.greenF()), float(viewBackground.blueF()),
         float(viewBackground.alphaF())};
-    if (!previewWanted()) {
+    // Decided once: the schedule compares what this paint drew with what is wanted at the
+    // next tick, so a key pressed or released while it paints still shows.
+    const bool preview = previewWanted();
+    if (!preview) {
         QElapsedTimer clock;
         clock.start();
         drawer.draw(*shown, viewCamera, background);

@@ -101,6 +101,8 @@ public:
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
     int pendingRedraws() const { return redraws.pendingRedraws(); }
+    // Whether the picture on screen is the fast preview.
+    bool showsPreview() const { return redraws.showsPreview(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.
     bool hasGL() const { return glReady; }
     // The child that draws, or null where there is no OpenGL.

@@ -9,6 +9,8 @@ bool RedrawSchedule::takeFirstTick() {
 }
 
 bool RedrawSchedule::due(const Frame& current, bool preview) {
+    if (preview != previewShown)
+        return true;
     if (pending == 0)
         return false;
     if (!preview && lastFullFrame && *lastFullFrame == current) {
@@ -26,6 +28,7 @@ void RedrawSchedule::paintStarted() {
 
 std::size_t RedrawSchedule::previewPainted(std::size_t step) {
     lastFullFrame.reset();
+    previewShown = true;
     if (paints >= step)
         paints = 0;
     return paints;

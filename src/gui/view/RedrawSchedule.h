@@ -36,14 +36,22 @@ public:
 
     // True on the view's first timer tick only.
     bool takeFirstTick();
-    // On a timer tick: whether to paint now. A request that would paint `current` in full
-    // while it is already on screen is dropped unpainted; the preview always paints.
+    // On a timer tick: whether to paint now, `preview` telling whether the preview is wanted
+    // rather than the full picture. A change between the two paints unasked, whatever frame
+    // was in flight when it came (Alt pressed or released during a paint). A request that
+    // would paint `current` in full while it is already on screen is dropped unpainted; the
+    // preview always paints.
     bool due(const Frame& current, bool preview);
+    // Whether the last paint drew the preview.
+    bool showsPreview() const { return previewShown; }
 
     // A paint begins: it serves one owed repaint.
     void paintStarted();
     // The paint drew `frame` in full.
-    void fullFramePainted(const Frame& frame) { lastFullFrame = frame; }
+    void fullFramePainted(const Frame& frame) {
+        lastFullFrame = frame;
+        previewShown = false;
+    }
     // The paint drew the preview of a scene drawn a `step`-th at a time: returns the first
     // primitive of this frame's subset, one further along for each paint since the last
     // wrap.
@@ -57,6 +65,7 @@ private:
     std::size_t paints = 0;
     // The last full picture painted, if it is still on screen.
     std::optional<Frame> lastFullFrame;
+    bool previewShown = false;
 };
 
 } // namespace Tesserin::Gui
