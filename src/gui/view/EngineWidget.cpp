@@ -253,14 +253,9 @@ void EngineWidget::paintGL() {
         redraws.fullFramePainted(currentFrame());
         return;
     }
-    // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const std::size_t step = std::size_t(qMax(1, int(shown->count() / 5000)));
-    const std::size_t first = redraws.previewPainted(step);
-    drawer.drawPreview(*shown, viewCamera, background, first, step);
-    // While Alt is held the preview keeps going, a different subset each frame; a drag
-    // repaints as the mouse moves.
-    if (currentKeyboardModifiers() == Qt::AltModifier)
-        requestRedraw();
+    // Every primitive, cheaply: painted again only when something changes.
+    redraws.previewPainted();
+    drawer.drawPreview(*shown, viewCamera, background);
 }
 
 Qt::KeyboardModifiers EngineWidget::currentKeyboardModifiers() const {

@@ -2,12 +2,12 @@
 // EngineWidget: the interactive 3D view. Holds the scene of the last build, draws it through a
 // Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
 // moves, repaints only when asked and only when the picture would change (polled by a 10 ms
-// timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
-// large to redraw at once. How the mouse moves the camera is OrbitControl's; when to repaint,
-// the view's own RedrawSchedule's.
-// The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
-// be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
-// the view stays blank, logs one warning, never calls GL, and everything else keeps working.
+// timer), and shows the unlit preview (wire boxes, or a point per primitive in a large
+// scene) while Alt is held, or while the mouse drags a scene too large to redraw at once. How the
+// mouse moves the camera is OrbitControl's; when to repaint, the view's own RedrawSchedule's. The
+// GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can be made:
+// Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one the view stays
+// blank, logs one warning, never calls GL, and everything else keeps working.
 
 #include "RedrawSchedule.h"
 

@@ -21,17 +21,8 @@ bool RedrawSchedule::due(const Frame& current, bool preview) {
 }
 
 void RedrawSchedule::paintStarted() {
-    ++paints;
     if (pending > 0)
         --pending;
-}
-
-std::size_t RedrawSchedule::previewPainted(std::size_t step) {
-    lastFullFrame.reset();
-    previewShown = true;
-    if (paints >= step)
-        paints = 0;
-    return paints;
 }
 
 } // namespace Tesserin::Gui
