@@ -171,6 +171,12 @@ bool SceneDrawer::initialize(bool allowInstancing) {
     return true;
 }
 
+int SceneDrawer::mostSamples() {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    return most;
+}
+
 void SceneDrawer::release() {
     if (batches)
         batches->release();
@@ -294,8 +300,9 @@ void SceneDrawer::drawPoints(const Tesserin::Scene::Scene& scene) {
         previewScene = &scene;
         previewCount = scene.count();
     }
-    // Plain square points: smoothing would only dim them.
+    // Plain square pixels: smoothing or multisampling would only dim them.
     glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_MULTISAMPLE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(PreviewPoint),
@@ -306,6 +313,7 @@ void SceneDrawer::drawPoints(const Tesserin::Scene::Scene& scene) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_MULTISAMPLE);
     glEnable(GL_POINT_SMOOTH);
 }
 

@@ -63,6 +63,13 @@ public:
                      const Tesserin::Scene::Rgba& background);
     static constexpr std::size_t previewWireBoxes = 5000;
 
+    // The multisampling samples a pixel the view and the pictures draw with unless told
+    // otherwise.
+    static constexpr int defaultSamples = 4;
+    // The most samples a pixel the current context draws; a target asking for more gets
+    // this many.
+    static int mostSamples();
+
 private:
     void beginFrame(const Tesserin::Scene::Camera& camera, const Tesserin::Scene::Rgba& background);
 

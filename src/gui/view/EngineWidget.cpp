@@ -11,12 +11,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLWidget>
+#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tesserin::Gui {
@@ -53,9 +55,13 @@ private:
     EngineWidget* view;
 };
 
-EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
-    if (openGLAvailable())
+EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent), askedSamples(samplesSetting()) {
+    if (openGLAvailable()) {
         surface = new Surface(this);
+        QSurfaceFormat format = surface->format();
+        format.setSamples(askedSamples);
+        surface->setFormat(format);
+    }
     updatePerspective();
     startTimer(10);
     setMouseTracking(true);
@@ -104,6 +110,13 @@ bool EngineWidget::openGLAvailable() {
         return framebufferWorks;
     }();
     return available;
+}
+
+int EngineWidget::samplesSetting() {
+    constexpr int most = 64;
+    bool read = false;
+    const int samples = QSettings("Quorvane Software", "Tesserin").value(samplesKey).toInt(&read);
+    return read ? std::clamp(samples, 0, most) : Gl::SceneDrawer::defaultSamples;
 }
 
 QOpenGLWidget* EngineWidget::glSurface() const {
@@ -218,6 +231,13 @@ void EngineWidget::initializeGL() {
     requestRedraw();
     if (!methodLogged) {
         methodLogged = true;
+        const int most = Gl::SceneDrawer::mostSamples();
+        if (askedSamples > most)
+            Base::Logging::logWarning(
+                QStringLiteral("3D view: this OpenGL draws at most %1 samples a pixel, not the "
+                               "%2 asked for.")
+                    .arg(most)
+                    .arg(askedSamples));
         Base::Logging::logDebug(drawer.method() == Gl::SceneDrawer::Method::Instanced
                                     ? QStringLiteral("3D view: drawing with OpenGL 3.3 shaders.")
                                     : QStringLiteral("3D view: drawing with plain vertex buffers "

@@ -45,6 +45,11 @@ public:
     static void setDefaultSurfaceFormat();
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
+    // The multisampling samples a pixel the view draws with: the setting samplesKey of the
+    // window's settings, else the pictures' default, so that the two agree. Read when a view
+    // is made.
+    static int samplesSetting();
+    static constexpr const char* samplesKey = "view/samples";
 
     // Shows `scene`, which its owner (a script tab) shares with the view while it is shown;
     // null shows an empty scene of the view's own. Asks for no redraw.
@@ -165,6 +170,7 @@ private:
     bool glWarned = false;
     // The drawing method is logged once, when the context first comes up.
     bool methodLogged = false;
+    int askedSamples = 0;
 };
 
 } // namespace Tesserin::Gui
