@@ -75,10 +75,10 @@ void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& cam
             QElapsedTimer passTimer;
             passTimer.start();
             picture->addSamples(std::min(pass, mostSamples - picture->samples()));
-            const double perSample = passTimer.nsecsElapsed() * 1e-9 / pass;
+            const double perSample = double(passTimer.nsecsElapsed()) * 1e-9 / pass;
             const QImage image = picture->image();
             const int samples = picture->samples();
-            const double seconds = timer.nsecsElapsed() * 1e-9;
+            const double seconds = double(timer.nsecsElapsed()) * 1e-9;
             QMetaObject::invokeMethod(
                 this,
                 [this, run, image, samples, seconds] { showPass(run, image, samples, seconds); },
