@@ -6,7 +6,7 @@
 // - FullOverPlain/N: the view's full frame against the plainest fast drawing of the same
 //   quads (one client-side vertex array, the same light and material), same run, same
 //   camera; the counter `ratio` is full / plain.
-// - AltPreviewFrame/N: the wire-box preview while Alt is held.
+// - AltPreviewFrame/N: the preview while Alt is held (wire boxes, or a point per box).
 // - MillionBoxes/FirstPicture: what F5 costs in the window for the million-box script
 //   (parse, build, upload, first full frame), against Context Free's `cfdg` rendering a
 //   million squares to an 800-pixel PNG in the same run; also the resident memory after.

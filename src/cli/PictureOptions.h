@@ -8,6 +8,7 @@
 #include "export/picture/NamePattern.h"
 
 #include "base/math/Float4x4.h"
+#include "gl/SceneDrawer.h"
 
 #include <QSize>
 #include <QString>
@@ -23,7 +24,7 @@ enum class CameraMode { Script, Fit };
 struct PictureOptions {
     QString format; // a Qt image format name; empty when the output is text
     QSize size{800, 600};
-    int samples = 4;
+    int samples = Gl::SceneDrawer::defaultSamples;
     CameraMode camera = CameraMode::Script;
     QString viewName;                                   // --view, as given
     std::optional<Tesserin::Base::Math::Float4x4> view; // its rotation

@@ -24,6 +24,7 @@
 namespace Tesserin::Cli {
 
 using Tesserin::Base::Logging::logInfo;
+using Tesserin::Base::Logging::logWarning;
 using Tesserin::Base::Math::Float4x4;
 
 namespace {
@@ -124,6 +125,25 @@ bool writeStill(const QImage& image, const PictureJob& job, QString& error) {
     return writePicture(image, job.output, job, Export::Picture::RendererNote(), error);
 }
 
+namespace {
+
+// Fewer samples than asked for are worth a word even when the log is not shown.
+void noteSampleLimit(const PictureJob& job, const Gl::Offscreen::OffscreenView& renderer) {
+    const int mostSamples = renderer.mostSamples();
+    if (job.picture.samples <= mostSamples)
+        return;
+    const QString warning = QStringLiteral("this OpenGL draws at most %1 samples a pixel: the "
+                                           "pictures get %1, not the %2 asked for.")
+                                .arg(mostSamples)
+                                .arg(job.picture.samples);
+    if (job.quiet)
+        printErrorLine(warningLine(outputLabel(job.output), warning));
+    else
+        logWarning(warning.at(0).toUpper() + warning.mid(1));
+}
+
+} // namespace
+
 int renderPictures(const PictureJob& job) {
     const PictureOptions& options = job.picture;
     if (options.trace.enabled)
@@ -137,6 +157,7 @@ int renderPictures(const PictureJob& job) {
                       QStringLiteral("cannot render pictures: ") + error + QLatin1Char('.')));
         return UsageError;
     }
+    noteSampleLimit(job, *renderer);
     Scene::Scene scene;
     if (options.seedRange) {
         // Script errors are told once here, not once a seed.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace Tesserin::Gl {
 
@@ -24,7 +25,8 @@ namespace {
 enum Location { v0, v1, v2, v3, v4, v5, colour = 6, unitNormal = 7 };
 
 // Batch 0 holds the opaque boxes with volume, three faces each; batch k + 1 the primitives
-// of kind k (for boxes: the others). Where the order is given up, batch 0 comes first.
+// of kind k (for boxes: the others). Where opaque primitives are drawn first, batch 0 comes
+// first.
 constexpr int facingBoxes = 0;
 int batchOf(Kind kind) {
     return int(kind) + 1;
@@ -152,7 +154,6 @@ bool InstancedBatches::create() {
         p.projection = shaders.uniform("projection");
         p.normalMatrix = shaders.uniform("normalMatrix");
         p.clipFromWorld = shaders.uniform("clipFromWorld");
-        p.normalSign = shaders.uniform("normalSign");
         p.firstBox = shaders.uniform("firstBox");
         glUseProgram(shaders.name());
         setVector(shaders, "sceneAmbient", L::sceneAmbient);
@@ -233,23 +234,54 @@ std::vector<BatchRun> InstancedBatches::batchRuns(const Tesserin::Scene::Scene& 
                                                   const std::vector<bool>& threeFaces) {
     std::vector<BatchRun> runs;
     runs.reserve(scene.runs().size());
-    std::size_t box = 0;
-    for (const Run& run : scene.runs()) {
-        if (run.kind != Kind::Box) {
-            runs.push_back({batchOf(run.kind), run.count});
-            continue;
+    std::size_t next[kindCount] = {};
+    // A run splits where its primitives change between opaque and translucent, and a run of
+    // boxes also where they change between three faces and six.
+    auto split = [&](const auto& records, Kind kind, std::size_t count) {
+        std::size_t& i = next[int(kind)];
+        for (const std::size_t end = i + count; i < end; ++i) {
+            const bool facing = kind == Kind::Box && threeFaces[i];
+            appendRun(runs, facing ? facingBoxes : batchOf(kind), 1,
+                      isTranslucent(records[i].color));
         }
-        // A run of boxes splits where they change between three faces and six.
-        for (std::uint32_t i = 0; i < run.count; ++i, ++box) {
-            const int batch = threeFaces[box] ? facingBoxes : batchOf(Kind::Box);
-            if (i > 0 && runs.back().batch == batch)
-                ++runs.back().count;
-            else
-                runs.push_back({batch, 1});
+    };
+    for (const Run& run : scene.runs()) {
+        switch (run.kind) {
+        case Kind::Box:
+            split(scene.boxes(), run.kind, run.count);
+            break;
+        case Kind::Grid:
+            split(scene.grids(), run.kind, run.count);
+            break;
+        case Kind::Sphere:
+            split(scene.spheres(), run.kind, run.count);
+            break;
+        case Kind::Line:
+            split(scene.lines(), run.kind, run.count);
+            break;
+        case Kind::Dot:
+            split(scene.dots(), run.kind, run.count);
+            break;
+        case Kind::Mesh:
+            split(scene.meshes(), run.kind, run.count);
+            break;
         }
     }
     return runs;
 }
+
+namespace {
+
+// A batch's records in the order the plan draws them.
+template <typename Record>
+void fillOrdered(unsigned int name, const std::vector<Record>& records, bool opaqueFirst) {
+    if (opaqueFirst)
+        fill(name, Tesserin::Gl::opaqueFirst(records));
+    else
+        fill(name, records);
+}
+
+} // namespace
 
 void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
     std::vector<BoxRecord> facing, others;
@@ -272,14 +304,16 @@ void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, records[facingBoxes]);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
     facing = std::vector<BoxRecord>();
-    fill(records[batchOf(Kind::Box)], others);
-    fill(records[batchOf(Kind::Grid)], scene.grids());
-    fill(records[batchOf(Kind::Sphere)], scene.spheres());
-    fill(records[batchOf(Kind::Line)], scene.lines());
-    fill(records[batchOf(Kind::Dot)], scene.dots());
-    fill(records[batchOf(Kind::Mesh)], scene.meshes());
+    // Facing boxes are opaque: their batch is in build order either way.
+    SegmentPlan plan = planSegments(batchRuns(scene, threeFaces), batchCount);
+    fillOrdered(records[batchOf(Kind::Box)], others, plan.opaqueFirst);
+    fillOrdered(records[batchOf(Kind::Grid)], scene.grids(), plan.opaqueFirst);
+    fillOrdered(records[batchOf(Kind::Sphere)], scene.spheres(), plan.opaqueFirst);
+    fillOrdered(records[batchOf(Kind::Line)], scene.lines(), plan.opaqueFirst);
+    fillOrdered(records[batchOf(Kind::Dot)], scene.dots(), plan.opaqueFirst);
+    fillOrdered(records[batchOf(Kind::Mesh)], scene.meshes(), plan.opaqueFirst);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    segments = planSegments(batchRuns(scene, threeFaces), batchCount);
+    segments = std::move(plan.segments);
 }
 
 void InstancedBatches::setCamera(const Program& program, const Camera& camera) const {
@@ -317,7 +351,6 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
                 clipFromWorld[column * 4 + row] = float(sum);
             }
         glUniformMatrix4fv(program.clipFromWorld, 1, GL_FALSE, clipFromWorld);
-        glUniform1f(program.normalSign, float(sign));
     }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection);

@@ -27,7 +27,7 @@ private:
     struct Program {
         ShaderProgram shaders;
         int modelView = -1, projection = -1, normalMatrix = -1;
-        int clipFromWorld = -1, normalSign = -1, firstBox = -1;
+        int clipFromWorld = -1, firstBox = -1;
     };
     // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
     // to the eye.

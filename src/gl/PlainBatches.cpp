@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <utility>
+
 namespace Tesserin::Gl {
 
 using namespace Tesserin::Scene;
@@ -82,27 +84,72 @@ int batchOf(Kind kind) {
 
 } // namespace
 
+namespace {
+
+const Rgba& colorOf(const Tesserin::Scene::Scene& scene, Kind kind, std::size_t i) {
+    switch (kind) {
+    case Kind::Box:
+        return scene.boxes()[i].color;
+    case Kind::Mesh:
+        return scene.meshes()[i].color;
+    case Kind::Sphere:
+        return scene.spheres()[i].color;
+    case Kind::Grid:
+        return scene.grids()[i].color;
+    case Kind::Line:
+        return scene.lines()[i].color;
+    case Kind::Dot:
+        break;
+    }
+    return scene.dots()[i].color;
+}
+
+// A batch's vertices: in build order, or where the plan asks for it, those of opaque
+// primitives first and then those of translucent ones.
+template <typename Vertex> struct BatchVertices {
+    std::vector<Vertex> opaque, translucent;
+    std::vector<Vertex>& of(bool isTranslucent) { return isTranslucent ? translucent : opaque; }
+    std::vector<Vertex> ordered() {
+        if (opaque.empty())
+            return std::move(translucent);
+        opaque.insert(opaque.end(), translucent.begin(), translucent.end());
+        translucent = std::vector<Vertex>();
+        return std::move(opaque);
+    }
+};
+
+} // namespace
+
 void PlainBatches::upload(const Tesserin::Scene::Scene& scene) {
-    std::vector<LitVertex> quads, triangles;
-    std::vector<FlatVertex> lines, points;
-    quads.reserve(scene.count(Kind::Box) * 24 + scene.count(Kind::Mesh) * 16);
-    triangles.reserve(scene.count(Kind::Sphere) * verticesOf(Kind::Sphere));
-    lines.reserve(scene.count(Kind::Grid) * 24 + scene.count(Kind::Line) * 2);
-    points.reserve(scene.count(Kind::Dot));
+    std::vector<BatchRun> runs;
+    runs.reserve(scene.runs().size());
+    scene.forEachInBuildOrder([&](Kind kind, std::size_t i) {
+        appendRun(runs, batchOf(kind), verticesOf(kind), isTranslucent(colorOf(scene, kind, i)));
+    });
+    SegmentPlan plan = planSegments(runs, batchCount);
+    runs = std::vector<BatchRun>();
+
+    BatchVertices<LitVertex> quads, triangles;
+    BatchVertices<FlatVertex> lines, points;
+    quads.opaque.reserve(scene.count(Kind::Box) * 24 + scene.count(Kind::Mesh) * 16);
+    triangles.opaque.reserve(scene.count(Kind::Sphere) * verticesOf(Kind::Sphere));
+    lines.opaque.reserve(scene.count(Kind::Grid) * 24 + scene.count(Kind::Line) * 2);
+    points.opaque.reserve(scene.count(Kind::Dot));
     std::vector<Triangle> sphere;
     scene.forEachInBuildOrder([&](Kind kind, std::size_t i) {
+        const bool apart = plan.opaqueFirst && isTranslucent(colorOf(scene, kind, i));
         switch (kind) {
         case Kind::Box: {
             const BoxRecord& r = scene.boxes()[i];
-            for (const Quad& q : boxQuads(r.base, r.dir1, r.dir2, r.dir3))
-                appendQuad(quads, q, r.color);
+            for (const Quad& q : outwardBoxQuads(r.base, r.dir1, r.dir2, r.dir3))
+                appendQuad(quads.of(apart), q, r.color);
             break;
         }
         case Kind::Mesh: {
             const MeshRecord& r = scene.meshes()[i];
-            for (const Quad& q : meshQuads(r.startBase, r.startDir1, r.startDir2,
-                                           r.endBase - r.startBase, r.endDir1, r.endDir2))
-                appendQuad(quads, q, r.color);
+            for (const Quad& q : outwardMeshQuads(r.startBase, r.startDir1, r.startDir2,
+                                                  r.endBase - r.startBase, r.endDir1, r.endDir2))
+                appendQuad(quads.of(apart), q, r.color);
             break;
         }
         case Kind::Sphere: {
@@ -111,46 +158,42 @@ void PlainBatches::upload(const Tesserin::Scene::Scene& scene) {
             appendSphereTriangles(sphere, r.center, r.radius);
             for (const Triangle& t : sphere)
                 for (int k = 0; k < 3; ++k)
-                    triangles.push_back({t.vertices[k], t.normals[k], r.color});
+                    triangles.of(apart).push_back({t.vertices[k], t.normals[k], r.color});
             break;
         }
         case Kind::Grid: {
             const GridRecord& r = scene.grids()[i];
             const GridLines g = gridLines(r.base, r.dir1, r.dir2, r.dir3);
-            appendLoop(lines, g.bottomLoop, r.color);
-            appendLoop(lines, g.topLoop, r.color);
+            appendLoop(lines.of(apart), g.bottomLoop, r.color);
+            appendLoop(lines.of(apart), g.topLoop, r.color);
             for (const Float3& v : g.edges)
-                lines.push_back({v, r.color});
+                lines.of(apart).push_back({v, r.color});
             break;
         }
         case Kind::Line: {
             const LineRecord& r = scene.lines()[i];
-            lines.push_back({r.from, r.color});
-            lines.push_back({r.to, r.color});
+            lines.of(apart).push_back({r.from, r.color});
+            lines.of(apart).push_back({r.to, r.color});
             break;
         }
         case Kind::Dot: {
             const DotRecord& r = scene.dots()[i];
-            points.push_back({r.position, r.color});
+            points.of(apart).push_back({r.position, r.color});
             break;
         }
         }
     });
-    fill(buffers[Quads].name, quads);
-    fill(buffers[Triangles].name, triangles);
-    fill(buffers[Lines].name, lines);
-    fill(buffers[Points].name, points);
+    auto send = [&](Batch batch, auto& vertices) {
+        const auto ordered = vertices.ordered();
+        fill(buffers[batch].name, ordered);
+        buffers[batch].vertices = ordered.size();
+    };
+    send(Quads, quads);
+    send(Triangles, triangles);
+    send(Lines, lines);
+    send(Points, points);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    buffers[Quads].vertices = quads.size();
-    buffers[Triangles].vertices = triangles.size();
-    buffers[Lines].vertices = lines.size();
-    buffers[Points].vertices = points.size();
-
-    std::vector<BatchRun> runs;
-    runs.reserve(scene.runs().size());
-    for (const Run& run : scene.runs())
-        runs.push_back({batchOf(run.kind), run.count * verticesOf(run.kind)});
-    segments = planSegments(runs, batchCount);
+    segments = std::move(plan.segments);
 }
 
 void PlainBatches::draw(const Camera&) {

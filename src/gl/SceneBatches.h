@@ -7,6 +7,8 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 
+#include "SegmentPlan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,50 +39,5 @@ public:
     // Frees the buffers and programs.
     virtual void release() = 0;
 };
-
-// Consecutive primitives that one draw call covers: `count` elements of batch `batch` from
-// element `first`.
-struct DrawSegment {
-    int batch;
-    std::size_t first;
-    std::size_t count;
-};
-
-// `count` elements that follow each other in build order, all in batch `batch`.
-struct BatchRun {
-    int batch;
-    std::size_t count;
-};
-
-// The draw calls that keep the build order across batches: neighbouring runs of one batch
-// merge, and each run's elements follow the previous ones of its batch. With more than
-// `maxSegments` segments the order is given up for one segment per batch (in batch order),
-// so a scene that alternates kinds does not cost a draw call per primitive.
-inline std::vector<DrawSegment> planSegments(const std::vector<BatchRun>& runs, int batchCount,
-                                             std::size_t maxSegments = 1024) {
-    std::vector<DrawSegment> segments;
-    std::vector<std::size_t> filled(std::size_t(batchCount), 0);
-    for (const BatchRun& run : runs) {
-        if (run.count == 0)
-            continue;
-        if (!segments.empty() && segments.back().batch == run.batch)
-            segments.back().count += run.count;
-        else
-            segments.push_back({run.batch, filled[std::size_t(run.batch)], run.count});
-        filled[std::size_t(run.batch)] += run.count;
-        if (segments.size() > maxSegments)
-            break;
-    }
-    if (segments.size() > maxSegments) {
-        segments.clear();
-        std::vector<std::size_t> total(std::size_t(batchCount), 0);
-        for (const BatchRun& run : runs)
-            total[std::size_t(run.batch)] += run.count;
-        for (int batch = 0; batch < batchCount; ++batch)
-            if (total[std::size_t(batch)] > 0)
-                segments.push_back({batch, 0, total[std::size_t(batch)]});
-    }
-    return segments;
-}
 
 } // namespace Tesserin::Gl

@@ -9,6 +9,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -87,6 +90,22 @@ void appendWireBox(std::vector<PreviewVertex>& out, const PreviewCorners& c, con
         out.push_back({corners[e], {rgba[0], rgba[1], rgba[2]}});
 }
 
+// One primitive of a large preview: the middle of its preview corners, in its colour.
+struct PreviewPoint {
+    Float3 position;
+    unsigned char color[4];
+};
+
+unsigned char channel(float c) {
+    return static_cast<unsigned char>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+template <typename Record> void appendPoint(std::vector<PreviewPoint>& out, const Record& r) {
+    const PreviewCorners c = previewCorners(r);
+    out.push_back({(c.from + c.to) * 0.5f,
+                   {channel(r.color[0]), channel(r.color[1]), channel(r.color[2]), 255}});
+}
+
 template <typename Record>
 void appendPreviewed(std::vector<PreviewVertex>& out, const std::vector<Record>& records,
                      std::size_t index) {
@@ -132,6 +151,9 @@ bool SceneDrawer::initialize(bool allowInstancing) {
     if (batches)
         batches->release();
     batches.reset();
+    if (previewBuffer)
+        glDeleteBuffers(1, &previewBuffer);
+    previewBuffer = 0;
     if (allowInstancing && (major > 3 || (major == 3 && minor >= 3))) {
         auto instanced = std::make_unique<InstancedBatches>();
         if (instanced->create()) {
@@ -149,9 +171,18 @@ bool SceneDrawer::initialize(bool allowInstancing) {
     return true;
 }
 
+int SceneDrawer::mostSamples() {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    return most;
+}
+
 void SceneDrawer::release() {
     if (batches)
         batches->release();
+    if (previewBuffer)
+        glDeleteBuffers(1, &previewBuffer);
+    previewBuffer = 0;
     batches.reset();
     invalidate();
     ready = false;
@@ -191,49 +222,46 @@ void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera
 }
 
 void SceneDrawer::drawPreview(const Tesserin::Scene::Scene& scene, const Camera& camera,
-                              const Rgba& background, std::size_t first, std::size_t step) {
+                              const Rgba& background) {
     if (!ready)
         return;
     beginFrame(camera, background);
-    if (step == 0)
-        step = 1;
-    std::vector<PreviewVertex> vertices;
-    vertices.reserve((scene.count() / step + 1) * 24);
-    // Walks the runs, jumping from one previewed primitive to the next.
-    std::size_t runStart = 0, next = first;
-    std::size_t nextIndex[kindCount] = {};
-    for (const Run& run : scene.runs()) {
-        const std::size_t kindStart = nextIndex[int(run.kind)];
-        for (; next < runStart + run.count; next += step) {
-            const std::size_t index = kindStart + (next - runStart);
-            switch (run.kind) {
-            case Kind::Box:
-                appendPreviewed(vertices, scene.boxes(), index);
-                break;
-            case Kind::Grid:
-                appendPreviewed(vertices, scene.grids(), index);
-                break;
-            case Kind::Sphere:
-                appendPreviewed(vertices, scene.spheres(), index);
-                break;
-            case Kind::Line:
-                appendPreviewed(vertices, scene.lines(), index);
-                break;
-            case Kind::Dot:
-                appendPreviewed(vertices, scene.dots(), index);
-                break;
-            case Kind::Mesh:
-                appendPreviewed(vertices, scene.meshes(), index);
-                break;
-            }
-        }
-        runStart += run.count;
-        nextIndex[int(run.kind)] += run.count;
-    }
-    if (vertices.empty())
-        return;
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
+    if (scene.count() <= previewWireBoxes)
+        drawWireBoxes(scene);
+    else
+        drawPoints(scene);
+    glEnable(GL_LIGHTING);
+}
+
+void SceneDrawer::drawWireBoxes(const Tesserin::Scene::Scene& scene) {
+    std::vector<PreviewVertex> vertices;
+    vertices.reserve(scene.count() * 24);
+    scene.forEachInBuildOrder([&](Kind kind, std::size_t index) {
+        switch (kind) {
+        case Kind::Box:
+            appendPreviewed(vertices, scene.boxes(), index);
+            break;
+        case Kind::Grid:
+            appendPreviewed(vertices, scene.grids(), index);
+            break;
+        case Kind::Sphere:
+            appendPreviewed(vertices, scene.spheres(), index);
+            break;
+        case Kind::Line:
+            appendPreviewed(vertices, scene.lines(), index);
+            break;
+        case Kind::Dot:
+            appendPreviewed(vertices, scene.dots(), index);
+            break;
+        case Kind::Mesh:
+            appendPreviewed(vertices, scene.meshes(), index);
+            break;
+        }
+    });
+    if (vertices.empty())
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -242,7 +270,51 @@ void SceneDrawer::drawPreview(const Tesserin::Scene::Scene& scene, const Camera&
     glDrawArrays(GL_LINES, 0, GLsizei(vertices.size()));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_LIGHTING);
+}
+
+void SceneDrawer::drawPoints(const Tesserin::Scene::Scene& scene) {
+    if (!previewBuffer)
+        glGenBuffers(1, &previewBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, previewBuffer);
+    if (previewScene != &scene || previewCount != scene.count()) {
+        std::vector<PreviewPoint> points;
+        points.reserve(scene.count());
+        scene.forEachInBuildOrder([&](Kind kind, std::size_t index) {
+            switch (kind) {
+            case Kind::Box:
+                return appendPoint(points, scene.boxes()[index]);
+            case Kind::Grid:
+                return appendPoint(points, scene.grids()[index]);
+            case Kind::Sphere:
+                return appendPoint(points, scene.spheres()[index]);
+            case Kind::Line:
+                return appendPoint(points, scene.lines()[index]);
+            case Kind::Dot:
+                return appendPoint(points, scene.dots()[index]);
+            case Kind::Mesh:
+                return appendPoint(points, scene.meshes()[index]);
+            }
+        });
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(PreviewPoint)),
+                     points.data(), GL_STATIC_DRAW);
+        previewScene = &scene;
+        previewCount = scene.count();
+    }
+    // Plain square pixels: smoothing or multisampling would only dim them.
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_MULTISAMPLE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(PreviewPoint),
+                    reinterpret_cast<const void*>(offsetof(PreviewPoint, position)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PreviewPoint),
+                   reinterpret_cast<const void*>(offsetof(PreviewPoint, color)));
+    glDrawArrays(GL_POINTS, 0, GLsizei(previewCount));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_POINT_SMOOTH);
 }
 
 } // namespace Tesserin::Gl

@@ -47,7 +47,7 @@ public:
 
     // The scene's contents changed (a new build): the next upload() or draw() sends it again.
     // A different scene object or primitive count is noticed without it.
-    void invalidate() { uploadedScene = nullptr; }
+    void invalidate() { uploadedScene = previewScene = nullptr; }
     // Sends the scene to the GL if it changed since the last upload.
     void upload(const Tesserin::Scene::Scene& scene);
 
@@ -55,10 +55,20 @@ public:
     // viewport.
     void draw(const Tesserin::Scene::Scene& scene, const Tesserin::Scene::Camera& camera,
               const Tesserin::Scene::Rgba& background);
-    // The fast preview: clears, then draws an unlit wire box between the preview corners of
-    // every `step`-th primitive in build order, starting at `first`, in one batch.
+    // The fast preview of every primitive, unlit, in one draw call: clears, then draws a wire
+    // box between each primitive's preview corners where the scene has at most
+    // previewWireBoxes primitives, else one point at the middle of each (kept in a buffer
+    // until the scene changes).
     void drawPreview(const Tesserin::Scene::Scene& scene, const Tesserin::Scene::Camera& camera,
-                     const Tesserin::Scene::Rgba& background, std::size_t first, std::size_t step);
+                     const Tesserin::Scene::Rgba& background);
+    static constexpr std::size_t previewWireBoxes = 5000;
+
+    // The multisampling samples a pixel the view and the pictures draw with unless told
+    // otherwise.
+    static constexpr int defaultSamples = 4;
+    // The most samples a pixel the current context draws; a target asking for more gets
+    // this many.
+    static int mostSamples();
 
 private:
     void beginFrame(const Tesserin::Scene::Camera& camera, const Tesserin::Scene::Rgba& background);
@@ -69,6 +79,13 @@ private:
     const Tesserin::Scene::Scene* uploadedScene = nullptr;
     std::size_t uploadedCount = 0;
     std::unique_ptr<SceneBatches> batches;
+    // The preview's points, for previewCount primitives of previewScene.
+    unsigned int previewBuffer = 0;
+    const Tesserin::Scene::Scene* previewScene = nullptr;
+    std::size_t previewCount = 0;
+
+    void drawWireBoxes(const Tesserin::Scene::Scene& scene);
+    void drawPoints(const Tesserin::Scene::Scene& scene);
 };
 
 } // namespace Tesserin::Gl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Tesserin::Scene {
 
@@ -26,6 +27,22 @@ Quad moved(Quad q, const Float3& origin) {
         for (Float3& v : q.vertices)
             v += origin;
     return q;
+}
+
+// Whether (a, b, c) is left-handed: the placement mirrors the solid.
+bool mirrors(const Float3& a, const Float3& b, const Float3& c) {
+    const Float3 n = Float3::cross(a, b);
+    return n.x * c.x + n.y * c.y + n.z * c.z < 0.0f;
+}
+
+// Every quad with the opposite normal and its corners 1 and 3 swapped: the same two
+// triangles, wound the other way.
+template <std::size_t N> std::array<Quad, N> turnedInsideOut(std::array<Quad, N> quads) {
+    for (Quad& q : quads) {
+        q.normal = -q.normal;
+        std::swap(q.vertices[1], q.vertices[3]);
+    }
+    return quads;
 }
 
 constexpr double pi = 3.14159265358979323846;
@@ -61,6 +78,18 @@ std::array<Quad, 4> meshQuads(const Float3& origin, const Float3& s1, const Floa
     return {moved(quad(o, s1, e + e1, e), origin), moved(reversedQuad(o, s2, e + e2, e), origin),
             moved(quad(s1, s1 + s2, e + e1 + e2, e + e1), origin),
             moved(reversedQuad(s2, s1 + s2, e + e1 + e2, e + e2), origin)};
+}
+
+std::array<Quad, 6> outwardBoxQuads(const Float3& origin, const Float3& d1, const Float3& d2,
+                                    const Float3& d3) {
+    const std::array<Quad, 6> quads = boxQuads(origin, d1, d2, d3);
+    return mirrors(d1, d2, d3) ? turnedInsideOut(quads) : quads;
+}
+
+std::array<Quad, 4> outwardMeshQuads(const Float3& origin, const Float3& s1, const Float3& s2,
+                                     const Float3& e, const Float3& e1, const Float3& e2) {
+    const std::array<Quad, 4> quads = meshQuads(origin, s1, s2, e, e1, e2);
+    return mirrors(s1, s2, e) ? turnedInsideOut(quads) : quads;
 }
 
 GridLines gridLines(const Float3& origin, const Float3& d1, const Float3& d2, const Float3& d3) {

@@ -32,6 +32,14 @@ std::array<Quad, 6> boxQuads(const Float3& origin, const Float3& d1, const Float
 std::array<Quad, 4> meshQuads(const Float3& origin, const Float3& s1, const Float3& s2,
                               const Float3& e, const Float3& e1, const Float3& e2);
 
+// The same faces turned round where the edges are left-handed (a mirroring placement), so
+// that every normal points out of the solid and every face winds counter-clockwise seen from
+// outside; each quad keeps its two triangles.
+std::array<Quad, 6> outwardBoxQuads(const Float3& origin, const Float3& d1, const Float3& d2,
+                                    const Float3& d3);
+std::array<Quad, 4> outwardMeshQuads(const Float3& origin, const Float3& s1, const Float3& s2,
+                                     const Float3& e, const Float3& e1, const Float3& e2);
+
 // The twelve edges of a grid cell at `origin`: two line loops and four separate lines (as
 // vertex pairs), no inner subdivisions.
 struct GridLines {

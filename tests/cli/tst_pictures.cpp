@@ -247,6 +247,28 @@ private slots:
                  QStringList({"neg-01.png", "neg-02.png", "neg000.png"}));
     }
 
+    // More samples than the driver draws: the picture is made with what it offers, and
+    // the run says so once, quiet or not; what it offers draws without a word.
+    void moreSamplesThanTheDriverDrawsAreTold() {
+        const QString script = write("samples.vn", "box\n");
+        const QStringList many = {"--size", "80x60", "--samples", "64", script};
+        const PictureRun quiet =
+            runWithoutDisplay(QStringList{"-q"} + many + QStringList{"-o", path("samples.png")});
+        QCOMPARE(quiet.exitCode, 0);
+        QVERIFY(!QImage(path("samples.png")).isNull());
+        if (quiet.err.isEmpty())
+            QSKIP("this OpenGL draws 64 samples");
+        QCOMPARE(quiet.err.count("warning: this OpenGL draws at most "), 1);
+        QVERIFY2(quiet.err.contains("not the 64 asked for."), quiet.err.constData());
+        const PictureRun told =
+            runWithoutDisplay(many + QStringList{"--seeds", "1-3", "-o", path("s-%d.png")});
+        QCOMPARE(told.exitCode, 0);
+        QCOMPARE(told.err.count("This OpenGL draws at most "), 1);
+        const PictureRun fitting = runWithoutDisplay(
+            {"-q", "--size", "80x60", "--samples", "4", script, "-o", path("four.png")});
+        QCOMPARE(fitting.err, QByteArray());
+    }
+
     void seedRangeStopsAtAScriptError() {
         const PictureRun r =
             runWithoutDisplay({"-q", "--seeds", "1-50", "-o", path("broken-%d.png"),

@@ -191,6 +191,81 @@ private slots:
             QVERIFY(d.beyond <= width * height / 500);
         }
     }
+
+    // Opaque spheres behind glass boxes, each sphere built just before its box: far more
+    // kind changes than a frame makes draw calls, yet the picture must be the one of every
+    // sphere built before every box (two draw calls in build order).
+    void translucencyKeepsBuildOrderPastManyKindChanges() {
+        const QString rules = "rule ball { { z -2 color #ff8040 } sphere }\n"
+                              "rule glass { { color #4080ff a 0.5 } box }\n"
+                              "rule pair { ball glass }\n";
+        const QString grid = "23 * { x 2 } 23 * { y 2 } ";
+        const QString pairs = grid + "pair\n" + rules;
+        const QString sorted = grid + "ball\n" + grid + "glass\n" + rules;
+        for (bool instancing : {true, false}) {
+            QList<QImage> images;
+            for (const QString& text : {sorted, pairs}) {
+                Scene scene;
+                Tesserin::Engine::SceneRecorder recorder(&scene);
+                buildScript(recorder, text);
+                QCOMPARE(scene.runs().size(), text == pairs ? std::size_t(2 * 23 * 23) : 2u);
+                SceneDrawer drawer;
+                QVERIFY(drawer.initialize(instancing));
+                drawer.draw(scene, cameraFor(scene), {0, 0, 0, 1});
+                images << grab();
+                drawer.release();
+            }
+            const Difference d = compare(images[0], images[1], 0);
+            qInfo("%s: largest difference %d, %d pixels beyond", instancing ? "instanced" : "plain",
+                  d.largest, d.beyond);
+            QCOMPARE(d.beyond, 0);
+        }
+    }
+
+    // A mirroring scale turns a box's edges left-handed; it must light as the same volume
+    // placed without one, in the reference and in both drawing methods.
+    void mirroredBoxLightsAsItsTwin_data() {
+        QTest::addColumn<QString>("mirrored");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("x mirrored") << "{ s -1 1 1 } box"
+                                    << "{ x -1 } box";
+        QTest::newRow("y mirrored") << "{ s 1 -1 1 } box"
+                                    << "{ y -1 } box";
+        QTest::newRow("all three mirrored") << "{ s -1 -1 -1 } box"
+                                            << "{ x -1 y -1 z -1 } box";
+        QTest::newRow("translucent, x mirrored") << "{ s -1 1 1 a 0.7 } box"
+                                                 << "{ x -1 a 0.7 } box";
+    }
+
+    void mirroredBoxLightsAsItsTwin() {
+        QFETCH(QString, mirrored);
+        QFETCH(QString, twin);
+        auto frames = [&](const QString& text) {
+            Scene scene;
+            Tesserin::Engine::SceneRecorder recorder(&scene);
+            buildScript(recorder, text);
+            const Camera camera = cameraFor(scene);
+            const Rgba background = {0, 0, 0, 1};
+            QList<QImage> images;
+            referenceFrame(scene, camera, background);
+            images << grab();
+            for (bool instancing : {true, false}) {
+                SceneDrawer drawer;
+                drawer.initialize(instancing);
+                drawer.draw(scene, camera, background);
+                images << grab();
+                drawer.release();
+            }
+            return images;
+        };
+        const QList<QImage> expected = frames(twin), actual = frames(mirrored);
+        QCOMPARE(actual.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const Difference d = compare(expected[i], actual[i], 8);
+            qInfo("drawing %d: largest difference %d, %d pixels beyond", i, d.largest, d.beyond);
+            QVERIFY(d.beyond <= width * height / 500);
+        }
+    }
 };
 
 int main(int argc, char** argv) {

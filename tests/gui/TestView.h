@@ -12,6 +12,8 @@ public:
     explicit TestView(QWidget* parent = nullptr) : EngineWidget(parent) {}
 
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // Alt for this many more queries, then `modifiers`: a release at a chosen moment.
+    mutable int altAnswers = 0;
     // Ask the window system instead, as the program does.
     bool realModifiers = false;
     QList<QPoint> menuOpenedAt;
@@ -21,6 +23,10 @@ public:
 
 protected:
     Qt::KeyboardModifiers currentKeyboardModifiers() const override {
+        if (altAnswers > 0) {
+            --altAnswers;
+            return Qt::AltModifier;
+        }
         return realModifiers ? EngineWidget::currentKeyboardModifiers() : modifiers;
     }
     void paintGL() override {

@@ -175,16 +175,18 @@ private slots:
         QCOMPARE(image.pixelColor(5, 5), QColor(0, 0, 255));
     }
 
-    void altPreviewDrawsSubsets_data() {
+    // The preview draws every primitive: a wire box each in a small scene, a point each in
+    // a large one, every frame the same.
+    void altPreviewDrawsEveryPrimitive_data() {
         QTest::addColumn<int>("count");
-        QTest::addColumn<bool>("alternates");
-        QTest::newRow("12000 objects: every second, alternating start") << 12000 << true;
-        QTest::newRow("4999 objects: all, every frame") << 4999 << false;
+        QTest::addColumn<bool>("wires");
+        QTest::newRow("5000 objects: wire boxes") << 5000 << true;
+        QTest::newRow("12000 objects: points") << 12000 << false;
     }
 
-    void altPreviewDrawsSubsets() {
+    void altPreviewDrawsEveryPrimitive() {
         QFETCH(int, count);
-        QFETCH(bool, alternates);
+        QFETCH(bool, wires);
         // Objects 0 and 1 are large boxes, red on the left and green on the right; the rest
         // are dots far outside the view.
         Tesserin::Scene::Scene& scene = view->scene();
@@ -195,29 +197,21 @@ private slots:
         view->modifiers = Qt::AltModifier;
 
         const QRect leftHalf(0, 0, 200, 300), rightHalf(200, 0, 200, 300);
-        bool seenLeft = false, seenRight = false;
-        for (int f = 0; f < 4; ++f) {
+        for (int f = 0; f < 2; ++f) {
             const QImage image = frame();
-            // Wire boxes only: the solid face at the centre of the left box stays empty.
-            QCOMPARE(image.pixelColor(95, 150), QColor(30, 30, 30));
-            const bool l = countPrimary(image, leftHalf, 0) > 20;
-            const bool r = countPrimary(image, rightHalf, 1) > 20;
-            if (alternates)
-                QVERIFY2(l != r, qPrintable(QString("frame %1: %2 %3").arg(f).arg(l).arg(r)));
-            else
-                QVERIFY(l && r);
-            seenLeft |= l;
-            seenRight |= r;
-            QCOMPARE(view->pendingRedraws(), 1); // the preview keeps repainting
+            // Unlit outlines or points only: most of the left box's front face stays empty.
+            QVERIFY(countPrimary(image, QRect(85, 140, 20, 20), 0) <= 1);
+            const int left = countPrimary(image, leftHalf, 0);
+            const int right = countPrimary(image, rightHalf, 1);
+            QVERIFY2(left > 0 && right > 0, qPrintable(QString("%1 %2").arg(left).arg(right)));
+            QCOMPARE(left > 20, wires);
+            QCOMPARE(view->pendingRedraws(), 0); // nothing left to show
         }
-        QVERIFY(seenLeft && seenRight);
 
-        // Released: full drawing again, and the owed repaints run out.
+        // Released: full drawing again.
         view->modifiers = Qt::NoModifier;
-        const QImage image = frame();
-        QVERIFY(countPrimary(image, QRect(95, 145, 10, 10), 0) > 50); // the solid face
-        frame();
-        QCOMPARE(view->pendingRedraws(), 0);
+        QTRY_VERIFY(!view->showsPreview());
+        QVERIFY(countPrimary(frame(), QRect(95, 145, 10, 10), 0) > 50); // the solid face
     }
 
     // The view paints a request once, and not at all when nothing on screen would change.
@@ -273,6 +267,26 @@ private slots:
         QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
     }
 
+    // Alt pressed with nothing else asking for a paint shows the preview; released while
+    // the preview paints (the paint saw it held), the full picture comes back unasked.
+    void altShowsAndEndsThePreviewOnItsOwn() {
+        view->scene().addBox({{-2, -2, -2}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0, 1}});
+        frame();
+        QTRY_COMPARE(view->pendingRedraws(), 0);
+        QVERIFY(!view->showsPreview());
+        view->modifiers = Qt::AltModifier;
+        QTRY_VERIFY(view->showsPreview());
+
+        view->modifiers = Qt::NoModifier;
+        QTRY_VERIFY(!view->showsPreview());
+        QTRY_COMPARE(view->pendingRedraws(), 0);
+        view->altAnswers = 1; // held when the paint starts, released from then on
+        QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0);
+        QVERIFY(view->showsPreview());
+        QTRY_VERIFY(!view->showsPreview());
+        QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);
+    }
+
     // Alt read from the X server itself: released, the preview ends at the next paint (the
     // application's own modifier state lags behind a release by a long while).
     void releasingAltEndsThePreviewAtOnce() {
@@ -284,7 +298,6 @@ private slots:
         keyboard.alt(true);
         QTRY_COMPARE(view->modifiersSeen(), Qt::AltModifier);
         QCOMPARE(countPrimary(frame(), QRect(190, 140, 20, 20), 0), 0); // wire boxes only
-        QCOMPARE(view->pendingRedraws(), 1);                            // and it keeps going
         keyboard.alt(false);
         QCOMPARE(view->modifiersSeen(), Qt::NoModifier);
         QVERIFY(countPrimary(frame(), QRect(190, 140, 20, 20), 0) > 100);

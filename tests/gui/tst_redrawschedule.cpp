@@ -1,5 +1,6 @@
 // When the view repaints, without a widget: requests are served once, a full frame already on
-// screen is not painted again, the preview always is, and two views keep apart.
+// screen is not painted again, the preview always is, a change between the two paints
+// unasked, and two views keep apart.
 
 #include "gui/view/RedrawSchedule.h"
 
@@ -35,21 +36,29 @@ private slots:
         QVERIFY(schedule.due(frame(2), false)); // as does a changed frame
     }
 
-    void thePreviewCyclesThroughItsSubsets() {
+    // Switching between the preview and the full picture paints unasked, once.
+    void aChangeOfPreviewPaintsUnasked() {
         RedrawSchedule schedule;
-        QList<std::size_t> starts;
-        for (int i = 0; i < 5; ++i) {
-            schedule.paintStarted();
-            starts.append(schedule.previewPainted(3));
-        }
-        QCOMPARE(starts, (QList<std::size_t>{1, 2, 0, 1, 2}));
         schedule.paintStarted();
-        QCOMPARE(schedule.previewPainted(1), std::size_t(0)); // a small scene: all of it
+        schedule.fullFramePainted(frame(1));
+        QVERIFY(!schedule.due(frame(1), false));
+        QVERIFY(schedule.due(frame(1), true)); // Alt pressed
+        schedule.paintStarted();
+        schedule.previewPainted();
+        QVERIFY(schedule.showsPreview());
+        QVERIFY(schedule.due(frame(1), false)); // released
+        schedule.paintStarted();
+        schedule.fullFramePainted(frame(1));
+        QVERIFY(!schedule.showsPreview());
+        QVERIFY(!schedule.due(frame(1), false));
+    }
 
-        // After a preview the full frame paints again, even where it was on screen before.
+    // After a preview the full frame paints again, even where it was on screen before.
+    void aPreviewEndsTheFullFrameOnScreen() {
+        RedrawSchedule schedule;
         schedule.fullFramePainted(frame(1));
         schedule.paintStarted();
-        schedule.previewPainted(1);
+        schedule.previewPainted();
         schedule.request();
         QVERIFY(schedule.due(frame(1), false));
     }
@@ -66,11 +75,8 @@ private slots:
         second.paintStarted();
         QCOMPARE(first.pendingRedraws(), 1);
 
-        // A preview painting in one view does not move the other's subsets on.
-        for (int i = 0; i < 2; ++i)
-            first.paintStarted();
-        QCOMPARE(first.previewPainted(4), std::size_t(2));
-        QCOMPARE(second.previewPainted(4), std::size_t(1));
+        second.previewPainted();
+        QVERIFY(!first.showsPreview());
     }
 };
 

@@ -27,6 +27,10 @@ OffscreenView::~OffscreenView() {
     drawer.release(); // the context is still current here
 }
 
+int OffscreenView::mostSamples() const {
+    return Tesserin::Gl::SceneDrawer::mostSamples();
+}
+
 QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& camera,
                              const Tesserin::Base::Math::Float3& background, int samples,
                              QString& error) {

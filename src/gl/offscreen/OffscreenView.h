@@ -31,6 +31,8 @@ public:
                   const Tesserin::Base::Math::Float3& background, int samples, QString& error);
 
     QString rendererName() const { return context->rendererName(); }
+    // The most multisampling samples this OpenGL draws; render() draws no more than that.
+    int mostSamples() const;
 
 private:
     explicit OffscreenView(std::unique_ptr<EglContext> context);

@@ -4,15 +4,15 @@ out vec4 colour;
 // The boxes' records, four texels each, from the draw's first box on.
 uniform samplerBuffer boxRecords;
 uniform int firstBox;
-// The product of projection and modelview, and the sign of the modelview's determinant
-// (which turns normals the way the normal matrix does).
+// The product of projection and modelview.
 uniform mat4 clipFromWorld;
-uniform float normalSign;
 
 // The box's base corner and edges, in eye and in clip coordinates: every corner is a sum of
 // them, so each box costs eight matrix products instead of two per corner.
 vec4 eyeBase, clipBase;
 vec4 eyeEdge[3], clipEdge[3];
+// Whether the box's edges are left-handed in the world.
+bool mirrored;
 
 void corner(vec4 eye, vec4 clip, vec3 N, vec4 c) {
     colour = litUnit(eye.xyz / eye.w, N, c);
@@ -30,22 +30,27 @@ void face(int i, int j, int k, vec4 c) {
     if (t > 0.0 && t < 1.0)
         return;
     bool far = t >= 1.0;
-    // The corners in drawn order as the box lists them, and its normal (inward for a
-    // mirrored box, lit as such).
+    // The side of the pair's planes edge k leads to: the far face's outward normal points
+    // there, the near face's away. In eye coordinates this holds for mirrored boxes and
+    // mirroring cameras alike.
+    bool along = dot(eyeEdge[k].xyz, n) >= 0.0;
+    // The corners in drawn order as the box lists them, and the face's outward normal.
     vec4 eo = far ? eyeBase + eyeEdge[k] : eyeBase;
     vec4 co = far ? clipBase + clipEdge[k] : clipBase;
     vec4 eu = eyeEdge[i], ev = eyeEdge[j], cu = clipEdge[i], cv = clipEdge[j];
-    vec3 N = normalize((far ? normalSign : -normalSign) * n);
-    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad. The
-    // corners are chosen, not branched to: the software renderer runs a geometry shader for
-    // several boxes at once and would take both branches.
+    vec3 N = normalize((far == along ? 1.0 : -1.0) * n);
+    // The strip 1 2 0 3 makes the triangles 0 1 2 and 0 2 3, OpenGL's split of a quad; a
+    // mirrored box (edges left-handed in the world) winds the other way. The corners are
+    // chosen, not branched to: the software renderer runs a geometry shader for several
+    // boxes at once and would take both branches.
+    bool turned = far != mirrored;
     vec4 eo2 = eo + ev, co2 = co + cv;
     vec4 eo3 = eo + eu, co3 = co + cu;
     vec4 eo4 = eo3 + ev, co4 = co3 + cv;
-    corner(far ? eo4 : eo2, far ? co4 : co2, N, c);
-    corner(far ? eo2 : eo4, far ? co2 : co4, N, c);
-    corner(far ? eo3 : eo, far ? co3 : co, N, c);
-    corner(far ? eo : eo3, far ? co : co3, N, c);
+    corner(turned ? eo4 : eo2, turned ? co4 : co2, N, c);
+    corner(turned ? eo2 : eo4, turned ? co2 : co4, N, c);
+    corner(turned ? eo3 : eo, turned ? co3 : co, N, c);
+    corner(turned ? eo : eo3, turned ? co : co3, N, c);
     EndPrimitive();
 }
 
@@ -54,6 +59,7 @@ void main() {
     vec4 t0 = texelFetch(boxRecords, texel), t1 = texelFetch(boxRecords, texel + 1);
     vec4 t2 = texelFetch(boxRecords, texel + 2);
     vec3 base = t0.xyz, d1 = vec3(t0.w, t1.xy), d2 = vec3(t1.zw, t2.x), d3 = t2.yzw;
+    mirrored = dot(cross(d1, d2), d3) < 0.0;
     eyeBase = modelView * vec4(base, 1.0);
     clipBase = clipFromWorld * vec4(base, 1.0);
     eyeEdge[0] = modelView * vec4(d1, 0.0);

@@ -45,7 +45,14 @@ void main() {
         n = reversed ? -cross(p1 - p3, p0 - p2) : cross(p2 - p0, p3 - p1);
     if (dot(n, n) == 0.0)
         n = vec3(0.0, 0.0, 1.0);
+    // A mirroring placement (left-handed edges; a mesh's third edge leads to its end base)
+    // turns the faces inside out: each is turned round, normal and winding, to face outward.
+    bool mirrored = dot(cross(e[0], e[1]), e[2]) < 0.0;
+    if (mirrored)
+        n = -n;
     int k = gl_VertexID - face * 4;
+    if (mirrored)
+        k = (4 - k) & 3;
     vec3 local = k == 0 ? p0 : k == 1 ? p1 : k == 2 ? p2 : p3;
     vec4 eye = modelView * vec4(a0 + local, 1.0);
     colour = lit(eye.xyz / eye.w, n, instanceColour);

@@ -11,12 +11,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLWidget>
+#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tesserin::Gui {
@@ -53,9 +55,13 @@ private:
     EngineWidget* view;
 };
 
-EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent) {
-    if (openGLAvailable())
+EngineWidget::EngineWidget(QWidget* parent) : QWidget(parent), askedSamples(samplesSetting()) {
+    if (openGLAvailable()) {
         surface = new Surface(this);
+        QSurfaceFormat format = surface->format();
+        format.setSamples(askedSamples);
+        surface->setFormat(format);
+    }
     updatePerspective();
     startTimer(10);
     setMouseTracking(true);
@@ -104,6 +110,13 @@ bool EngineWidget::openGLAvailable() {
         return framebufferWorks;
     }();
     return available;
+}
+
+int EngineWidget::samplesSetting() {
+    constexpr int most = 64;
+    bool read = false;
+    const int samples = QSettings("Quorvane Software", "Tesserin").value(samplesKey).toInt(&read);
+    return read ? std::clamp(samples, 0, most) : Gl::SceneDrawer::defaultSamples;
 }
 
 QOpenGLWidget* EngineWidget::glSurface() const {
@@ -218,6 +231,13 @@ void EngineWidget::initializeGL() {
     requestRedraw();
     if (!methodLogged) {
         methodLogged = true;
+        const int most = Gl::SceneDrawer::mostSamples();
+        if (askedSamples > most)
+            Base::Logging::logWarning(
+                QStringLiteral("3D view: this OpenGL draws at most %1 samples a pixel, not the "
+                               "%2 asked for.")
+                    .arg(most)
+                    .arg(askedSamples));
         Base::Logging::logDebug(drawer.method() == Gl::SceneDrawer::Method::Instanced
                                     ? QStringLiteral("3D view: drawing with OpenGL 3.3 shaders.")
                                     : QStringLiteral("3D view: drawing with plain vertex buffers "
@@ -239,7 +259,10 @@ void EngineWidget::paintGL() {
     const Tesserin::Scene::Rgba background = {
         float(viewBackground.redF()), float(viewBackground.greenF()), float(viewBackground.blueF()),
         float(viewBackground.alphaF())};
-    if (!previewWanted()) {
+    // Decided once: the schedule compares what this paint drew with what is wanted at the
+    // next tick, so a key pressed or released while it paints still shows.
+    const bool preview = previewWanted();
+    if (!preview) {
         QElapsedTimer clock;
         clock.start();
         drawer.draw(*shown, viewCamera, background);
@@ -250,14 +273,9 @@ void EngineWidget::paintGL() {
         redraws.fullFramePainted(currentFrame());
         return;
     }
-    // At most about 5000 wire boxes per frame, a different subset on each frame.
-    const std::size_t step = std::size_t(qMax(1, int(shown->count() / 5000)));
-    const std::size_t first = redraws.previewPainted(step);
-    drawer.drawPreview(*shown, viewCamera, background, first, step);
-    // While Alt is held the preview keeps going, a different subset each frame; a drag
-    // repaints as the mouse moves.
-    if (currentKeyboardModifiers() == Qt::AltModifier)
-        requestRedraw();
+    // Every primitive, cheaply: painted again only when something changes.
+    redraws.previewPainted();
+    drawer.drawPreview(*shown, viewCamera, background);
 }
 
 Qt::KeyboardModifiers EngineWidget::currentKeyboardModifiers() const {

@@ -2,12 +2,12 @@
 // EngineWidget: the interactive 3D view. Holds the scene of the last build, draws it through a
 // Gl::SceneDrawer under a camera (translation, uniform scale, rotation, pivot) that the mouse
 // moves, repaints only when asked and only when the picture would change (polled by a 10 ms
-// timer), and shows unlit wire boxes while Alt is held, or while the mouse drags a scene too
-// large to redraw at once. How the mouse moves the camera is OrbitControl's; when to repaint,
-// the view's own RedrawSchedule's.
-// The GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can
-// be made: Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one
-// the view stays blank, logs one warning, never calls GL, and everything else keeps working.
+// timer), and shows the unlit preview (wire boxes, or a point per primitive in a large
+// scene) while Alt is held, or while the mouse drags a scene too large to redraw at once. How the
+// mouse moves the camera is OrbitControl's; when to repaint, the view's own RedrawSchedule's. The
+// GL drawing happens in a child QOpenGLWidget that exists only where an OpenGL context can be made:
+// Qt 6.4 crashes any window holding a QOpenGLWidget when there is none. Without one the view stays
+// blank, logs one warning, never calls GL, and everything else keeps working.
 
 #include "RedrawSchedule.h"
 
@@ -45,6 +45,11 @@ public:
     static void setDefaultSurfaceFormat();
     // Whether this machine can make an OpenGL context; tried once, the answer is kept.
     static bool openGLAvailable();
+    // The multisampling samples a pixel the view draws with: the setting samplesKey of the
+    // window's settings, else the pictures' default, so that the two agree. Read when a view
+    // is made.
+    static int samplesSetting();
+    static constexpr const char* samplesKey = "view/samples";
 
     // Shows `scene`, which its owner (a script tab) shares with the view while it is shown;
     // null shows an empty scene of the view's own. Asks for no redraw.
@@ -101,6 +106,8 @@ public:
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
     int pendingRedraws() const { return redraws.pendingRedraws(); }
+    // Whether the picture on screen is the fast preview.
+    bool showsPreview() const { return redraws.showsPreview(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.
     bool hasGL() const { return glReady; }
     // The child that draws, or null where there is no OpenGL.
@@ -163,6 +170,7 @@ private:
     bool glWarned = false;
     // The drawing method is logged once, when the context first comes up.
     bool methodLogged = false;
+    int askedSamples = 0;
 };
 
 } // namespace Tesserin::Gui

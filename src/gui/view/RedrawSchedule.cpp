@@ -9,6 +9,8 @@ bool RedrawSchedule::takeFirstTick() {
 }
 
 bool RedrawSchedule::due(const Frame& current, bool preview) {
+    if (preview != previewShown)
+        return true;
     if (pending == 0)
         return false;
     if (!preview && lastFullFrame && *lastFullFrame == current) {
@@ -19,16 +21,8 @@ bool RedrawSchedule::due(const Frame& current, bool preview) {
 }
 
 void RedrawSchedule::paintStarted() {
-    ++paints;
     if (pending > 0)
         --pending;
-}
-
-std::size_t RedrawSchedule::previewPainted(std::size_t step) {
-    lastFullFrame.reset();
-    if (paints >= step)
-        paints = 0;
-    return paints;
 }
 
 } // namespace Tesserin::Gui

@@ -1,9 +1,9 @@
 #pragma once
 // RedrawSchedule: when a view repaints. A request owes one repaint, which the view's timer
 // serves unless the full picture it would paint is the one already on screen; the fast
-// preview is always painted, each frame a different subset of the scene. Each view has its
-// own schedule: with two views, each serves only its own requests, gets its own first tick,
-// and cycles through its own preview subsets. No widget and no GL here.
+// preview is painted for every request, and a change between the preview and the full
+// picture paints unasked. Each view has its own schedule: with two views, each serves only
+// its own requests and gets its own first tick. No widget and no GL here.
 
 #include "scene/Camera.h"
 
@@ -36,27 +36,35 @@ public:
 
     // True on the view's first timer tick only.
     bool takeFirstTick();
-    // On a timer tick: whether to paint now. A request that would paint `current` in full
-    // while it is already on screen is dropped unpainted; the preview always paints.
+    // On a timer tick: whether to paint now, `preview` telling whether the preview is wanted
+    // rather than the full picture. A change between the two paints unasked, whatever frame
+    // was in flight when it came (Alt pressed or released during a paint). A request that
+    // would paint `current` in full while it is already on screen is dropped unpainted; the
+    // preview always paints.
     bool due(const Frame& current, bool preview);
+    // Whether the last paint drew the preview.
+    bool showsPreview() const { return previewShown; }
 
     // A paint begins: it serves one owed repaint.
     void paintStarted();
     // The paint drew `frame` in full.
-    void fullFramePainted(const Frame& frame) { lastFullFrame = frame; }
-    // The paint drew the preview of a scene drawn a `step`-th at a time: returns the first
-    // primitive of this frame's subset, one further along for each paint since the last
-    // wrap.
-    std::size_t previewPainted(std::size_t step);
+    void fullFramePainted(const Frame& frame) {
+        lastFullFrame = frame;
+        previewShown = false;
+    }
+    // The paint drew the preview.
+    void previewPainted() {
+        lastFullFrame.reset();
+        previewShown = true;
+    }
 
 private:
     static constexpr int requiredRedraws = 1;
     int pending = 0;
     bool firstTick = true;
-    // Paints so far, wrapped to the preview's step when the preview paints.
-    std::size_t paints = 0;
     // The last full picture painted, if it is still on screen.
     std::optional<Frame> lastFullFrame;
+    bool previewShown = false;
 };
 
 } // namespace Tesserin::Gui

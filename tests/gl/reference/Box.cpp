@@ -9,7 +9,7 @@ Box::Box(const Float3& base, const Float3& dir1, const Float3& dir2, const Float
 }
 
 std::array<Quad, 6> Box::quads() const {
-    return Tesserin::Scene::boxQuads(Float3(), dir1, dir2, dir3);
+    return Tesserin::Scene::outwardBoxQuads(Float3(), dir1, dir2, dir3);
 }
 
 void Box::draw() const {

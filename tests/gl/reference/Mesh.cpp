@@ -12,8 +12,8 @@ Mesh::Mesh(const Float3& startBase, const Float3& startDir1, const Float3& start
 }
 
 std::array<Quad, 4> Mesh::quads() const {
-    return Tesserin::Scene::meshQuads(Float3(), startDir1, startDir2, endBase - startBase, endDir1,
-                                      endDir2);
+    return Tesserin::Scene::outwardMeshQuads(Float3(), startDir1, startDir2, endBase - startBase,
+                                             endDir1, endDir2);
 }
 
 void Mesh::draw() const {
