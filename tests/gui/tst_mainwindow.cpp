@@ -5,6 +5,7 @@
 
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/StartSplash.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -144,6 +145,35 @@ private slots:
         QCOMPARE(seedBox()->value(), 1);
         QCOMPARE(seedBox()->maximum(), 32768);
         QVERIFY(autoIncrement()->isChecked());
+    }
+
+    // However the splash goes away, the keyboard is the editor's: the first Ctrl+N opens a tab.
+    void splashLeavesTheKeyboardToTheEditor_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click") << false;
+        QTest::newRow("key") << true;
+    }
+    void splashLeavesTheKeyboardToTheEditor() {
+        QFETCH(bool, byKey);
+        QPixmap picture(64, 64);
+        picture.fill(Qt::darkBlue);
+        StartSplash splash(picture);
+        splash.showAboveWindow();
+        startWindow();
+        splash.handFocusTo(window);
+        splash.showAboveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(!splash.isActiveWindow());
+        if (byKey)
+            QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        else
+            QTest::mouseClick(&splash, Qt::LeftButton);
+        QTRY_VERIFY(!splash.isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget() == editor());
+        const int tabsBefore = tabBar()->count();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(tabBar()->count(), tabsBefore + 1);
     }
 
     void missingExamplesFolderShowsReadError() {

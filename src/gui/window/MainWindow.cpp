@@ -90,6 +90,13 @@ void MainWindow::buildWindow() {
     loadWindowSettings();
 }
 
+void MainWindow::focusCurrentEditor() {
+    raise();
+    activateWindow();
+    if (QTextEdit* editor = currentEditor())
+        editor->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void MainWindow::buildStatusBar() {
     statusBar()->showMessage(tr("Ready"));
 }

@@ -67,6 +67,8 @@ public:
     // shows the tab that already holds it.
     void openScript(const QString& path);
     void openScripts(const QStringList& paths);
+    // Activates the window and gives the keyboard focus to the current tab's editor.
+    void focusCurrentEditor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
