@@ -38,7 +38,8 @@ struct DialogScript {
     struct Question {
         QString kind; // "open", "save" or "box"
         QString caption;
-        QString text; // message text, or the proposed file
+        QString text;    // message text, or the proposed file
+        QString details; // a message box's informative text
         QString filter;
         // Message boxes only.
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -70,6 +71,7 @@ public:
         q.kind = "box";
         q.caption = box.windowTitle();
         q.text = box.text();
+        q.details = box.informativeText();
         q.icon = box.icon();
         q.buttons = box.standardButtons();
         q.defaultButton = box.standardButton(box.defaultButton());

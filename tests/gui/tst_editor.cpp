@@ -283,7 +283,7 @@ private slots:
                           logList()->visualItemRect(logList()->item(0)).center());
         QCOMPARE(tabBar()->currentIndex(), 0);
         tabBar()->setCurrentIndex(1);
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         invoke("closeTab");
         QTest::mouseClick(logList()->viewport(), Qt::LeftButton, {},
                           logList()->visualItemRect(logList()->item(rows - 1)).center());

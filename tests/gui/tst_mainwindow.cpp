@@ -387,26 +387,48 @@ private slots:
         QCOMPARE(QDir(path("locked")).entryList(QDir::Files), QStringList{"tree.vn"});
     }
 
-    void closeTabAsksWhenModified() {
+    // Closing a tab with changes offers Save (the default, so Enter keeps the work), Discard
+    // and Cancel; a new tab that still holds only its opening comment closes without asking.
+    void closeTabOffersToSave() {
         startWindow();
         invoke("newFile");
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 1);
+        QVERIFY(dialogs->asked.isEmpty());
+
+        invoke("newFile");
+        editor()->insertPlainText("box\n");
         invoke("closeTab"); // answered Cancel
         QCOMPARE(tabBar()->count(), 2);
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
         QCOMPARE(dialogs->asked[0].text, QString("Close this tab without saving changes?"));
-        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Ok);
+        QCOMPARE(dialogs->asked[0].buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Save);
 
-        dialogs->boxAnswers << QMessageBox::Ok;
+        // Save on a new tab asks for a name; cancelling that keeps the tab.
+        dialogs->boxAnswers << QMessageBox::Save;
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(dialogs->asked.last().kind, QString("save"));
+
+        dialogs->boxAnswers << QMessageBox::Discard;
         invoke("closeTab");
         QCOMPARE(tabBar()->count(), 1);
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
         QCOMPARE(editor()->toPlainText(), defaultScript);
 
-        // Unmodified: no question; the last tab leaves the title as it was.
+        // The real box: Enter saves the file, then the tab closes.
+        window->setDialogs(std::make_unique<Tesserin::Gui::WindowDialogs>());
+        editor()->setPlainText("sphere\n");
+        QTimer::singleShot(0, window, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
         invoke("closeTab");
-        QCOMPARE(dialogs->asked.size(), 2);
         QCOMPARE(tabBar()->count(), 0);
+        QCOMPARE(readFile(path("Examples/Default.vn")), QString("sphere\n"));
         QVERIFY(editor() == nullptr);
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
     }
@@ -435,21 +457,48 @@ private slots:
     void closeWindowWithModifiedTab() {
         startWindow();
         window->move(300, 310);
+        invoke("newFile"); // untouched: nothing to lose
         invoke("newFile");
+        editor()->insertPlainText("box\n");
+        tabBar()->setCurrentIndex(0);
+        editor()->insertPlainText("sphere\n");
         QVERIFY(!window->close()); // answered Cancel
         QVERIFY(window && window->isVisible());
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
         QCOMPARE(dialogs->asked[0].text,
                  QString("There are tabs with unsaved changes.\r\nContinue and lose changes?"));
-        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].details, QString("Modified: Default.vn, Unnamed 1"));
+        QCOMPARE(dialogs->asked[0].buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Save);
 
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         QVERIFY(window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
         // Closed without storing the position.
         QVERIFY(!QSettings("Quorvane Software", "Tesserin").contains("pos"));
+    }
+
+    // Save in the quit question saves every modified tab, asking names for new ones; a name
+    // refused keeps the window open.
+    void closeWindowSavesEveryTab() {
+        startWindow();
+        editor()->setPlainText("sphere\n");
+        invoke("newFile");
+        editor()->setPlainText("box\n");
+        dialogs->boxAnswers << QMessageBox::Save;
+        QVERIFY(!window->close()); // the name is not given
+        QCOMPARE(readFile(path("Examples/Default.vn")), QString("sphere\n"));
+        QCOMPARE(dialogs->asked.last().kind, QString("save"));
+
+        dialogs->boxAnswers << QMessageBox::Save;
+        dialogs->fileAnswers << path("new.vn");
+        QVERIFY(window->close());
+        QCOMPARE(readFile(path("new.vn")), QString("box\n"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
     }
 
     void settingsRestoredOnNextStart() {
@@ -553,7 +602,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(window->windowState() & Qt::WindowFullScreen);
         editor()->setPlainText("sphere\n");
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         LogRecorder log;
         QTest::keySequence(window, keys);
         if (effect == "render")
@@ -828,7 +877,7 @@ private slots:
     void closeDuringBuildCancelsFirst() {
         startWindow();
         LogRecorder log;
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         bool closed = true;
         QTimer::singleShot(0, window, [&] { closed = window->close(); });
         renderScript(longBuild);

@@ -381,7 +381,7 @@ private slots:
         QVERIFY(cut->isEnabled() && copy->isEnabled());
 
         while (tabBar()->count() > 0) {
-            dialogs->boxAnswers = {QMessageBox::Ok}; // close without saving
+            dialogs->boxAnswers = {QMessageBox::Discard}; // close without saving
             QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
         }
         QVERIFY(!cut->isEnabled() && !copy->isEnabled());

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QTextCursor>
@@ -140,6 +141,14 @@ private:
     static bool readScriptFile(const QString& path, QString& text, QString& error);
     static QByteArray textDigest(const QString& text);
     void refreshTabTitle(int index);
+    // Whether closing the tab loses changes: it is modified, and is no new tab that still
+    // holds only its opening text.
+    bool holdsUnsavedWork(const ScriptTab& tab) const;
+    // Asks whether to save before closing: Save (the default), Discard or Cancel.
+    QMessageBox::StandardButton askToSave(const QString& text, const QString& details);
+    // Saves every tab that holds unsaved work, each shown as it is saved; false as soon as one
+    // is not saved (a cancelled name or a failed write).
+    bool saveAllUnsaved();
 
     // Files changed by other programs: an unchanged tab follows its file, a changed one asks
     // first; a file that disappeared is reported once.
