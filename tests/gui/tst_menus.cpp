@@ -138,11 +138,11 @@ private slots:
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
                               "Export mesh...", "-", "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
-        QCOMPARE(
-            menuEntries(menuBarMenu("&Render")),
-            (QStringList{"&Render", "Template Render to Clipboard>", "Template Render to File...>",
-                         "-", "&Fit View", "Fast drawing while moving", "-", "F&ullscreen",
-                         "&Save as bitmap...", "Final picture"}));
+        QCOMPARE(menuEntries(menuBarMenu("&Render")),
+                 (QStringList{"&Render", "Template Render to Clipboard>",
+                              "Template Render to File...>", "-", "&Fit View",
+                              "Fast drawing while moving", "-", "F&ullscreen", "&Save as bitmap...",
+                              "&Copy Camera settings to Vornic Window", "Final picture"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(menuEntries(menuBarMenu("&Examples")), QStringList{missing});
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", missing, "-", "&Fit View", "Fast drawing while moving",
-                              "-", "F&ullscreen", "&Save as bitmap...", "Final picture"}));
+                              "-", "F&ullscreen", "&Save as bitmap...",
+                              "&Copy Camera settings to Vornic Window", "Final picture"}));
     }
 
     // A folder link back up the tree is listed once, not followed for ever.
