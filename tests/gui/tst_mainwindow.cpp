@@ -800,22 +800,44 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
     }
 
-    // Any other error of the run: a warning, an empty view, no mark.
-    void buildErrorEmptiesView() {
+    // A failed build leaves the last good picture in the view, with its camera and background,
+    // also when the script moved the camera before it failed; the next good build replaces it.
+    void failedBuildKeepsTheLastPicture_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("parse error") << "box\n}\n"
+                                     << "Unexpected symbol found. At this scope only RULE and "
+                                        "SET statements are allowed. Found: }";
+        QTest::newRow("build error")
+            << "set background red\nset translation [1 2 3]\nset foo 1\nsphere\n"
+            << "Unknown command: foo";
+    }
+    void failedBuildKeepsTheLastPicture() {
+        QFETCH(QString, broken);
+        QFETCH(QString, message);
         startWindow();
-        invoke("render");
-        QCOMPARE(view()->objectCount(), 1);
+        renderScript("set background white\nbox\n{ x 2 } box\n");
+        QCOMPARE(view()->objectCount(), 2);
+        const Float3 translation = view()->translation();
         LogRecorder log;
-        const QString message =
-            "A primitive rule already exists with the name: 'box'. New definitions can not merged.";
-        renderScript("rule box { sphere }\nbox\n");
-        QVERIFY(log.contains(message));
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(), message);
-        QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
-                 QColor(255, 243, 73));
+        renderScript(broken);
+        QVERIFY2(log.contains(message), qPrintable(log.lines.join("\n")));
         QVERIFY(!log.contains("Done..."));
+        QCOMPARE(view()->objectCount(), 2);
+        QCOMPARE(view()->scene().boxes().size(), std::size_t(2));
+        QCOMPARE(view()->backgroundColor(), QColor(255, 255, 255));
+        QCOMPARE(view()->translation(), translation);
+        // Another tab and back: the tab still holds its last good build.
+        invoke("newFile");
         QCOMPARE(view()->objectCount(), 0);
-        QCOMPARE(int(markedBlocks(editor())), 0);
+        tabBar()->setCurrentIndex(0);
+        QCOMPARE(view()->objectCount(), 2);
+
+        renderScript("sphere\n");
+        QVERIFY(log.contains("Done..."));
+        QCOMPARE(view()->objectCount(), 1);
+        QCOMPARE(view()->scene().spheres().size(), std::size_t(1));
+        QCOMPARE(view()->backgroundColor(), QColor(0, 0, 0));
     }
 
     // A set command that fails while the script builds points at its line.

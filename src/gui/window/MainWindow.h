@@ -209,8 +209,9 @@ private:
     void rehighlightAt(QTextEdit* editor, int position);
     // Puts the tab's scene, and the background of its last build, in the view.
     void showTabScene(const ScriptTab& tab);
-    // Lets the view show the tab's scene for a build to fill.
-    void showBuiltScene(ScriptTab& tab);
+    // Lets go of the tab's last build, and shows the empty scene, when it is too large to be
+    // kept while the next build fills a second one.
+    void keepSceneWithinBound(ScriptTab& tab);
     // The open tab of `editor`, or null.
     ScriptTab* tabOf(const QTextEdit* editor);
 

@@ -135,11 +135,6 @@ ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
     return nullptr;
 }
 
-void MainWindow::showBuiltScene(ScriptTab& tab) {
-    tab.built = true;
-    view->showScene(tab.scene);
-}
-
 void MainWindow::documentWasModified() {
     if (rehighlighting || reloadingTab)
         return;
