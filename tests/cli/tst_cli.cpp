@@ -174,10 +174,12 @@ private slots:
             << QByteArray("}")
             << QByteArrayList{":1:1: error: Unexpected symbol found. At this scope only RULE and "
                               "SET statements are allowed. Found: }"};
-        QTest::newRow("end of input, no position")
+        QTest::newRow("end of input, at the open brace")
             << QByteArray("rule r {\n box\n")
-            << QByteArrayList{": error: A rule definition must end with a right bracket. Found: "
-                              "#END#"};
+            << QByteArrayList{":1:8: error: A rule definition must end with a right bracket. "
+                              "Found: #END#",
+                              ":1:8: note: the '{' of rule 'r' is never closed: end the rule "
+                              "with '}'"};
         QTest::newRow("unknown set command, found by the build")
             << QByteArray("box\n  set foo 1\n")
             << QByteArrayList{":2:7: error: Unknown command: foo"};

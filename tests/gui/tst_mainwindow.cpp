@@ -861,13 +861,16 @@ private slots:
                  QString("Position: %1, Line: 2").arg(defaultScript.indexOf("box") + 2));
     }
 
-    // An error at the end of the input has no position: nothing is marked.
-    void parseErrorAtEndMarksNothing() {
+    // A rule left open at the end of the input: its brace is marked, the hint names the rule.
+    void unclosedRuleMarksItsBrace() {
         startWindow();
         LogRecorder log;
-        renderScript("rule r {\nbox\n");
-        QVERIFY(log.contains("Found at character -1."));
-        QCOMPARE(int(markedBlocks(editor())), 0);
+        renderScript("box\nrule r {\nbox\n");
+        QVERIFY(log.contains("A rule definition must end with a right bracket. Found: #END#"));
+        QVERIFY(log.contains("Found at character 11."));
+        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'"));
+        QVERIFY(markedBlock(editor(), 1));
+        QCOMPARE(int(markedBlocks(editor())), 1);
     }
 
     // While a build runs the builder lets events through, behind a progress dialog that is

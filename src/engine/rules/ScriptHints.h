@@ -16,6 +16,10 @@ QString transformationAsName(const QString& keyword, bool shortForm);
 QString gluedOperator(QStringView token);
 // For a loop or a second transformation list that follows a transformation list.
 QString loopAfterList();
+// For a rule whose "{" is never closed.
+QString unclosedRule(const QString& name);
+// For a rule named like a primitive.
+QString primitiveRuleName(const QString& name);
 // "did you mean 'tree'?" for the candidate at most two edits from `name`; empty when
 // there is none.
 QString didYouMean(const QString& name, const QStringList& candidates);
