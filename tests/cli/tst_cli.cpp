@@ -185,7 +185,7 @@ private slots:
             << QByteArrayList{":2:7: error: Unknown command: foo"};
         QTest::newRow("bad set value inside a rule")
             << QByteArray("r\nrule r {\n  set maxdepth x\n}\n")
-            << QByteArrayList{":3:7: error: Command 'maxdepth' expected integer parameter. "
+            << QByteArrayList{":3:16: error: Command 'maxdepth' expected integer parameter. "
                               "Found: x"};
         QTest::newRow("unresolved rule close to a defined one")
             << QByteArray("rule tree { box }\n{ x 1 } tre\n")
@@ -383,7 +383,7 @@ private slots:
                 "rule never { set maxobjects many }\nset scale big\nset foo 1\nbox\n");
         QCOMPARE(badSettings.exitCode, 1);
         QCOMPARE(badSettings.err,
-                 QByteArray("<stdin>:1:18: error: Command 'maxobjects' expected integer "
+                 QByteArray("<stdin>:1:29: error: Command 'maxobjects' expected integer "
                             "parameter. Found: many\n"));
         QCOMPARE(run({"-q", "--check", "-"}, "box\nset foo 1\n").err,
                  QByteArray("<stdin>:2:5: error: Unknown command: foo\n"));

@@ -387,7 +387,13 @@ private slots:
         QTest::newRow("list after a loop")
             << "2 * { x 1 } { y 1 } box"
             << "Expected a rule name or a new loop after the transformation list. Found: {" << 12
-            << "write '1 * { … }' before a loop that follows a transformation list";
+            << "write '1 *' before a transformation list that follows a loop, as in "
+               "'3 * { x 1 } 1 * { y 1 } box'";
+        QTest::newRow("list after a list")
+            << "{ x 1 } { y 1 } box"
+            << "Expected a rule name after the transformation list. Found: {" << 8
+            << "write '1 *' before each transformation list of a chain, as in "
+               "'1 * { x 1 } 1 * { y 1 } box'";
         QTest::newRow("unclosed rule, at its brace")
             << "rule leaf { box }\nrule tree md 3 {\n  box\n  { x 1 } tree\n"
             << "A rule definition must end with a right bracket. Found: #END#" << 33

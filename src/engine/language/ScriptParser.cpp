@@ -192,11 +192,14 @@ Action ScriptParser::parseAction() {
         const Transformation t = parseTransformationList();
         const int position = current.position;
         if (current.kind != SymbolKind::Word) {
-            const bool loopFollows =
-                current.kind == SymbolKind::Number || current.kind == SymbolKind::LeftBracket;
+            QString hint;
+            if (current.kind == SymbolKind::Number)
+                hint = Engine::Hints::loopAfterList();
+            else if (current.kind == SymbolKind::LeftBracket)
+                hint = Engine::Hints::listAfterList();
             failAtName(
                 QStringLiteral("Expected a rule name after the transformation list. Found: "),
-                loopFollows ? Engine::Hints::loopAfterList() : QString());
+                hint);
         }
         const QString& name = collection->intern(current.text);
         advance();
@@ -231,7 +234,7 @@ Action ScriptParser::parseAction() {
             failAtName(
                 QStringLiteral(
                     "Expected a rule name or a new loop after the transformation list. Found: "),
-                current.kind == SymbolKind::LeftBracket ? Engine::Hints::loopAfterList()
+                current.kind == SymbolKind::LeftBracket ? Engine::Hints::listAfterLoop()
                                                         : QString());
         const QString& name = collection->intern(current.text);
         advance();
@@ -257,8 +260,10 @@ Action ScriptParser::parseSetAction() {
     advance();
     // The value is whatever comes next; the builder checks it when the command runs.
     const QString& value = collection->intern(current.text);
+    const int valuePosition = current.position;
     advance();
-    return Action(collection->keepSetCommand(Engine::SetCommand{name, value, position}));
+    return Action(
+        collection->keepSetCommand(Engine::SetCommand{name, value, position, valuePosition}));
 }
 
 Transformation ScriptParser::parseTransformationList() {
