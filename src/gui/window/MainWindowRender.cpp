@@ -76,8 +76,9 @@ void MainWindow::render() {
             built->source = build;
         }
         // The recorder put the new scene in the view; another tab shown meanwhile keeps its own.
-        if (currentEditor() != editor && requireOpenTab())
-            showTabScene(tabs[scriptTabBar->currentIndex()]);
+        const int shown = scriptTabBar->currentIndex();
+        if (currentEditor() != editor && shown >= 0 && shown < tabs.size())
+            showTabScene(tabs[shown]);
         logInfo(tr("Done..."));
         if (scriptSeed)
             showScriptSeed(*scriptSeed);
