@@ -3,12 +3,12 @@
 #include "gui/view/EngineWidget.h"
 #include "gui/window/FolderLookup.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/StartSplash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPixmap>
-#include <QSplashScreen>
 
 int main(int argc, char** argv) {
 #ifdef TESSERIN_HAVE_ICONS
@@ -24,18 +24,17 @@ int main(int argc, char** argv) {
     options.process(app);
 
     const QPixmap picture(QDir(Tesserin::Gui::miscFolder()).absoluteFilePath("splash.png"));
-    QSplashScreen splash(picture, Qt::WindowStaysOnTopHint);
-    // The splash stays until clicked, but does not keep the program alive.
-    splash.setAttribute(Qt::WA_QuitOnClose, false);
-    splash.show();
+    Tesserin::Gui::StartSplash splash(picture);
+    splash.showAboveWindow();
     app.processEvents();
 
     auto* window = new Tesserin::Gui::MainWindow();
+    splash.handFocusTo(window);
     window->show();
     for (const QString& path : options.positionalArguments())
         window->openScript(path);
-    splash.show();
-    splash.raise();
+    window->focusCurrentEditor();
+    splash.showAboveWindow();
 
     return app.exec();
 }

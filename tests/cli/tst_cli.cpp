@@ -178,16 +178,18 @@ private slots:
             << QByteArray("}")
             << QByteArrayList{":1:1: error: Unexpected symbol found. At this scope only RULE and "
                               "SET statements are allowed. Found: }"};
-        QTest::newRow("end of input, no position")
+        QTest::newRow("end of input, at the open brace")
             << QByteArray("rule r {\n box\n")
-            << QByteArrayList{": error: A rule definition must end with a right bracket. Found: "
-                              "#END#"};
+            << QByteArrayList{":1:8: error: A rule definition must end with a right bracket. "
+                              "Found: #END#",
+                              ":1:8: note: the '{' of rule 'r' is never closed: end the rule "
+                              "with '}'"};
         QTest::newRow("unknown set command, found by the build")
             << QByteArray("box\n  set foo 1\n")
             << QByteArrayList{":2:7: error: Unknown command: foo"};
         QTest::newRow("bad set value inside a rule")
             << QByteArray("r\nrule r {\n  set maxdepth x\n}\n")
-            << QByteArrayList{":3:7: error: Command 'maxdepth' expected integer parameter. "
+            << QByteArrayList{":3:16: error: Command 'maxdepth' expected integer parameter. "
                               "Found: x"};
         QTest::newRow("unresolved rule close to a defined one")
             << QByteArray("rule tree { box }\n{ x 1 } tre\n")
@@ -385,7 +387,7 @@ private slots:
                 "rule never { set maxobjects many }\nset scale big\nset foo 1\nbox\n");
         QCOMPARE(badSettings.exitCode, 1);
         QCOMPARE(badSettings.err,
-                 QByteArray("<stdin>:1:18: error: Command 'maxobjects' expected integer "
+                 QByteArray("<stdin>:1:29: error: Command 'maxobjects' expected integer "
                             "parameter. Found: many\n"));
         QCOMPARE(run({"-q", "--check", "-"}, "box\nset foo 1\n").err,
                  QByteArray("<stdin>:2:5: error: Unknown command: foo\n"));

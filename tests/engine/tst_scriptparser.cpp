@@ -207,7 +207,7 @@ private slots:
 
         const QString name = "After rule identifier a rule name is expected. Found: ";
         QTest::newRow("rule without name") << "rule { }" << name + "{" << 5;
-        QTest::newRow("rule at the end") << "rule" << name + "#END#" << -1;
+        QTest::newRow("rule at the end") << "rule" << name + "#END#" << 4;
         QTest::newRow("keyword as rule name") << "rule set { }" << name + "set" << 5;
 
         QTest::newRow("modifier list without bracket")
@@ -233,13 +233,14 @@ private slots:
             << "After maxdepth retirement operator a rule name is expected. Found: {" << 15;
 
         const QString body = "A rule definition must end with a right bracket. Found: ";
-        QTest::newRow("unterminated rule") << "rule R1 { box" << body + "#END#" << -1;
+        // At the end of the input: the brace that was never closed.
+        QTest::newRow("unterminated rule") << "rule R1 { box" << body + "#END#" << 8;
         QTest::newRow("nested rule") << "rule R1 { rule R2 { } }" << body + "rule" << 10;
         QTest::newRow("operator in body") << "rule R1 { x 1 }" << body + "x" << 10;
 
         QTest::newRow("list without rule name")
             << "{ x 1 }"
-            << "Expected a rule name after the transformation list. Found: #END#" << -1;
+            << "Expected a rule name after the transformation list. Found: #END#" << 7;
         QTest::newRow("list followed by number")
             << "{ x 1 } 3"
             << "Expected a rule name after the transformation list. Found: 3" << 8;
@@ -265,9 +266,8 @@ private slots:
             << "{ x 1 box"
             << "Transformation List: Expected a right bracket or an operator. Found: box" << 6;
 
-        QTest::newRow("setting name missing")
-            << "set"
-            << "Expected a valid setting name. Found: #END#" << -1;
+        QTest::newRow("setting name missing") << "set"
+                                              << "Expected a valid setting name. Found: #END#" << 3;
         QTest::newRow("operator as setting name") << "set s 2"
                                                   << "Expected a valid setting name. Found: s" << 4;
         QTest::newRow("number as setting name") << "set 2 2"
@@ -279,7 +279,7 @@ private slots:
         QTest::newRow("weight is no transformation") << "{ weight 2 } R1"
                                                      << "Unknown transformation type: weight" << 9;
         QTest::newRow("maxdepth at the end") << "{ md"
-                                             << "Unknown transformation type: maxdepth" << -1;
+                                             << "Unknown transformation type: maxdepth" << 4;
 
         const struct {
             const char* op;
@@ -387,7 +387,17 @@ private slots:
         QTest::newRow("list after a loop")
             << "2 * { x 1 } { y 1 } box"
             << "Expected a rule name or a new loop after the transformation list. Found: {" << 12
-            << "write '1 * { … }' before a loop that follows a transformation list";
+            << "write '1 *' before a transformation list that follows a loop, as in "
+               "'3 * { x 1 } 1 * { y 1 } box'";
+        QTest::newRow("list after a list")
+            << "{ x 1 } { y 1 } box"
+            << "Expected a rule name after the transformation list. Found: {" << 8
+            << "write '1 *' before each transformation list of a chain, as in "
+               "'1 * { x 1 } 1 * { y 1 } box'";
+        QTest::newRow("unclosed rule, at its brace")
+            << "rule leaf { box }\nrule tree md 3 {\n  box\n  { x 1 } tree\n"
+            << "A rule definition must end with a right bracket. Found: #END#" << 33
+            << "the '{' of rule 'tree' is never closed: end the rule with '}'";
         QTest::newRow("no hint for a plain mistake")
             << "{ x 1 } }"
             << "Expected a rule name after the transformation list. Found: }" << 8 << "";
@@ -417,8 +427,8 @@ private slots:
         QCOMPARE(top[1].ruleReference()->position, 60);
     }
 
-    // The collection's own errors carry no position and pass through unchanged.
-    void collectionErrorsPassThrough() {
+    // The collection's own errors keep their message and kind, and point at the rule's name.
+    void collectionErrorsPointAtTheName() {
         try {
             parseScript("rule r1 { } rule box { sphere }");
             QFAIL("no Exception");
@@ -427,6 +437,9 @@ private slots:
         } catch (const Exception& e) {
             QCOMPARE(e.message(), QString("A primitive rule already exists with the name: "
                                           "'box'. New definitions can not merged."));
+            QCOMPARE(e.position(), 17);
+            QCOMPARE(e.hint(),
+                     QString("'box' is a built-in primitive; give the rule another name"));
         }
     }
 

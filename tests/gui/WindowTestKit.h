@@ -38,7 +38,8 @@ struct DialogScript {
     struct Question {
         QString kind; // "open", "save" or "box"
         QString caption;
-        QString text; // message text, or the proposed file
+        QString text;    // message text, or the proposed file
+        QString details; // a message box's informative text
         QString filter;
         // Message boxes only.
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -47,7 +48,9 @@ struct DialogScript {
         bool hasPicture = false;
     };
     QList<Question> asked;
-    QStringList fileAnswers;                       // none left: cancelled
+    QStringList fileAnswers; // none left: cancelled
+    // The filter entry chosen in a save dialog; none left: the first entry, as Qt's dialog.
+    QStringList filterAnswers;
     QList<QMessageBox::StandardButton> boxAnswers; // none left: Cancel
     // Runs while a file dialog is open, before it answers.
     std::function<void()> whileOpen;
@@ -62,7 +65,10 @@ public:
         return fileAnswer("open", caption, dir, filter);
     }
     QString saveFileName(QWidget*, const QString& caption, const QString& dir,
-                         const QString& filter) override {
+                         const QString& filter, QString* selectedFilter) override {
+        if (selectedFilter)
+            *selectedFilter = script.filterAnswers.isEmpty() ? filter.section(";;", 0, 0)
+                                                             : script.filterAnswers.takeFirst();
         return fileAnswer("save", caption, dir, filter);
     }
     QMessageBox::StandardButton exec(QMessageBox& box) override {
@@ -70,6 +76,7 @@ public:
         q.kind = "box";
         q.caption = box.windowTitle();
         q.text = box.text();
+        q.details = box.informativeText();
         q.icon = box.icon();
         q.buttons = box.standardButtons();
         q.defaultButton = box.standardButton(box.defaultButton());

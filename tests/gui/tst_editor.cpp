@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -252,6 +253,31 @@ private slots:
         QTRY_VERIFY(browser->isVisible());
     }
 
+    // Every menu path the page names, such as "Render → Save as bitmap...", is one in the
+    // window's menu bar.
+    void referenceNamesExistingMenus() {
+        startWindow();
+        static const QRegularExpression bold("<b>([^<]*(?:&rarr;|\u2192)[^<]*)</b>");
+        static const QRegularExpression arrow("\\s*(?:&rarr;|\u2192)\\s*");
+        const auto plain = [](QString text) { return text.remove('&'); };
+        int paths = 0;
+        QRegularExpressionMatchIterator match = bold.globalMatch(referencePage());
+        while (match.hasNext()) {
+            const QStringList steps = match.next().captured(1).split(arrow);
+            ++paths;
+            QList<QAction*> entries = window->menuBar()->actions();
+            for (const QString& step : steps) {
+                QAction* found = nullptr;
+                for (QAction* entry : entries)
+                    if (!entry->isSeparator() && plain(entry->text()) == step)
+                        found = entry;
+                QVERIFY2(found, qPrintable(steps.join(" > ") + ": no entry " + step));
+                entries = found->menu() ? found->menu()->actions() : QList<QAction*>();
+            }
+        }
+        QVERIFY(paths > 0);
+    }
+
     void referenceMissing() {
         startWindow();
         LogRecorder log;
@@ -283,7 +309,7 @@ private slots:
                           logList()->visualItemRect(logList()->item(0)).center());
         QCOMPARE(tabBar()->currentIndex(), 0);
         tabBar()->setCurrentIndex(1);
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         invoke("closeTab");
         QTest::mouseClick(logList()->viewport(), Qt::LeftButton, {},
                           logList()->visualItemRect(logList()->item(rows - 1)).center());

@@ -5,6 +5,7 @@
 
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/StartSplash.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -144,6 +145,35 @@ private slots:
         QCOMPARE(seedBox()->value(), 1);
         QCOMPARE(seedBox()->maximum(), 32768);
         QVERIFY(autoIncrement()->isChecked());
+    }
+
+    // However the splash goes away, the keyboard is the editor's: the first Ctrl+N opens a tab.
+    void splashLeavesTheKeyboardToTheEditor_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click") << false;
+        QTest::newRow("key") << true;
+    }
+    void splashLeavesTheKeyboardToTheEditor() {
+        QFETCH(bool, byKey);
+        QPixmap picture(64, 64);
+        picture.fill(Qt::darkBlue);
+        StartSplash splash(picture);
+        splash.showAboveWindow();
+        startWindow();
+        splash.handFocusTo(window);
+        splash.showAboveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(!splash.isActiveWindow());
+        if (byKey)
+            QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        else
+            QTest::mouseClick(&splash, Qt::LeftButton);
+        QTRY_VERIFY(!splash.isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget() == editor());
+        const int tabsBefore = tabBar()->count();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(tabBar()->count(), tabsBefore + 1);
     }
 
     void missingExamplesFolderShowsReadError() {
@@ -357,26 +387,48 @@ private slots:
         QCOMPARE(QDir(path("locked")).entryList(QDir::Files), QStringList{"tree.vn"});
     }
 
-    void closeTabAsksWhenModified() {
+    // Closing a tab with changes offers Save (the default, so Enter keeps the work), Discard
+    // and Cancel; a new tab that still holds only its opening comment closes without asking.
+    void closeTabOffersToSave() {
         startWindow();
         invoke("newFile");
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 1);
+        QVERIFY(dialogs->asked.isEmpty());
+
+        invoke("newFile");
+        editor()->insertPlainText("box\n");
         invoke("closeTab"); // answered Cancel
         QCOMPARE(tabBar()->count(), 2);
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
         QCOMPARE(dialogs->asked[0].text, QString("Close this tab without saving changes?"));
-        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Ok);
+        QCOMPARE(dialogs->asked[0].buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Save);
 
-        dialogs->boxAnswers << QMessageBox::Ok;
+        // Save on a new tab asks for a name; cancelling that keeps the tab.
+        dialogs->boxAnswers << QMessageBox::Save;
+        invoke("closeTab");
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(dialogs->asked.last().kind, QString("save"));
+
+        dialogs->boxAnswers << QMessageBox::Discard;
         invoke("closeTab");
         QCOMPARE(tabBar()->count(), 1);
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
         QCOMPARE(editor()->toPlainText(), defaultScript);
 
-        // Unmodified: no question; the last tab leaves the title as it was.
+        // The real box: Enter saves the file, then the tab closes.
+        window->setDialogs(std::make_unique<Tesserin::Gui::WindowDialogs>());
+        editor()->setPlainText("sphere\n");
+        QTimer::singleShot(0, window, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
         invoke("closeTab");
-        QCOMPARE(dialogs->asked.size(), 2);
         QCOMPARE(tabBar()->count(), 0);
+        QCOMPARE(readFile(path("Examples/Default.vn")), QString("sphere\n"));
         QVERIFY(editor() == nullptr);
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
     }
@@ -405,21 +457,48 @@ private slots:
     void closeWindowWithModifiedTab() {
         startWindow();
         window->move(300, 310);
+        invoke("newFile"); // untouched: nothing to lose
         invoke("newFile");
+        editor()->insertPlainText("box\n");
+        tabBar()->setCurrentIndex(0);
+        editor()->insertPlainText("sphere\n");
         QVERIFY(!window->close()); // answered Cancel
         QVERIFY(window && window->isVisible());
         QCOMPARE(dialogs->asked.size(), 1);
         QCOMPARE(dialogs->asked[0].caption, QString("Unsaved changes"));
         QCOMPARE(dialogs->asked[0].text,
                  QString("There are tabs with unsaved changes.\r\nContinue and lose changes?"));
-        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].details, QString("Modified: Default.vn, Unnamed 1"));
+        QCOMPARE(dialogs->asked[0].buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(dialogs->asked[0].defaultButton, QMessageBox::Save);
 
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         QVERIFY(window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
         // Closed without storing the position.
         QVERIFY(!QSettings("Quorvane Software", "Tesserin").contains("pos"));
+    }
+
+    // Save in the quit question saves every modified tab, asking names for new ones; a name
+    // refused keeps the window open.
+    void closeWindowSavesEveryTab() {
+        startWindow();
+        editor()->setPlainText("sphere\n");
+        invoke("newFile");
+        editor()->setPlainText("box\n");
+        dialogs->boxAnswers << QMessageBox::Save;
+        QVERIFY(!window->close()); // the name is not given
+        QCOMPARE(readFile(path("Examples/Default.vn")), QString("sphere\n"));
+        QCOMPARE(dialogs->asked.last().kind, QString("save"));
+
+        dialogs->boxAnswers << QMessageBox::Save;
+        dialogs->fileAnswers << path("new.vn");
+        QVERIFY(window->close());
+        QCOMPARE(readFile(path("new.vn")), QString("box\n"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
     }
 
     void settingsRestoredOnNextStart() {
@@ -523,7 +602,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(window->windowState() & Qt::WindowFullScreen);
         editor()->setPlainText("sphere\n");
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         LogRecorder log;
         QTest::keySequence(window, keys);
         if (effect == "render")
@@ -721,22 +800,44 @@ private slots:
         QCOMPARE(tabBar()->tabText(1), QString("broken.vn"));
     }
 
-    // Any other error of the run: a warning, an empty view, no mark.
-    void buildErrorEmptiesView() {
+    // A failed build leaves the last good picture in the view, with its camera and background,
+    // also when the script moved the camera before it failed; the next good build replaces it.
+    void failedBuildKeepsTheLastPicture_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("parse error") << "box\n}\n"
+                                     << "Unexpected symbol found. At this scope only RULE and "
+                                        "SET statements are allowed. Found: }";
+        QTest::newRow("build error")
+            << "set background red\nset translation [1 2 3]\nset foo 1\nsphere\n"
+            << "Unknown command: foo";
+    }
+    void failedBuildKeepsTheLastPicture() {
+        QFETCH(QString, broken);
+        QFETCH(QString, message);
         startWindow();
-        invoke("render");
-        QCOMPARE(view()->objectCount(), 1);
+        renderScript("set background white\nbox\n{ x 2 } box\n");
+        QCOMPARE(view()->objectCount(), 2);
+        const Float3 translation = view()->translation();
         LogRecorder log;
-        const QString message =
-            "A primitive rule already exists with the name: 'box'. New definitions can not merged.";
-        renderScript("rule box { sphere }\nbox\n");
-        QVERIFY(log.contains(message));
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(), message);
-        QCOMPARE(logList()->item(logList()->count() - 1)->background().color(),
-                 QColor(255, 243, 73));
+        renderScript(broken);
+        QVERIFY2(log.contains(message), qPrintable(log.lines.join("\n")));
         QVERIFY(!log.contains("Done..."));
+        QCOMPARE(view()->objectCount(), 2);
+        QCOMPARE(view()->scene().boxes().size(), std::size_t(2));
+        QCOMPARE(view()->backgroundColor(), QColor(255, 255, 255));
+        QCOMPARE(view()->translation(), translation);
+        // Another tab and back: the tab still holds its last good build.
+        invoke("newFile");
         QCOMPARE(view()->objectCount(), 0);
-        QCOMPARE(int(markedBlocks(editor())), 0);
+        tabBar()->setCurrentIndex(0);
+        QCOMPARE(view()->objectCount(), 2);
+
+        renderScript("sphere\n");
+        QVERIFY(log.contains("Done..."));
+        QCOMPARE(view()->objectCount(), 1);
+        QCOMPARE(view()->scene().spheres().size(), std::size_t(1));
+        QCOMPARE(view()->backgroundColor(), QColor(0, 0, 0));
     }
 
     // A set command that fails while the script builds points at its line.
@@ -760,13 +861,16 @@ private slots:
                  QString("Position: %1, Line: 2").arg(defaultScript.indexOf("box") + 2));
     }
 
-    // An error at the end of the input has no position: nothing is marked.
-    void parseErrorAtEndMarksNothing() {
+    // A rule left open at the end of the input: its brace is marked, the hint names the rule.
+    void unclosedRuleMarksItsBrace() {
         startWindow();
         LogRecorder log;
-        renderScript("rule r {\nbox\n");
-        QVERIFY(log.contains("Found at character -1."));
-        QCOMPARE(int(markedBlocks(editor())), 0);
+        renderScript("box\nrule r {\nbox\n");
+        QVERIFY(log.contains("A rule definition must end with a right bracket. Found: #END#"));
+        QVERIFY(log.contains("Found at character 11."));
+        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'"));
+        QVERIFY(markedBlock(editor(), 1));
+        QCOMPARE(int(markedBlocks(editor())), 1);
     }
 
     // While a build runs the builder lets events through, behind a progress dialog that is
@@ -798,7 +902,7 @@ private slots:
     void closeDuringBuildCancelsFirst() {
         startWindow();
         LogRecorder log;
-        dialogs->boxAnswers << QMessageBox::Ok;
+        dialogs->boxAnswers << QMessageBox::Discard;
         bool closed = true;
         QTimer::singleShot(0, window, [&] { closed = window->close(); });
         renderScript(longBuild);

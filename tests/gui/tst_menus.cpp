@@ -139,11 +139,11 @@ private slots:
                               "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
                               "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
-        QCOMPARE(
-            menuEntries(menuBarMenu("&Render")),
-            (QStringList{"&Render", "Template Render to Clipboard>", "Template Render to File...>",
-                         "-", "&Fit View", "Fast drawing while moving", "-", "F&ullscreen",
-                         "&Save as bitmap...", "Final picture"}));
+        QCOMPARE(menuEntries(menuBarMenu("&Render")),
+                 (QStringList{"&Render", "Template Render to Clipboard>",
+                              "Template Render to File...>", "-", "&Fit View",
+                              "Fast drawing while moving", "-", "F&ullscreen", "&Save as bitmap...",
+                              "&Copy Camera settings to Vornic Window", "Final picture"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
@@ -230,7 +230,8 @@ private slots:
         QCOMPARE(menuEntries(menuBarMenu("&Examples")), QStringList{missing});
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", missing, "-", "&Fit View", "Fast drawing while moving",
-                              "-", "F&ullscreen", "&Save as bitmap...", "Final picture"}));
+                              "-", "F&ullscreen", "&Save as bitmap...",
+                              "&Copy Camera settings to Vornic Window", "Final picture"}));
     }
 
     // A folder link back up the tree is listed once, not followed for ever.
@@ -382,7 +383,7 @@ private slots:
         QVERIFY(cut->isEnabled() && copy->isEnabled());
 
         while (tabBar()->count() > 0) {
-            dialogs->boxAnswers = {QMessageBox::Ok}; // close without saving
+            dialogs->boxAnswers = {QMessageBox::Discard}; // close without saving
             QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
         }
         QVERIFY(!cut->isEnabled() && !copy->isEnabled());

@@ -91,6 +91,43 @@ private slots:
         QVERIFY(menu && menu->actions()[1]->isChecked());
     }
 
+    // A name without an extension takes the format chosen in the dialog, as Save As adds
+    // ".vn"; replacing an existing file of that name is asked first.
+    void nameWithoutExtensionTakesTheChosenFormat_data() {
+        QTest::addColumn<QString>("filter"); // empty: the dialog's first entry
+        QTest::addColumn<QString>("written");
+        QTest::newRow("first entry") << ""
+                                     << "scene.glb";
+        QTest::newRow("PLY") << "PLY binary (*.ply)"
+                             << "scene.ply";
+        QTest::newRow("STL") << "STL binary, triangles only (*.stl)"
+                             << "scene.stl";
+    }
+    void nameWithoutExtensionTakesTheChosenFormat() {
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        startWithScript("box\n");
+        dialogs->fileAnswers << "scene";
+        if (!filter.isEmpty())
+            dialogs->filterAnswers << filter;
+        LogRecorder log;
+        exportMesh();
+        QVERIFY2(log.contains("File saved."), qPrintable(log.lines.join("\n")));
+        QCOMPARE(QDir(scratch->path(".")).entryList({"scene*"}, QDir::Files), QStringList{written});
+        QCOMPARE(dialogs->asked.size(), 1);
+
+        // Again: the completed name exists now, and the answer No keeps it.
+        QVERIFY(scratch->write(written, "old scene"));
+        dialogs->fileAnswers << "scene";
+        if (!filter.isEmpty())
+            dialogs->filterAnswers << filter;
+        dialogs->boxAnswers << QMessageBox::No;
+        exportMesh();
+        QCOMPARE(dialogs->asked.size(), 3);
+        QCOMPARE(dialogs->asked[2].text, written + " already exists.\nDo you want to replace it?");
+        QCOMPARE(readFile(scratch->path(written)), QString("old scene"));
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("answer"); // empty: cancelled
         QTest::addColumn<QString>("script");
@@ -99,6 +136,11 @@ private slots:
                                    << "box" << QStringList{"User cancelled."};
         QTest::newRow("not a mesh extension")
             << "scene.pov"
+            << "box"
+            << QStringList{"Invalid mesh extension.",
+                           "File must be one of the following types: glb,gltf,ply,obj,stl"};
+        QTest::newRow("no extension, all formats")
+            << "scene"
             << "box"
             << QStringList{"Invalid mesh extension.",
                            "File must be one of the following types: glb,gltf,ply,obj,stl"};
@@ -112,6 +154,7 @@ private slots:
         startWithScript(script);
         if (!answer.isEmpty())
             dialogs->fileAnswers << answer;
+        dialogs->filterAnswers << "All mesh files (*.glb *.gltf *.ply *.obj *.stl)";
         LogRecorder log;
         exportMesh();
         for (const QString& line : logged)

@@ -9,6 +9,7 @@
 #include "base/logging/Logging.h"
 #include "engine/rules/ColorNames.h"
 #include "engine/rules/RuleCollection.h"
+#include "engine/rules/SetCommand.h"
 #include "engine/rules/SetCommandText.h"
 
 #include <algorithm>
@@ -270,8 +271,8 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
         bool ok = false;
         const int v = value.toInt(&ok, 10);
         if (!ok) {
-            throw Exception(QStringLiteral("Command '%1' expected integer parameter. Found: %2")
-                                .arg(QLatin1String(name), value));
+            throw SetValueError(QStringLiteral("Command '%1' expected integer parameter. Found: %2")
+                                    .arg(QLatin1String(name), value));
         }
         return v;
     };
@@ -286,7 +287,7 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
     } else if (key == QLatin1String("background")) {
         const QColor c = colorFromName(value);
         if (!c.isValid()) {
-            throw Exception(
+            throw SetValueError(
                 QStringLiteral("Command 'background' expected a valid color identifier: Found: %1")
                     .arg(value));
         }
@@ -296,7 +297,7 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
         bool ok = false;
         const double s = value.toDouble(&ok);
         if (!ok || !std::isfinite(s)) {
-            throw Exception(
+            throw SetValueError(
                 QStringLiteral("Command 'scale' expected floating point parameter. Found: %1")
                     .arg(value));
         }
@@ -304,7 +305,7 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
     } else if (key == QLatin1String("translation") || key == QLatin1String("pivot")) {
         Tesserin::Base::Math::Float3 v;
         if (!parseVector(value, v)) {
-            throw Exception(
+            throw SetValueError(
                 QStringLiteral("Command '%1' expected vector (such as [1 3 -10.1]). Found: %2")
                     .arg(key, value));
         }
@@ -315,9 +316,10 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
     } else if (key == QLatin1String("rotation")) {
         Tesserin::Base::Math::Float4x4 m;
         if (!parseMatrix(value, m)) {
-            throw Exception(QStringLiteral("Command 'rotation' expected matrix (such as [1 0 0 0 "
-                                           "1 0 0 0 1]). Found: %1")
-                                .arg(value));
+            throw SetValueError(
+                QStringLiteral("Command 'rotation' expected matrix (such as [1 0 0 0 "
+                               "1 0 0 0 1]). Found: %1")
+                    .arg(value));
         }
         target->setRotation(m);
     } else if (key == QLatin1String("opengl")) {

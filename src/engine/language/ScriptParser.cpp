@@ -47,9 +47,11 @@ double ScriptParser::numberValue() const {
     return current.isInteger ? double(current.intValue) : current.doubleValue;
 }
 
-// Every error names what was found, and where.
+// Every error names what was found, and where: at the end of the input, the end of the text.
 void ScriptParser::fail(const QString& message, const QString& hint) const {
-    throw ParseError(message + current.text.toString(), current.position, hint);
+    const int position =
+        current.kind == SymbolKind::End ? tokenizer.endPosition() : current.position;
+    throw ParseError(message + current.text.toString(), position, hint);
 }
 
 void ScriptParser::failAtName(const QString& message, const QString& hint) const {
@@ -76,8 +78,7 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     for (;;) {
         switch (current.kind) {
         case SymbolKind::RuleKeyword:
-            // The collection owns the rule from here on, also when it refuses it.
-            collection->addRule(parseRule());
+            addRule(parseRule());
             break;
         case SymbolKind::SetKeyword:
             topLevel.push_back(parseSetAction());
@@ -100,15 +101,30 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     }
 }
 
+void ScriptParser::addRule(Engine::RulePtr<Engine::Rule> rule) {
+    const QString name = rule->name();
+    try {
+        // The collection owns the rule from here on, also when it refuses it.
+        collection->addRule(std::move(rule));
+    } catch (const Tesserin::Base::Exceptions::Exception& error) {
+        // The collection knows no positions: its refusal points at the rule's name.
+        throw Tesserin::Base::Exceptions::Exception(
+            error.message(), error.position() >= 0 ? error.position() : ruleNamePosition,
+            error.hint().isEmpty() ? Engine::Hints::primitiveRuleName(name) : error.hint());
+    }
+}
+
 Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
     advance();
     if (current.kind != SymbolKind::Word)
         failAtName(QStringLiteral("After rule identifier a rule name is expected. Found: "));
     const QString& name = collection->intern(current.text);
+    ruleNamePosition = current.position;
     advance();
     Engine::RulePtr<CustomRule> rule = collection->makeRule(name);
     if (current.kind != SymbolKind::LeftBracket)
         parseRuleModifiers(*rule);
+    const int openBrace = current.position;
     advance();
     bodyScratch.clear();
     for (;;) {
@@ -128,6 +144,12 @@ Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
             return rule;
         }
         default:
+            // Found at the end of the input: the brace that was never closed is the place.
+            if (current.kind == SymbolKind::End)
+                throw ParseError(QStringLiteral("A rule definition must end with a right "
+                                                "bracket. Found: ") +
+                                     current.text.toString(),
+                                 openBrace, Engine::Hints::unclosedRule(name));
             failAtName(QStringLiteral("A rule definition must end with a right bracket. Found: "));
         }
     }
@@ -170,11 +192,14 @@ Action ScriptParser::parseAction() {
         const Transformation t = parseTransformationList();
         const int position = current.position;
         if (current.kind != SymbolKind::Word) {
-            const bool loopFollows =
-                current.kind == SymbolKind::Number || current.kind == SymbolKind::LeftBracket;
+            QString hint;
+            if (current.kind == SymbolKind::Number)
+                hint = Engine::Hints::loopAfterList();
+            else if (current.kind == SymbolKind::LeftBracket)
+                hint = Engine::Hints::listAfterList();
             failAtName(
                 QStringLiteral("Expected a rule name after the transformation list. Found: "),
-                loopFollows ? Engine::Hints::loopAfterList() : QString());
+                hint);
         }
         const QString& name = collection->intern(current.text);
         advance();
@@ -209,7 +234,7 @@ Action ScriptParser::parseAction() {
             failAtName(
                 QStringLiteral(
                     "Expected a rule name or a new loop after the transformation list. Found: "),
-                current.kind == SymbolKind::LeftBracket ? Engine::Hints::loopAfterList()
+                current.kind == SymbolKind::LeftBracket ? Engine::Hints::listAfterLoop()
                                                         : QString());
         const QString& name = collection->intern(current.text);
         advance();
@@ -235,8 +260,10 @@ Action ScriptParser::parseSetAction() {
     advance();
     // The value is whatever comes next; the builder checks it when the command runs.
     const QString& value = collection->intern(current.text);
+    const int valuePosition = current.position;
     advance();
-    return Action(collection->keepSetCommand(Engine::SetCommand{name, value, position}));
+    return Action(
+        collection->keepSetCommand(Engine::SetCommand{name, value, position, valuePosition}));
 }
 
 Transformation ScriptParser::parseTransformationList() {
@@ -331,7 +358,8 @@ Transformation ScriptParser::parseTransformation() {
     default:
         // Raised past the operator: the position is that of the symbol after it.
         throw ParseError(QStringLiteral("Unknown transformation type: ") + typeText.toString(),
-                         current.position);
+                         current.kind == SymbolKind::End ? tokenizer.endPosition()
+                                                         : current.position);
     }
 }
 

@@ -40,6 +40,8 @@ private:
     double readNumber(const char* error);
 
     std::unique_ptr<Engine::RuleCollection> parseRuleSet();
+    // Hands the rule to the collection; its refusal becomes an error at the rule's name.
+    void addRule(Engine::RulePtr<Engine::Rule> rule);
     Engine::RulePtr<Engine::Rule> parseRule();
     void parseRuleModifiers(Engine::CustomRule& rule);
     Engine::Action parseAction();
@@ -49,6 +51,8 @@ private:
 
     Symbol current;
     Tokenizer& tokenizer;
+    // Where the name of the rule being read stands.
+    int ruleNamePosition = -1;
     Engine::RuleCollection* collection =
         nullptr; // the one being read, which keeps the rules' parts
     // Reused for every rule body and loop list, which then move into the collection's arena:

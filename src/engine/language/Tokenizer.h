@@ -36,6 +36,10 @@ public:
     // in the script is reported in its place, as when the whole text is tokenized first.
     void checkRest();
 
+    // The document position just past the text, where the end symbol stands; read once the
+    // text is used up.
+    int endPosition() const { return int(size - joinedBreaks); }
+
 private:
     bool readSymbol(Symbol& symbol);
     // The symbol of `token` written into `symbol`. `token` must stay valid: a view of the

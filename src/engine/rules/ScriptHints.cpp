@@ -92,6 +92,24 @@ QString loopAfterList() {
     return QStringLiteral("write '1 * { … }' before a loop that follows a transformation list");
 }
 
+QString listAfterList() {
+    return QStringLiteral("write '1 *' before each transformation list of a chain, as in "
+                          "'1 * { x 1 } 1 * { y 1 } box'");
+}
+
+QString listAfterLoop() {
+    return QStringLiteral("write '1 *' before a transformation list that follows a loop, as in "
+                          "'3 * { x 1 } 1 * { y 1 } box'");
+}
+
+QString unclosedRule(const QString& name) {
+    return QStringLiteral("the '{' of rule '%1' is never closed: end the rule with '}'").arg(name);
+}
+
+QString primitiveRuleName(const QString& name) {
+    return QStringLiteral("'%1' is a built-in primitive; give the rule another name").arg(name);
+}
+
 QString closestName(const QString& name, const QStringList& candidates) {
     QString best;
     int bestDistance = closeEnough + 1;

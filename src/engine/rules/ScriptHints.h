@@ -14,8 +14,16 @@ QString transformationAsName(const QString& keyword, bool shortForm);
 // For a token in which "*" or ">" is glued to a neighbour ("3*", "10>leaf"); empty when
 // the token holds neither.
 QString gluedOperator(QStringView token);
-// For a loop or a second transformation list that follows a transformation list.
+// For a loop that follows a transformation list without a count.
 QString loopAfterList();
+// For a transformation list without a count that follows another one.
+QString listAfterList();
+// For a transformation list without a count that follows a loop.
+QString listAfterLoop();
+// For a rule whose "{" is never closed.
+QString unclosedRule(const QString& name);
+// For a rule named like a primitive.
+QString primitiveRuleName(const QString& name);
 // "did you mean 'tree'?" for the candidate at most two edits from `name`; empty when
 // there is none.
 QString didYouMean(const QString& name, const QStringList& candidates);

@@ -12,15 +12,26 @@ namespace Tesserin::Engine {
 struct SetCommand {
     QString key;
     QString value;
-    int position = -1; // of the setting name in the script, for errors; -1 when unknown
+    int position = -1;      // of the setting name in the script, for errors; -1 when unknown
+    int valuePosition = -1; // of the value, for errors in it; -1 when unknown
+};
+
+// An error in a set command's value rather than in its name: reported where the value is.
+class SetValueError : public Tesserin::Base::Exceptions::Exception {
+public:
+    using Exception::Exception;
 };
 
 // Runs `run` (which executes or checks `command`); an error it throws without a position
-// is given the command's, so that the editor and the command line can point at the line.
+// is given the command's (its value's, for an error in the value), so that the editor and
+// the command line can point at the place.
 template <typename F> void atSetCommand(const SetCommand& command, F&& run) {
     using Tesserin::Base::Exceptions::Exception;
     try {
         run();
+    } catch (const SetValueError& e) {
+        const int at = command.valuePosition >= 0 ? command.valuePosition : command.position;
+        throw Exception(e.message(), e.position() >= 0 ? e.position() : at, e.hint());
     } catch (const Exception& e) {
         if (e.position() >= 0 || command.position < 0 || typeid(e) != typeid(Exception))
             throw;

@@ -12,13 +12,24 @@ using namespace Tesserin::Gl;
 ViewSceneRecorder::ViewSceneRecorder(EngineWidget* view)
     : SceneRecorder(&view->scene()), view(view) {}
 
+ViewSceneRecorder::ViewSceneRecorder(EngineWidget* view, std::shared_ptr<Scene::Scene> fresh)
+    : SceneRecorder(fresh.get()), view(view), fresh(std::move(fresh)) {}
+
 void ViewSceneRecorder::begin() {
-    view->clearWorld();
     SceneRecorder::begin();
+    if (fresh)
+        return;
+    view->clearWorld();
     view->setBackgroundColor(0.0, 0.0, 0.0);
 }
 
 void ViewSceneRecorder::end() {
+    if (fresh) {
+        view->showScene(fresh);
+        const Float3& background = scene().viewSettings().background;
+        view->setBackgroundColor(background.x, background.y, background.z);
+        followScriptCamera();
+    }
     Tesserin::Base::Logging::logInfo(
         QStringLiteral("Rendering done. Wrote %1 objects.").arg(view->objectCount()));
     view->uploadScene();
@@ -27,27 +38,32 @@ void ViewSceneRecorder::end() {
 
 void ViewSceneRecorder::setBackgroundColor(const Float3& rgb) {
     SceneRecorder::setBackgroundColor(rgb);
-    view->setBackgroundColor(rgb.x, rgb.y, rgb.z);
+    if (!fresh)
+        view->setBackgroundColor(rgb.x, rgb.y, rgb.z);
 }
 
 void ViewSceneRecorder::setTranslation(const Float3& v) {
     SceneRecorder::setTranslation(v);
-    followScriptCamera();
+    if (!fresh)
+        followScriptCamera();
 }
 
 void ViewSceneRecorder::setScale(double s) {
     SceneRecorder::setScale(s);
-    followScriptCamera();
+    if (!fresh)
+        followScriptCamera();
 }
 
 void ViewSceneRecorder::setRotation(Float4x4 m) {
     SceneRecorder::setRotation(m);
-    followScriptCamera();
+    if (!fresh)
+        followScriptCamera();
 }
 
 void ViewSceneRecorder::setPivot(const Float3& v) {
     SceneRecorder::setPivot(v);
-    followScriptCamera();
+    if (!fresh)
+        followScriptCamera();
 }
 
 void ViewSceneRecorder::followScriptCamera() {

@@ -5,6 +5,8 @@
 
 #include "engine/build/SceneRecorder.h"
 
+#include <memory>
+
 namespace Tesserin::Gui {
 class EngineWidget;
 }
@@ -15,6 +17,9 @@ class ViewSceneRecorder : public Engine::SceneRecorder {
 public:
     // The view is not owned and must outlive the renderer.
     explicit ViewSceneRecorder(Tesserin::Gui::EngineWidget* view);
+    // Fills `fresh` instead, and leaves the view as it is until end(), which shows the new
+    // scene with its background and camera: a build that fails keeps the last picture.
+    ViewSceneRecorder(Tesserin::Gui::EngineWidget* view, std::shared_ptr<Scene::Scene> fresh);
 
     // Empties the view and gives it a black background; the camera stays.
     void begin() override;
@@ -33,6 +38,8 @@ private:
     void followScriptCamera();
 
     Tesserin::Gui::EngineWidget* view;
+    // The scene the view gets at end(); null when the build fills the view's own scene.
+    std::shared_ptr<Scene::Scene> fresh;
 };
 
 } // namespace Tesserin::Gui

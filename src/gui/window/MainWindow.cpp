@@ -90,6 +90,13 @@ void MainWindow::buildWindow() {
     loadWindowSettings();
 }
 
+void MainWindow::focusCurrentEditor() {
+    raise();
+    activateWindow();
+    if (QTextEdit* editor = currentEditor())
+        editor->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void MainWindow::buildStatusBar() {
     statusBar()->showMessage(tr("Ready"));
 }
@@ -211,19 +218,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
 
-    bool modified = false;
+    QStringList unsaved;
     for (const ScriptTab& tab : tabs)
-        modified = modified || tab.modified;
-    if (modified) {
-        QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
-                        tr("There are tabs with unsaved changes.\r\nContinue and lose changes?"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        if (dialogs->exec(box) == QMessageBox::Ok)
+        if (holdsUnsavedWork(tab))
+            unsaved << displayName(tab.name);
+    if (!unsaved.isEmpty()) {
+        const QMessageBox::StandardButton answer =
+            askToSave(tr("There are tabs with unsaved changes.\r\nContinue and lose changes?"),
+                      tr("Modified: %1").arg(unsaved.join(", ")));
+        if (answer == QMessageBox::Save && saveAllUnsaved()) {
+            // Nothing is lost now: the close goes on as one without changes.
+        } else if (answer == QMessageBox::Discard) {
             event->accept();
-        else
+            return;
+        } else {
             event->ignore();
-        return;
+            return;
+        }
     }
     event->accept();
     storeWindowSettings();

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QTextCursor>
@@ -67,6 +68,8 @@ public:
     // shows the tab that already holds it.
     void openScript(const QString& path);
     void openScripts(const QStringList& paths);
+    // Activates the window and gives the keyboard focus to the current tab's editor.
+    void focusCurrentEditor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -138,6 +141,14 @@ private:
     static bool readScriptFile(const QString& path, QString& text, QString& error);
     static QByteArray textDigest(const QString& text);
     void refreshTabTitle(int index);
+    // Whether closing the tab loses changes: it is modified, and is no new tab that still
+    // holds only its opening text.
+    bool holdsUnsavedWork(const ScriptTab& tab) const;
+    // Asks whether to save before closing: Save (the default), Discard or Cancel.
+    QMessageBox::StandardButton askToSave(const QString& text, const QString& details);
+    // Saves every tab that holds unsaved work, each shown as it is saved; false as soon as one
+    // is not saved (a cancelled name or a failed write).
+    bool saveAllUnsaved();
 
     // Files changed by other programs: an unchanged tab follows its file, a changed one asks
     // first; a file that disappeared is reported once.
@@ -198,8 +209,9 @@ private:
     void rehighlightAt(QTextEdit* editor, int position);
     // Puts the tab's scene, and the background of its last build, in the view.
     void showTabScene(const ScriptTab& tab);
-    // Lets the view show the tab's scene for a build to fill.
-    void showBuiltScene(ScriptTab& tab);
+    // Lets go of the tab's last build, and shows the empty scene, when it is too large to be
+    // kept while the next build fills a second one.
+    void keepSceneWithinBound(ScriptTab& tab);
     // The open tab of `editor`, or null.
     ScriptTab* tabOf(const QTextEdit* editor);
 

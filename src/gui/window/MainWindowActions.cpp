@@ -180,6 +180,7 @@ void MainWindow::buildMenus() {
     menuRender->addSeparator();
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);
+    menuRender->addAction(actionCopyCamera);
     menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
         ->setObjectName("actionFinalPicture");
 

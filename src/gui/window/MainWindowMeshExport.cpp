@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -20,15 +21,37 @@ using Tesserin::Base::Exceptions::Exception;
 
 namespace Tesserin::Gui {
 
+namespace {
+
+// The extension of a filter entry that names one format, such as "PLY binary (*.ply)";
+// empty for an entry of several.
+QString filterExtension(const QString& filterEntry) {
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    return single.match(filterEntry).captured(1);
+}
+
+} // namespace
+
 void MainWindow::exportMesh() {
     // Reached again from the builder's event pass: one build at a time.
     if (buildRunning() || !requireOpenTab())
         return;
-    const QString fileName = dialogs->saveFileName(this, tr("Export Mesh"), "output.glb",
-                                                   Export::Mesh::meshFileFilter());
+    QString chosenFilter;
+    QString fileName = dialogs->saveFileName(this, tr("Export Mesh"), "output.glb",
+                                             Export::Mesh::meshFileFilter(), &chosenFilter);
     if (fileName.isEmpty()) {
         logInfo(tr("User cancelled."));
         return;
+    }
+    // A name without an extension takes the one of the format chosen in the dialog. The
+    // dialog asked about replacing the name it was given, not this one.
+    const QString extension = filterExtension(chosenFilter);
+    if (QFileInfo(fileName).suffix().isEmpty() && !extension.isEmpty()) {
+        fileName += "." + extension;
+        if (!mayReplace(fileName, tr("Export Mesh"))) {
+            logInfo(tr("User cancelled."));
+            return;
+        }
     }
     if (!Export::Mesh::meshFormatForPath(fileName)) {
         logWarning(tr("Invalid mesh extension."));

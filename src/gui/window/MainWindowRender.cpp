@@ -62,15 +62,23 @@ void MainWindow::render() {
         advanceSeed();
 
     ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
-    showBuiltScene(tab);
-    tab.source.reset();
+    keepSceneWithinBound(tab);
     const ScriptTab::BuildSource build{editor->toPlainText(), seedBox->value()};
-    Gui::ViewSceneRecorder renderer(view);
+    // The build fills a scene of its own, which the view shows only once it succeeded.
+    auto fresh = std::make_shared<Scene::Scene>();
+    Gui::ViewSceneRecorder renderer(view, fresh);
     try {
         const std::optional<int> scriptSeed = buildScript(renderer, build.script, true);
         // Looked up again: the tab list may have changed while the build let events through.
-        if (ScriptTab* built = tabOf(editor))
+        if (ScriptTab* built = tabOf(editor)) {
+            built->scene = fresh;
+            built->built = true;
             built->source = build;
+        }
+        // The recorder put the new scene in the view; another tab shown meanwhile keeps its own.
+        const int shown = scriptTabBar->currentIndex();
+        if (currentEditor() != editor && shown >= 0 && shown < tabs.size())
+            showTabScene(tabs[shown]);
         logInfo(tr("Done..."));
         if (scriptSeed)
             showScriptSeed(*scriptSeed);
@@ -79,15 +87,23 @@ void MainWindow::render() {
         // Replaces the last mark, also when the error has no position.
         reportScriptError(editor, error, true);
         markParseError(editor, error.position());
-        view->clearWorld();
-        view->requestRedraw();
     } catch (const Exception& error) {
         reportScriptError(editor, error, false);
         if (error.position() >= 0)
             markParseError(editor, error.position());
-        view->clearWorld();
-        view->requestRedraw();
     }
+}
+
+void MainWindow::keepSceneWithinBound(ScriptTab& tab) {
+    // Above this many primitives (some hundred megabytes) the last build is let go before the
+    // next one starts, so that two such scenes are never held at once; a failed build then
+    // leaves the view empty.
+    constexpr std::size_t keptPrimitives = 1'000'000;
+    if (tab.scene->count() <= keptPrimitives)
+        return;
+    tab.scene = std::make_shared<Scene::Scene>();
+    tab.source.reset();
+    showTabScene(tab);
 }
 
 void MainWindow::reportScriptError(QTextEdit* editor, const Exception& error, bool parseError) {

@@ -96,6 +96,8 @@ void MainWindow::openTab(const QString& path) {
 
     editorStack->addWidget(editor);
     tabs.append(ScriptTab(name, editor, !loaded, loaded));
+    if (path.isEmpty())
+        tabs.last().openingDigest = textDigest(editor->toPlainText());
     if (loaded) {
         tabs.last().diskDigest = textDigest(text);
         watchFile(path);
@@ -131,11 +133,6 @@ ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
         if (tab.editor == editor)
             return &tab;
     return nullptr;
-}
-
-void MainWindow::showBuiltScene(ScriptTab& tab) {
-    tab.built = true;
-    view->showScene(tab.scene);
 }
 
 void MainWindow::documentWasModified() {
@@ -277,18 +274,44 @@ bool MainWindow::writeTab(const QString& path) {
     return true;
 }
 
+bool MainWindow::holdsUnsavedWork(const ScriptTab& tab) const {
+    if (!tab.modified)
+        return false;
+    return tab.openingDigest.isEmpty() ||
+           tab.openingDigest != textDigest(tab.editor->toPlainText());
+}
+
+QMessageBox::StandardButton MainWindow::askToSave(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setInformativeText(details);
+    return dialogs->exec(box);
+}
+
+bool MainWindow::saveAllUnsaved() {
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (!holdsUnsavedWork(tabs[i]))
+            continue;
+        scriptTabBar->setCurrentIndex(i);
+        if (!save())
+            return false;
+    }
+    return true;
+}
+
 void MainWindow::closeTab() {
     if (buildRunning())
         return;
     if (!requireOpenTab())
         return;
     const int index = scriptTabBar->currentIndex();
-    if (tabs[index].modified) {
-        QMessageBox box(QMessageBox::Warning, tr("Unsaved changes"),
-                        tr("Close this tab without saving changes?"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Ok);
-        if (dialogs->exec(box) == QMessageBox::Cancel)
+    if (holdsUnsavedWork(tabs[index])) {
+        const QMessageBox::StandardButton answer =
+            askToSave(tr("Close this tab without saving changes?"), QString());
+        // Save may end in a cancelled name or a failed write: then the tab stays.
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !save()))
             return;
     }
 

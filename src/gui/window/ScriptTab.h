@@ -29,12 +29,16 @@ struct ScriptTab {
     // A digest of the text last read from or written to the file: a change on disk that
     // leaves the file as the tab knows it (its own save) is no change.
     QByteArray diskDigest;
-    // The last build of this tab's script; shared with the view while the tab is shown.
+    // A digest of the text a new tab starts with: while it still holds just that, closing it
+    // loses nothing. Empty for a tab opened on a file.
+    QByteArray openingDigest;
+    // The last build of this tab's script that succeeded; shared with the view while the tab
+    // is shown. A failed build leaves it as it was.
     std::shared_ptr<Scene::Scene> scene = std::make_shared<Scene::Scene>();
     // Whether the tab has been built at all: until then the view keeps its own background.
     bool built = false;
     // The script and seed of the scene's build, for the texts of a saved picture; empty until
-    // a build succeeds, and again after one fails.
+    // a build succeeds.
     struct BuildSource {
         QString script;
         int seed = 1;

@@ -10,8 +10,8 @@ QString WindowDialogs::openFileName(QWidget* parent, const QString& caption, con
 }
 
 QString WindowDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+                                    const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QMessageBox::StandardButton WindowDialogs::exec(QMessageBox& box) {

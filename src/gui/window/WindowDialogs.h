@@ -16,8 +16,9 @@ public:
     // An empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter);
+    // `selectedFilter`, if given, receives the filter entry the user left chosen.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter);
+                                 const QString& filter, QString* selectedFilter = nullptr);
     // Runs a message box the window has set up; returns the standard button chosen.
     virtual QMessageBox::StandardButton exec(QMessageBox& box);
 };
