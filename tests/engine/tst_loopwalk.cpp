@@ -117,21 +117,32 @@ private slots:
         QCOMPARE(got[2].matrix(1, 3), 6.0f); // counter (3, 1, 1, 1)
     }
 
-    // A walk whose combinations each cost thousands of steps asks whether to stop, and ends
-    // at the first yes.
-    void longWalksCanBeStopped() {
+    // After every combination the walk asks whether to stop, telling the steps it cost, and
+    // ends at the first yes.
+    void walksCanBeStopped_data() {
+        QTest::addColumn<int>("laterLoops");
+        QTest::addColumn<qsizetype>("stepsEach");
+        QTest::newRow("one loop: one step a combination") << 0 << qsizetype(1);
+        QTest::newRow("30,000 loops after the moving one") << 30'000 << qsizetype(30'001);
+    }
+    void walksCanBeStopped() {
+        QFETCH(int, laterLoops);
+        QFETCH(qsizetype, stepsEach);
         QList<TransformationLoop> loops{TransformationLoop(2000, Transformation::translateX(1))};
-        loops +=
-            QList<TransformationLoop>(30'000, TransformationLoop(1, Transformation::translateY(1)));
+        loops += QList<TransformationLoop>(laterLoops,
+                                           TransformationLoop(1, Transformation::translateY(1)));
         LoopWalk walk;
         int visits = 0;
-        int asked = 0;
+        QList<qsizetype> asked;
         const bool finished = walk.run(
             loops, 2000, Placement(), [&](const Placement&) { ++visits; },
-            [&] { return ++asked == 2; });
+            [&](qsizetype steps) {
+                asked << steps;
+                return asked.size() == 5;
+            });
         QVERIFY(!finished);
-        QCOMPARE(asked, 2);
-        QVERIFY(visits > 0 && visits < 100);
+        QCOMPARE(visits, 5);
+        QCOMPARE(asked, QList<qsizetype>(5, stepsEach));
     }
 };
 

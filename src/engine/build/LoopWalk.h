@@ -26,16 +26,16 @@ public:
 
     // Calls visit(placement) for the first `count` combinations of `loops` walked from
     // `start`. `start` may be changed by `visit`: it is copied before the first call.
-    // A combination can cost thousands of steps (one per loop after the moving one), so
-    // every `pollSteps` such steps the walk asks stop(); when it answers true the walk ends
+    // After each combination the walk asks stop(steps), with the steps that combination
+    // cost (one, or one per loop after the moving one); when it answers true the walk ends
     // there and run() returns false.
     template <typename Visit, typename Stop>
     bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit,
              Stop&& stop);
-    static constexpr qsizetype pollSteps = qsizetype(1) << 20;
     template <typename Visit>
     bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit) {
-        return run(loops, count, start, std::forward<Visit>(visit), [] { return false; });
+        return run(loops, count, start, std::forward<Visit>(visit),
+                   [](qsizetype) { return false; });
     }
 
     // Hands back the memory of the largest walk so far.
@@ -74,8 +74,8 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
 
     const Transformation& step = loops[varying].transformation;
     const qsizetype n = iterations(loops[varying]);
+    const qsizetype stepsPerCombination = 1 + last - varying;
     qsizetype made = 0;
-    qsizetype stepsSincePoll = 0;
     for (qsizetype c = 0; c < n; ++c) {
         for (Placement& p : row) {
             if (made == count)
@@ -88,14 +88,10 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
                 for (qsizetype k = varying + 1; k <= last; ++k)
                     loops[k].transformation.applyTo(out);
                 visit(std::as_const(out));
-                stepsSincePoll += last - varying;
-                if (stepsSincePoll >= pollSteps) {
-                    stepsSincePoll = 0;
-                    if (stop())
-                        return false;
-                }
             }
             ++made;
+            if (stop(stepsPerCombination))
+                return false;
         }
     }
     return true;

@@ -47,9 +47,13 @@ void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters
 
 void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
+    // A body can hold millions of actions: Cancel is asked for between them too.
     if (limit == -1) {
-        for (const Action& action : actions())
+        for (const Action& action : actions()) {
             action.apply(builder, nullptr);
+            if (builder.stopRequested())
+                return;
+        }
         return;
     }
     // A limit of 0 or below (other than -1) lets the rule run once, like 1.
@@ -71,8 +75,11 @@ void CustomRule::apply(Builder& builder) {
     // written once for all actions, and shared with other applications from the same map.
     // Held by value, so that it stays valid whatever the builder remembers next.
     const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
-    for (const Action& action : actions())
+    for (const Action& action : actions()) {
         action.apply(builder, &written);
+        if (builder.stopRequested())
+            return;
+    }
 }
 
 void AmbiguousRule::apply(Builder& builder) {
