@@ -26,9 +26,10 @@ public:
 
     // Calls visit(placement) for the first `count` combinations of `loops` walked from
     // `start`. `start` may be changed by `visit`: it is copied before the first call.
-    // After each combination the walk asks stop(steps), with the steps that combination
-    // cost (one, or one per loop after the moving one); when it answers true the walk ends
-    // there and run() returns false.
+    // Every pollSteps steps or so (a combination costs one, or one per loop after the moving
+    // one), and at least after every combination that costs more, the walk asks stop(steps)
+    // with the steps since it last asked; when it answers true the walk ends there and run()
+    // returns false.
     template <typename Visit, typename Stop>
     bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit,
              Stop&& stop);
@@ -38,6 +39,7 @@ public:
                    [](qsizetype) { return false; });
     }
 
+    static constexpr qsizetype pollSteps = 1024;
     // Hands back the memory of the largest walk so far.
     void release() { std::vector<Placement>().swap(row); }
 
@@ -74,7 +76,11 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
 
     const Transformation& step = loops[varying].transformation;
     const qsizetype n = iterations(loops[varying]);
+    // Asked every so many combinations, that together cost about pollSteps steps.
     const qsizetype stepsPerCombination = 1 + last - varying;
+    const qsizetype askEvery =
+        varying == last ? pollSteps : std::max<qsizetype>(1, pollSteps / stepsPerCombination);
+    qsizetype untilAsk = askEvery;
     qsizetype made = 0;
     for (qsizetype c = 0; c < n; ++c) {
         for (Placement& p : row) {
@@ -90,8 +96,11 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
                 visit(std::as_const(out));
             }
             ++made;
-            if (stop(stepsPerCombination))
-                return false;
+            if (--untilAsk == 0) {
+                untilAsk = askEvery;
+                if (stop(askEvery * stepsPerCombination))
+                    return false;
+            }
         }
     }
     return true;
