@@ -16,6 +16,7 @@ namespace Tesserin::Engine::Language {
 
 using Engine::Action;
 using Engine::CustomRule;
+using Engine::GrowingArray;
 using Engine::RuleCollection;
 using Engine::Transformation;
 using Engine::TransformationLoop;
@@ -71,7 +72,8 @@ double ScriptParser::readNumber(const char* error) {
 std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     auto made = std::make_unique<RuleCollection>();
     collection = made.get();
-    std::vector<Action> topLevel;
+    GrowingArray<Action>& topLevel = topLevelScratch;
+    topLevel.clear();
     advance();
     for (;;) {
         switch (current.kind) {

@@ -5,10 +5,10 @@
 
 #include "Symbol.h"
 #include "engine/rules/Action.h"
+#include "engine/rules/GrowingArray.h"
 #include "engine/rules/Rule.h"
 
 #include <memory>
-#include <vector>
 
 namespace Tesserin::Engine {
 class CustomRule;
@@ -51,10 +51,12 @@ private:
     Tokenizer& tokenizer;
     Engine::RuleCollection* collection =
         nullptr; // the one being read, which keeps the rules' parts
-    // Reused for every rule body and loop list, which then move into the collection's arena:
-    // a script has many small bodies, and growing a list for each costs more than the rest.
-    std::vector<Engine::Action> bodyScratch;
-    std::vector<Engine::TransformationLoop> loopScratch;
+    // The statements outside any rule, the rule body and the loop list being read, each
+    // handed to the collection's arena when complete; their buffers serve the next ones: a
+    // script has many small bodies, and growing a list for each costs more than the rest.
+    Engine::GrowingArray<Engine::Action> topLevelScratch;
+    Engine::GrowingArray<Engine::Action> bodyScratch;
+    Engine::GrowingArray<Engine::TransformationLoop> loopScratch;
 };
 
 } // namespace Tesserin::Engine::Language
