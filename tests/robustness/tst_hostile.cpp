@@ -325,6 +325,14 @@ private slots:
         QTest::newRow("10 MB of '{}'")
             << ScriptMaker([] { return repeated("{}", 5'000'000); }) << 8;
         QTest::newRow("a typical 10 MB script") << ScriptMaker(typicalScript) << 8;
+        // One body of millions of actions, collected where it stays, not in a list that is
+        // copied; repeated calls and loops kept once.
+        QTest::newRow("10 MB of 'box '")
+            << ScriptMaker([] { return repeated("box ", 2'621'440); }) << 8;
+        QTest::newRow("10 MB of calls of one rule")
+            << ScriptMaker([] { return "rule q { box } " + repeated("q ", 5'242'872); }) << 8;
+        QTest::newRow("10 MB of '{} box '")
+            << ScriptMaker([] { return repeated("{} box ", 1'497'965); }) << 8;
         // Merging each second definition must not scan the rules: a quadratic merge takes
         // minutes here. Three rules, three actions and a loop per 64 bytes of script are the
         // most memory a script needs per byte.

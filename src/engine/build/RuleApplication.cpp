@@ -63,9 +63,15 @@ void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters
     }
     if (!isCall())
         return;
-    if (loopCount == 0)
+    if (loopCount == 0) {
         builder.schedule(rule, depthCounters);
-    else
+        // A run of the same call can be millions long: Cancel is asked for within it.
+        for (qsizetype i = 1; i < callCount; ++i) {
+            builder.schedule(rule, depthCounters);
+            if (builder.stopRequested())
+                return;
+        }
+    } else
         builder.scheduleLoops(rule, *this, depthCounters);
 }
 

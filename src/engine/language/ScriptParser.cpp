@@ -23,6 +23,20 @@ using Engine::TransformationLoop;
 
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
+Engine::LoopList ScriptParser::keepSingleLoop(const TransformationLoop& loop) {
+    if (lastSingleLoop.isEmpty() || !lastSingleLoop[0].identicalTo(loop)) {
+        loopScratch.clear();
+        loopScratch.push_back(loop);
+        lastSingleLoop = collection->keepLoops(loopScratch);
+    }
+    return lastSingleLoop;
+}
+
+void ScriptParser::append(GrowingArray<Action>& body, const Action& action) {
+    if (body.empty() || !body.back().absorb(action))
+        body.push_back(action);
+}
+
 std::unique_ptr<RuleCollection> ScriptParser::parse() {
     try {
         return parseRuleSet();
@@ -87,7 +101,7 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
         case SymbolKind::LeftBracket:
         case SymbolKind::Number:
         case SymbolKind::Word:
-            topLevel.push_back(parseAction());
+            append(topLevel, parseAction());
             break;
         case SymbolKind::End: {
             advance();
@@ -118,7 +132,7 @@ Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
         case SymbolKind::LeftBracket:
         case SymbolKind::Word:
         case SymbolKind::Number:
-            bodyScratch.push_back(parseAction());
+            append(bodyScratch, parseAction());
             break;
         case SymbolKind::SetKeyword:
             bodyScratch.push_back(parseSetAction());
@@ -180,9 +194,7 @@ Action ScriptParser::parseAction() {
         }
         const QString& name = collection->intern(current.text);
         advance();
-        loopScratch.clear();
-        loopScratch.emplace_back(1, t);
-        Action action(name, collection->keepLoops(loopScratch));
+        Action action(name, keepSingleLoop(TransformationLoop(1, t)));
         action.ruleReference()->position = position;
         return action;
     }

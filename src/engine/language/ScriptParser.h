@@ -39,6 +39,8 @@ private:
     [[noreturn]] void failAtName(const QString& message, const QString& hint = QString()) const;
     double readNumber(const char* error);
 
+    // Adds a parsed action to a body; a repeated plain call joins the one before it.
+    static void append(Engine::GrowingArray<Engine::Action>& body, const Engine::Action& action);
     std::unique_ptr<Engine::RuleCollection> parseRuleSet();
     Engine::RulePtr<Engine::Rule> parseRule();
     void parseRuleModifiers(Engine::CustomRule& rule);
@@ -57,6 +59,10 @@ private:
     Engine::GrowingArray<Engine::Action> topLevelScratch;
     Engine::GrowingArray<Engine::Action> bodyScratch;
     Engine::GrowingArray<Engine::TransformationLoop> loopScratch;
+    // The list of one loop kept last: the next action with the same loop shares it, so that
+    // a script of a million "{ x 1 } box" keeps the loop once.
+    Engine::LoopList lastSingleLoop;
+    Engine::LoopList keepSingleLoop(const Engine::TransformationLoop& loop);
 };
 
 } // namespace Tesserin::Engine::Language

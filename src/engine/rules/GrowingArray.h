@@ -62,6 +62,8 @@ public:
     template <typename... Args> void emplace_back(Args&&... args) {
         new (storage.extend(sizeof(T))) T(std::forward<Args>(args)...);
     }
+    // The last element; the array must not be empty.
+    T& back() { return reinterpret_cast<T*>(storage.data())[size() - 1]; }
     qsizetype size() const { return qsizetype(storage.size() / sizeof(T)); }
     bool empty() const { return storage.size() == 0; }
     void clear() { storage.clear(); }
