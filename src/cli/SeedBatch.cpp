@@ -138,8 +138,14 @@ int renderSeed(const PictureJob& job, const Engine::RuleCollection& rules, int s
     request.seed = seed;
     request.rules = &rules;
     Scene::Scene scene;
-    if (const int status = buildScene(job.scriptName, request, scene))
+    // Script errors end the run before any seed starts, so what fails here is one seed's
+    // build (it ran out of memory): its error names the script, this line the seed.
+    if (const int status = buildScene(job.scriptName, request, scene)) {
+        printErrorLine(errorLine(seedJob.output, QStringLiteral("seed %1 was not built, so no "
+                                                                "picture was written.")
+                                                     .arg(seed)));
         return status;
+    }
     QString error;
     const QImage image = run.draw(scene, seedJob, error);
     if (image.isNull()) {

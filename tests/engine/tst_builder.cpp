@@ -1,11 +1,13 @@
 #include "base/exceptions/Exception.h"
 #include "engine/build/BuildProgress.h"
+#include "engine/build/ObjectCounter.h"
 #include "engine/build/Random.h"
 #include "engine/rules/CustomRule.h"
 #include "engine/rules/SetCommandText.h"
 
 #include "ModelFixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Tesserin::Engine;
@@ -52,6 +54,28 @@ public:
     QStringList events;
     QList<int> percents;
     QStringList labels;
+};
+
+// A dialog whose Cancel is pressed `pressAfterMs` after it was shown: like a real one, the
+// press is seen only while an update lets events run.
+class TimedCancel : public BuildProgress {
+public:
+    explicit TimedCancel(qint64 ms) : pressAfterMs(ms) {}
+    void show() override { clock.start(); }
+    void update(int, const QString&) override {
+        if (!pressed && clock.elapsed() >= pressAfterMs) {
+            pressed = true;
+            pressedAt = clock.elapsed();
+        }
+    }
+    bool wasCanceled() const override { return pressed; }
+    void finish() override { finishedAt = clock.elapsed(); }
+
+    qint64 pressAfterMs;
+    QElapsedTimer clock;
+    bool pressed = false;
+    qint64 pressedAt = -1;
+    qint64 finishedAt = -1;
 };
 
 QString label(int generation, int objects, int pending) {
@@ -228,6 +252,35 @@ private slots:
         QVERIFY(b.log.lines.contains(userTerminated));
         QVERIFY(b.builder.objectCount() < 2000);
         QCOMPARE(progress.events.last(), QStringLiteral("finish"));
+    }
+
+    // Whatever the script's shape, the progress is shown while the build runs, and the
+    // build ends soon after Cancel. Each of these would run for many seconds.
+    void cancelAnswersForEveryShape_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("one long loop")
+            << "set maxobjects 200000000 20000 * { x 1 hue 0.3 } 10000 * { y 1 b 0.999 } box";
+        QTest::newRow("deep recursion")
+            << "set maxdepth 2000000000 set maxobjects 2000000000 rule r { { x 1 } r } r";
+        // One generation of 10,000 calls that draw 10,000 boxes each.
+        QTest::newRow("wide generation") << "set maxobjects 200000000 " +
+                                                QString("r ").repeated(10'000) + "rule r { " +
+                                                QString("box ").repeated(10'000) + "}";
+    }
+    void cancelAnswersForEveryShape() {
+        QFETCH(QString, script);
+        auto rules = parseScript(script);
+        Tesserin::Engine::ObjectCounter counter;
+        Builder builder(&counter, rules.get());
+        TimedCancel progress(100);
+        builder.setProgress(&progress);
+        LogRecorder log;
+        builder.build();
+        QVERIFY(progress.pressed);
+        QVERIFY(log.contains(userTerminated));
+        // Generous: only a build that ran on far past the press fails.
+        QVERIFY2(progress.finishedAt - progress.pressAfterMs < 3000,
+                 qPrintable(QString::number(progress.finishedAt)));
     }
 
     void setCommandErrorEndsTheBuild() {

@@ -117,21 +117,36 @@ private slots:
         QCOMPARE(got[2].matrix(1, 3), 6.0f); // counter (3, 1, 1, 1)
     }
 
-    // A walk whose combinations each cost thousands of steps asks whether to stop, and ends
-    // at the first yes.
-    void longWalksCanBeStopped() {
-        QList<TransformationLoop> loops{TransformationLoop(2000, Transformation::translateX(1))};
-        loops +=
-            QList<TransformationLoop>(30'000, TransformationLoop(1, Transformation::translateY(1)));
+    // The walk asks whether to stop every pollSteps steps or so, and after every combination
+    // that costs more, telling the steps since it last asked, and ends at the first yes.
+    void walksCanBeStopped_data() {
+        QTest::addColumn<int>("laterLoops");
+        QTest::addColumn<qsizetype>("stepsPerAsk");
+        QTest::addColumn<int>("visitsPerAsk");
+        QTest::newRow("one loop: every pollSteps combinations")
+            << 0 << LoopWalk::pollSteps << int(LoopWalk::pollSteps);
+        QTest::newRow("30,000 loops after the moving one: every combination")
+            << 30'000 << qsizetype(30'001) << 1;
+    }
+    void walksCanBeStopped() {
+        QFETCH(int, laterLoops);
+        QFETCH(qsizetype, stepsPerAsk);
+        QFETCH(int, visitsPerAsk);
+        QList<TransformationLoop> loops{TransformationLoop(20'000, Transformation::translateX(1))};
+        loops += QList<TransformationLoop>(laterLoops,
+                                           TransformationLoop(1, Transformation::translateY(1)));
         LoopWalk walk;
         int visits = 0;
-        int asked = 0;
+        QList<qsizetype> asked;
         const bool finished = walk.run(
-            loops, 2000, Placement(), [&](const Placement&) { ++visits; },
-            [&] { return ++asked == 2; });
+            loops, 20'000, Placement(), [&](const Placement&) { ++visits; },
+            [&](qsizetype steps) {
+                asked << steps;
+                return asked.size() == 5;
+            });
         QVERIFY(!finished);
-        QCOMPARE(asked, 2);
-        QVERIFY(visits > 0 && visits < 100);
+        QCOMPARE(visits, 5 * visitsPerAsk);
+        QCOMPARE(asked, QList<qsizetype>(5, stepsPerAsk));
     }
 };
 

@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(odd->name(), QString());
         RuleCollection rules;
         rules.addRule(std::unique_ptr<Rule>(odd));
-        std::vector<Action> body{Action(rules.intern(QString()))};
+        GrowingArray<Action> body;
+        body.push_back(Action(rules.intern(QString())));
         rules.topLevelRule()->setActions(rules.keepActions(body), 1);
         rules.resolveReferences();
         RecordingSink renderer;

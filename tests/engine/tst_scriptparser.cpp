@@ -26,7 +26,10 @@ QString describeAction(const Action& action) {
     QString text;
     for (const TransformationLoop& loop : action.loops())
         text += QString("%1* ").arg(loop.count);
-    return text + action.ruleReference()->referenceName();
+    text += action.ruleReference()->referenceName();
+    if (action.calls() > 1)
+        text += QString(" x%1").arg(action.calls());
+    return text;
 }
 
 QString describeRule(const CustomRule& rule) {
@@ -425,6 +428,24 @@ private slots:
         const auto top = rules->topLevelRule()->actions();
         QCOMPARE(top[0].ruleReference()->position, 50);
         QCOMPARE(top[1].ruleReference()->position, 60);
+    }
+
+    // A plain call repeated right after itself is kept as one action made so many times, at
+    // the first call's position; a loop list written again right after itself is kept once.
+    void repeatsAreKeptOnce() {
+        const auto rules = parseScript("q q q r q { x 1 } q { x 1 } q { x 2 } q\n"
+                                       "rule q { box box }\nrule r { }");
+        const auto top = rules->topLevelRule()->actions();
+        QStringList described;
+        for (const Action& action : top)
+            described << describeAction(action);
+        QCOMPARE(described, QStringList({"q x3", "r", "q", "1* q", "1* q", "1* q"}));
+        QCOMPARE(top[0].ruleReference()->position, 0);
+        QCOMPARE(top[2].ruleReference()->position, 8);
+        QCOMPARE(top[3].loops().data(), top[4].loops().data());
+        QVERIFY(top[4].loops().data() != top[5].loops().data());
+        const auto* q = static_cast<const CustomRule*>(rules->rules()[rules->rules().size() - 2]);
+        QCOMPARE(describeRule(*q), QString("q: box x2;"));
     }
 
     // The collection's own errors keep their message and kind, and point at the rule's name.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
@@ -895,6 +896,32 @@ private slots:
         QCOMPARE(log.count("Done..."), 1);
         QVERIFY(!log.contains("User terminated."));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A build that is one long loop still shows its progress and answers Cancel at once.
+    void longLoopAnswersCancel() {
+        startWindow();
+        LogRecorder log;
+        QElapsedTimer clock;
+        qint64 pressedAt = -1;
+        QString labelAtPress;
+        QTimer::singleShot(200, window, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            labelAtPress = dialog->labelText();
+            pressedAt = clock.elapsed();
+            dialog->findChild<QPushButton*>()->click();
+        });
+        clock.start();
+        renderScript("set maxobjects 20000000\n"
+                     "20000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n");
+        const qint64 endedAt = clock.elapsed();
+        QVERIFY(pressedAt >= 0);
+        QVERIFY2(labelAtPress.contains("Objects: "), qPrintable(labelAtPress));
+        QVERIFY(log.contains("User terminated."));
+        // Generous: only a build that ran on past the press fails.
+        QVERIFY2(endedAt - pressedAt < 3000, qPrintable(QString::number(endedAt - pressedAt)));
     }
 
     // A close arriving during a build cancels the build, and the window closes once it has

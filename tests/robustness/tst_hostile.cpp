@@ -3,6 +3,7 @@
 // catch a runaway, not a slow build.
 
 #include "base/exceptions/Exception.h"
+#include "engine/build/BuildProgress.h"
 #include "engine/build/ObjectCounter.h"
 #include "export/picture/PictureMetadata.h"
 #include "export/picture/PngText.h"
@@ -86,10 +87,13 @@ struct Outcome {
 };
 
 // The command-line pipeline, in process: seed, parse, resolve, build.
-Outcome run(const QString& script, Engine::BuildSink& renderer) {
+Outcome run(const QString& script, Engine::BuildSink& renderer,
+            Engine::BuildProgress* progress = nullptr) {
     Outcome outcome;
     try {
-        outcome.objects = buildScript(renderer, script);
+        outcome.objects = buildScript(renderer, script, [progress](Engine::Builder& builder) {
+            builder.setProgress(progress);
+        });
     } catch (const Exception& e) {
         outcome.error = e.message();
     }
@@ -134,6 +138,24 @@ QString typicalScript() {
                  .arg((i + 1) % rules);
     return s;
 }
+
+// Cancel pressed `pressAfterMs` after the progress was shown; like a dialog's, the press is
+// seen only while an update lets events run.
+class CancelAfter : public Engine::BuildProgress {
+public:
+    explicit CancelAfter(qint64 ms) : pressAfterMs(ms) {}
+    void show() override { clock.start(); }
+    void update(int, const QString&) override {
+        pressed = pressed || clock.elapsed() >= pressAfterMs;
+    }
+    bool wasCanceled() const override { return pressed; }
+    void finish() override { finishedAt = clock.elapsed(); }
+
+    qint64 pressAfterMs;
+    QElapsedTimer clock;
+    bool pressed = false;
+    qint64 finishedAt = -1;
+};
 
 using ScriptMaker = std::function<QString()>;
 using FileMaker = std::function<QByteArray()>;
@@ -259,6 +281,40 @@ private slots:
                      qPrintable(outcome.error + " | " + log.lines.join(" | ").right(600)));
     }
 
+    // Cancel ends every build soon, whatever its shape: each of these runs for minutes.
+    void cancelEndsTheBuildSoon_data() {
+        QTest::addColumn<ScriptMaker>("script");
+        auto text = [](const char* s) { return ScriptMaker([s] { return QString(s); }); };
+        QTest::newRow("one loop of 10^9 boxes")
+            << text("set maxobjects 1000000000 100000 * { x 1 } 10000 * { y 1 } box");
+        QTest::newRow("20000 loops in one action, 10^6 times") << ScriptMaker([] {
+            return "set maxobjects 1000000000 1000000 * { x 1 } " +
+                   repeated("1 * { y 0 } ", 20'000) + "box";
+        });
+        QTest::newRow("a billion generations")
+            << text("set maxdepth 1000000000 set maxobjects 1000000000 r rule r { { x 1 } r }");
+        QTest::newRow("a body of a million boxes, called 10000 times") << ScriptMaker([] {
+            return "set maxobjects 1000000000 10000 * { x 1 } r rule r { " +
+                   repeated("box ", 1'000'000) + "}";
+        });
+    }
+    void cancelEndsTheBuildSoon() {
+        QFETCH(ScriptMaker, script);
+        const QString text = script();
+        LogRecorder log;
+        Engine::ObjectCounter renderer;
+        CancelAfter progress(100);
+        const PeakMemoryProbe memory;
+        const Outcome outcome = run(text, renderer, &progress);
+        qInfo("ended %lld ms after Cancel, growth %ld KiB", progress.finishedAt - 100,
+              memory.growthKb());
+        QVERIFY(outcome.error.isEmpty());
+        QVERIFY(log.contains("User terminated."));
+        QVERIFY2(progress.finishedAt - progress.pressAfterMs < 3000,
+                 qPrintable(QString::number(progress.finishedAt)));
+        QVERIFY2(memory.growthKb() < memoryBoundKb, qPrintable(QString::number(memory.growthKb())));
+    }
+
     // Reading a script (preprocessing, tokens, rules) needs memory in proportion to its size;
     // `factor` bounds the growth per byte of script, on top of a small fixed allowance.
     void readingAScriptNeedsMemoryInProportion_data() {
@@ -269,6 +325,14 @@ private slots:
         QTest::newRow("10 MB of '{}'")
             << ScriptMaker([] { return repeated("{}", 5'000'000); }) << 8;
         QTest::newRow("a typical 10 MB script") << ScriptMaker(typicalScript) << 8;
+        // One body of millions of actions, collected where it stays, not in a list that is
+        // copied; repeated calls and loops kept once.
+        QTest::newRow("10 MB of 'box '")
+            << ScriptMaker([] { return repeated("box ", 2'621'440); }) << 8;
+        QTest::newRow("10 MB of calls of one rule")
+            << ScriptMaker([] { return "rule q { box } " + repeated("q ", 5'242'872); }) << 8;
+        QTest::newRow("10 MB of '{} box '")
+            << ScriptMaker([] { return repeated("{} box ", 1'497'965); }) << 8;
         // Merging each second definition must not scan the rules: a quadratic merge takes
         // minutes here. Three rules, three actions and a loop per 64 bytes of script are the
         // most memory a script needs per byte.

@@ -119,11 +119,33 @@ const QMap<const Rule*, int>& Builder::depthCountersWith(const Rule* rule, int d
     return lastCounters.written;
 }
 
-bool Builder::canceledDuringWalk() {
-    if (!buildProgress)
+int Builder::percentDone() const {
+    const double objectShare = double(objects) / objectLimit;
+    const double generationShare = double(generation) / generationLimit;
+    return int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
+}
+
+void Builder::updateProgress(int percent) {
+    buildProgress->update(percent, QStringLiteral("Building objects...\r\n\r\nGeneration: %1\r\n"
+                                                  "Objects: %2\r\nPending rules: %3")
+                                       .arg(generation)
+                                       .arg(objects)
+                                       .arg(pendingCount));
+    lastProgressUpdate = std::chrono::steady_clock::now();
+}
+
+bool Builder::pollByTime() {
+    // Once Cancel is seen every later question comes here and is answered at once.
+    workUntilClock = stopSeen ? 0 : workPerClockRead;
+    if (stopSeen || !buildProgress)
+        return stopSeen;
+    if (std::chrono::steady_clock::now() - lastProgressUpdate < pollInterval)
         return false;
-    buildProgress->update(progressPercent, progressLabel);
-    return buildProgress->wasCanceled();
+    updateProgress(percentDone());
+    stopSeen = buildProgress->wasCanceled();
+    if (stopSeen)
+        workUntilClock = 0;
+    return stopSeen;
 }
 
 bool Builder::applyGeneration() {
@@ -134,7 +156,11 @@ bool Builder::applyGeneration() {
         Rule* rule = entry.rule;
         if (!entry.loopAction) {
             rule->apply(*this);
-            continue;
+            if (!stopRequested())
+                continue;
+            pending.clear();
+            pendingCount = 0;
+            return false;
         }
         // Every state of the entry shares the depth counters and the previous matrix now
         // in `current`; only the frame and colour change from one to the next.
@@ -144,7 +170,7 @@ bool Builder::applyGeneration() {
                 current.placement() = p;
                 rule->apply(*this);
             },
-            [&] { return canceledDuringWalk(); });
+            [&](qsizetype steps) { return stopRequested(steps); });
         if (!walked) {
             pending.clear();
             pendingCount = 0;
@@ -199,33 +225,25 @@ void Builder::build() {
     pending.push_back(PendingRule{ruleCollection->topLevelRule(), BuildState()});
     pendingCount = 1;
 
-    int generation = 0;
+    generation = 0;
     int lastPercent = 0;
-    progressPercent = 0;
-    progressLabel = QStringLiteral("Building objects...");
+    stopSeen = false;
+    workUntilClock = workPerClockRead;
+    lastProgressUpdate = std::chrono::steady_clock::now();
     bool canceled = false;
     {
         ProgressScope scope(buildProgress);
         do {
             if (objects >= objectLimit)
                 break;
-            const double objectShare = double(objects) / objectLimit;
-            const double generationShare = double(generation) / generationLimit;
-            const int percent =
-                int(100 * std::clamp(std::max(objectShare, generationShare), 0.0, 1.0));
+            const int percent = percentDone();
             if (percent != lastPercent) {
-                if (buildProgress) {
-                    progressPercent = percent;
-                    progressLabel = QStringLiteral("Building objects...\r\n\r\nGeneration: %1\r\n"
-                                                   "Objects: %2\r\nPending rules: %3")
-                                        .arg(generation)
-                                        .arg(objects)
-                                        .arg(pendingCount);
-                    buildProgress->update(progressPercent, progressLabel);
-                }
+                if (buildProgress)
+                    updateProgress(percent);
                 lastPercent = percent;
             }
-            if (buildProgress && buildProgress->wasCanceled()) {
+            // A generation can be short: the clock is still read only every so many.
+            if (stopRequested() || (buildProgress && buildProgress->wasCanceled())) {
                 canceled = true;
                 break;
             }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 namespace Tesserin::Engine {
@@ -64,6 +65,18 @@ public:
     // remembered, so that the states of one loop entry, which share their counters, share
     // this map too instead of each writing one of its own.
     const QMap<const Rule*, int>& depthCountersWith(const Rule* rule, int depth);
+    // Whether the build is to stop because Cancel was pressed. Rules ask it for every
+    // `work` units they do (an action, a loop step), so that the progress is shown and
+    // Cancel is noticed every pollInterval whatever the script's shape: the clock is read
+    // only every workPerClockRead units. Once true it stays true for the build.
+    bool stopRequested(qsizetype work = 1) {
+        workUntilClock -= work;
+        if (workUntilClock > 0)
+            return false;
+        return pollByTime();
+    }
+    static constexpr qsizetype workPerClockRead = 4096;
+    static constexpr std::chrono::milliseconds pollInterval{40};
     void countObject() { ++objects; }
     void countObjects(qint64 n) { objects += n; }
     // Appends `rule` in the current state to the next generation, if there is room.
@@ -95,8 +108,12 @@ private:
                                const QMap<const Rule*, int>* depthCounters);
     // False when the build was cancelled in the middle of the generation.
     bool applyGeneration();
-    // Asked during a long loop walk: one progress pass, so Cancel is noticed there too.
-    bool canceledDuringWalk();
+    // Reads the clock; once pollInterval has passed since the last progress update, shows
+    // the progress once more (one event pass) and asks whether Cancel was pressed.
+    bool pollByTime();
+    // Sets the progress value and label to where the build stands, and shows them.
+    void updateProgress(int percent);
+    int percentDone() const;
 
     BuildState current;
     std::vector<PendingRule> pending;
@@ -104,8 +121,10 @@ private:
     qsizetype pendingCount = 0; // rules in `pending`, each state of a loop entry counted
     qsizetype nextPendingCount = 0;
     LoopWalk loopWalk;
-    int progressPercent = 0;
-    QString progressLabel;
+    int generation = 0;
+    qsizetype workUntilClock = workPerClockRead;
+    std::chrono::steady_clock::time_point lastProgressUpdate;
+    bool stopSeen = false;
     struct {
         float hue = -1, saturation = 0, brightness = 0;
         Tesserin::Base::Math::Float3 rgb;

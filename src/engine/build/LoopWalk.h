@@ -26,18 +26,20 @@ public:
 
     // Calls visit(placement) for the first `count` combinations of `loops` walked from
     // `start`. `start` may be changed by `visit`: it is copied before the first call.
-    // A combination can cost thousands of steps (one per loop after the moving one), so
-    // every `pollSteps` such steps the walk asks stop(); when it answers true the walk ends
-    // there and run() returns false.
+    // Every pollSteps steps or so (a combination costs one, or one per loop after the moving
+    // one), and at least after every combination that costs more, the walk asks stop(steps)
+    // with the steps since it last asked; when it answers true the walk ends there and run()
+    // returns false.
     template <typename Visit, typename Stop>
     bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit,
              Stop&& stop);
-    static constexpr qsizetype pollSteps = qsizetype(1) << 20;
     template <typename Visit>
     bool run(const LoopList& loops, qsizetype count, const Placement& start, Visit&& visit) {
-        return run(loops, count, start, std::forward<Visit>(visit), [] { return false; });
+        return run(loops, count, start, std::forward<Visit>(visit),
+                   [](qsizetype) { return false; });
     }
 
+    static constexpr qsizetype pollSteps = 1024;
     // Hands back the memory of the largest walk so far.
     void release() { std::vector<Placement>().swap(row); }
 
@@ -74,8 +76,12 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
 
     const Transformation& step = loops[varying].transformation;
     const qsizetype n = iterations(loops[varying]);
+    // Asked every so many combinations, that together cost about pollSteps steps.
+    const qsizetype stepsPerCombination = 1 + last - varying;
+    const qsizetype askEvery =
+        varying == last ? pollSteps : std::max<qsizetype>(1, pollSteps / stepsPerCombination);
+    qsizetype untilAsk = askEvery;
     qsizetype made = 0;
-    qsizetype stepsSincePoll = 0;
     for (qsizetype c = 0; c < n; ++c) {
         for (Placement& p : row) {
             if (made == count)
@@ -88,14 +94,13 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
                 for (qsizetype k = varying + 1; k <= last; ++k)
                     loops[k].transformation.applyTo(out);
                 visit(std::as_const(out));
-                stepsSincePoll += last - varying;
-                if (stepsSincePoll >= pollSteps) {
-                    stepsSincePoll = 0;
-                    if (stop())
-                        return false;
-                }
             }
             ++made;
+            if (--untilAsk == 0) {
+                untilAsk = askEvery;
+                if (stop(askEvery * stepsPerCombination))
+                    return false;
+            }
         }
     }
     return true;

@@ -29,6 +29,30 @@ bool allFinite(std::initializer_list<Float3> points) {
     return true;
 }
 
+void applyLongBody(ArrayView<Action> body, Builder& builder,
+                   const QMap<const Rule*, int>* depthCounters) {
+    for (const Action& action : body) {
+        action.apply(builder, depthCounters);
+        if (builder.stopRequested())
+            return;
+    }
+}
+
+// A body can hold millions of actions, so a long one asks for Cancel between them; a short
+// one, nearly every body, asks once for all of them.
+// Kept inline: a build applies rules by the million.
+[[gnu::always_inline]] inline void applyActions(ArrayView<Action> body, Builder& builder,
+                                                const QMap<const Rule*, int>* depthCounters) {
+    if (body.size() <= Builder::workPerClockRead) {
+        for (const Action& action : body)
+            action.apply(builder, depthCounters);
+        // Seen by the next question, when it was the last straw.
+        (void)builder.stopRequested(body.size());
+        return;
+    }
+    applyLongBody(body, builder, depthCounters);
+}
+
 } // namespace
 
 void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const {
@@ -39,17 +63,22 @@ void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters
     }
     if (!isCall())
         return;
-    if (loopCount == 0)
+    if (loopCount == 0) {
         builder.schedule(rule, depthCounters);
-    else
+        // A run of the same call can be millions long: Cancel is asked for within it.
+        for (qsizetype i = 1; i < callCount; ++i) {
+            builder.schedule(rule, depthCounters);
+            if (builder.stopRequested())
+                return;
+        }
+    } else
         builder.scheduleLoops(rule, *this, depthCounters);
 }
 
 void CustomRule::apply(Builder& builder) {
     const int limit = maxDepth();
     if (limit == -1) {
-        for (const Action& action : actions())
-            action.apply(builder, nullptr);
+        applyActions(actions(), builder, nullptr);
         return;
     }
     // A limit of 0 or below (other than -1) lets the rule run once, like 1.
@@ -71,8 +100,7 @@ void CustomRule::apply(Builder& builder) {
     // written once for all actions, and shared with other applications from the same map.
     // Held by value, so that it stays valid whatever the builder remembers next.
     const QMap<const Rule*, int> written = builder.depthCountersWith(this, depth);
-    for (const Action& action : actions())
-        action.apply(builder, &written);
+    applyActions(actions(), builder, &written);
 }
 
 void AmbiguousRule::apply(Builder& builder) {

@@ -16,11 +16,26 @@ namespace Tesserin::Engine::Language {
 
 using Engine::Action;
 using Engine::CustomRule;
+using Engine::GrowingArray;
 using Engine::RuleCollection;
 using Engine::Transformation;
 using Engine::TransformationLoop;
 
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
+
+Engine::LoopList ScriptParser::keepSingleLoop(const TransformationLoop& loop) {
+    if (lastSingleLoop.isEmpty() || !lastSingleLoop[0].identicalTo(loop)) {
+        loopScratch.clear();
+        loopScratch.push_back(loop);
+        lastSingleLoop = collection->keepLoops(loopScratch);
+    }
+    return lastSingleLoop;
+}
+
+void ScriptParser::append(GrowingArray<Action>& body, const Action& action) {
+    if (body.empty() || !body.back().absorb(action))
+        body.push_back(action);
+}
 
 std::unique_ptr<RuleCollection> ScriptParser::parse() {
     try {
@@ -73,7 +88,8 @@ double ScriptParser::readNumber(const char* error) {
 std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     auto made = std::make_unique<RuleCollection>();
     collection = made.get();
-    std::vector<Action> topLevel;
+    GrowingArray<Action>& topLevel = topLevelScratch;
+    topLevel.clear();
     advance();
     for (;;) {
         switch (current.kind) {
@@ -86,7 +102,7 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
         case SymbolKind::LeftBracket:
         case SymbolKind::Number:
         case SymbolKind::Word:
-            topLevel.push_back(parseAction());
+            append(topLevel, parseAction());
             break;
         case SymbolKind::End: {
             advance();
@@ -132,7 +148,7 @@ Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
         case SymbolKind::LeftBracket:
         case SymbolKind::Word:
         case SymbolKind::Number:
-            bodyScratch.push_back(parseAction());
+            append(bodyScratch, parseAction());
             break;
         case SymbolKind::SetKeyword:
             bodyScratch.push_back(parseSetAction());
@@ -203,9 +219,7 @@ Action ScriptParser::parseAction() {
         }
         const QString& name = collection->intern(current.text);
         advance();
-        loopScratch.clear();
-        loopScratch.emplace_back(1, t);
-        Action action(name, collection->keepLoops(loopScratch));
+        Action action(name, keepSingleLoop(TransformationLoop(1, t)));
         action.ruleReference()->position = position;
         return action;
     }

@@ -5,10 +5,10 @@
 
 #include "Symbol.h"
 #include "engine/rules/Action.h"
+#include "engine/rules/GrowingArray.h"
 #include "engine/rules/Rule.h"
 
 #include <memory>
-#include <vector>
 
 namespace Tesserin::Engine {
 class CustomRule;
@@ -39,6 +39,8 @@ private:
     [[noreturn]] void failAtName(const QString& message, const QString& hint = QString()) const;
     double readNumber(const char* error);
 
+    // Adds a parsed action to a body; a repeated plain call joins the one before it.
+    static void append(Engine::GrowingArray<Engine::Action>& body, const Engine::Action& action);
     std::unique_ptr<Engine::RuleCollection> parseRuleSet();
     // Hands the rule to the collection; its refusal becomes an error at the rule's name.
     void addRule(Engine::RulePtr<Engine::Rule> rule);
@@ -55,10 +57,16 @@ private:
     int ruleNamePosition = -1;
     Engine::RuleCollection* collection =
         nullptr; // the one being read, which keeps the rules' parts
-    // Reused for every rule body and loop list, which then move into the collection's arena:
-    // a script has many small bodies, and growing a list for each costs more than the rest.
-    std::vector<Engine::Action> bodyScratch;
-    std::vector<Engine::TransformationLoop> loopScratch;
+    // The statements outside any rule, the rule body and the loop list being read, each
+    // handed to the collection's arena when complete; their buffers serve the next ones: a
+    // script has many small bodies, and growing a list for each costs more than the rest.
+    Engine::GrowingArray<Engine::Action> topLevelScratch;
+    Engine::GrowingArray<Engine::Action> bodyScratch;
+    Engine::GrowingArray<Engine::TransformationLoop> loopScratch;
+    // The list of one loop kept last: the next action with the same loop shares it, so that
+    // a script of a million "{ x 1 } box" keeps the loop once.
+    Engine::LoopList lastSingleLoop;
+    Engine::LoopList keepSingleLoop(const Engine::TransformationLoop& loop);
 };
 
 } // namespace Tesserin::Engine::Language

@@ -26,13 +26,27 @@ public:
     Action() : RuleReference(noName()), loopCount(nothing) {}
     // A call of `ruleName`, under `loops` (none: a plain call).
     explicit Action(const QString& ruleName, LoopList loops = {})
-        : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {}
+        : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {
+        if (loops.isEmpty())
+            callCount = 1;
+    }
     explicit Action(QString&&, LoopList = {}) = delete; // the name must outlive the action
     // Runs `command`.
     explicit Action(const SetCommand* command)
         : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}
 
-    LoopList loops() const { return isCall() ? LoopList(loopData, loopCount) : LoopList(); }
+    LoopList loops() const { return loopCount > 0 ? LoopList(loopData, loopCount) : LoopList(); }
+    // How many times the call is made: "q q q" is one plain call made three times, kept as
+    // one action (a body of millions of them costs no more than one).
+    qsizetype calls() const { return loopCount == 0 ? callCount : 1; }
+    // Makes this action stand also for `next`, written right after it, when both are plain
+    // calls of the same name; false otherwise. The position stays that of the first.
+    bool absorb(const Action& next) {
+        if (loopCount != 0 || next.loopCount != 0 || &referenceName() != &next.referenceName())
+            return false;
+        callCount += next.callCount;
+        return true;
+    }
     // Null for a set command. Binding writes through it, also on a rule's const actions.
     RuleReference* ruleReference() const {
         return isCall() ? const_cast<RuleReference*>(static_cast<const RuleReference*>(this))
@@ -57,7 +71,8 @@ private:
     static constexpr int nothing = -2;
     int loopCount;
     union {
-        const TransformationLoop* loopData; // a call's
+        const TransformationLoop* loopData; // a call's under loops
+        qsizetype callCount;                // a plain call's
         const SetCommand* commandData;      // a set command's
     };
 };

@@ -23,11 +23,9 @@ QList<CustomRule*> AmbiguousRule::definitions() const {
     return list;
 }
 
-QList<RuleReference*> AmbiguousRule::ruleReferences() {
-    QList<RuleReference*> references;
+void AmbiguousRule::visitReferences(const std::function<void(RuleReference&)>& visit) {
     for (int i = 0; i < count; ++i)
-        references.append(definition(i)->ruleReferences());
-    return references;
+        definition(i)->visitReferences(visit);
 }
 
 CustomRule* AmbiguousRule::choose(int r) const {

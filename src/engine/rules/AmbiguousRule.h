@@ -15,7 +15,7 @@ public:
     AmbiguousRule(const AmbiguousRule&) = delete;
 
     void apply(Builder& builder) override;
-    QList<RuleReference*> ruleReferences() override;
+    void visitReferences(const std::function<void(RuleReference&)>& visit) override;
 
     // The definitions stay their owner's (the rule collection's).
     void addDefinition(CustomRule* definition);

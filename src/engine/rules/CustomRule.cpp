@@ -8,15 +8,13 @@ void CustomRule::setRetirementRule(const QString& name) {
     retirement = std::make_unique<RuleReference>(name);
 }
 
-QList<RuleReference*> CustomRule::ruleReferences() {
-    QList<RuleReference*> references;
+void CustomRule::visitReferences(const std::function<void(RuleReference&)>& visit) {
     for (const Action& action : actions()) {
-        if (action.ruleReference())
-            references.append(action.ruleReference());
+        if (RuleReference* reference = action.ruleReference())
+            visit(*reference);
     }
     if (retirement)
-        references.append(retirement.get());
-    return references;
+        visit(*retirement);
 }
 
 } // namespace Tesserin::Engine

@@ -17,7 +17,7 @@ public:
     CustomRule(const CustomRule&) = delete;
 
     void apply(Builder& builder) override;
-    QList<RuleReference*> ruleReferences() override;
+    void visitReferences(const std::function<void(RuleReference&)>& visit) override;
 
     // Replaces the body with `count` actions kept by the caller (see
     // RuleCollection::keepActions), which must outlive the rule.

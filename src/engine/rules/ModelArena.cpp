@@ -1,9 +1,16 @@
 #include "ModelArena.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 
 namespace Tesserin::Engine {
+
+ModelArena::~ModelArena() {
+    for (const Pages& pages : adopted)
+        munmap(pages.start, pages.size);
+}
 
 void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
     // Blocks double up to a megabyte, so that a small script takes little and a large one

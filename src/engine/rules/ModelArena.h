@@ -40,19 +40,12 @@ public:
         return new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
     }
 
-    // The elements of `scratch` moved into the arena, in order; `scratch` is left empty.
-    // Null for an empty scratch.
-    template <typename T> T* take(std::vector<T>& scratch) {
-        if (scratch.empty())
-            return nullptr;
-        T* array = static_cast<T*>(allocate(sizeof(T) * scratch.size(), alignof(T)));
-        std::uninitialized_move(scratch.begin(), scratch.end(), array);
-        scratch.clear();
-        return array;
-    }
-
     // The bytes taken from the heap so far.
     size_t reserved() const { return reservedBytes; }
+
+    // Keeps pages mapped elsewhere (see GrowingArray) and unmaps them when the arena goes.
+    void adoptPages(std::byte* pages, size_t size) { adopted.push_back({pages, size}); }
+    ~ModelArena();
 
 private:
     void* allocateInNewBlock(size_t size, size_t alignment);
@@ -62,6 +55,11 @@ private:
     size_t left = 0;
     size_t nextBlockSize = 4096;
     size_t reservedBytes = 0;
+    struct Pages {
+        std::byte* start;
+        size_t size;
+    };
+    std::vector<Pages> adopted;
 };
 
 } // namespace Tesserin::Engine

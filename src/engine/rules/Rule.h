@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Tesserin::Engine {
@@ -18,8 +19,15 @@ public:
     virtual ~Rule() = default;
 
     virtual void apply(Builder& builder) = 0;
-    // The references this rule calls, for name resolution.
-    virtual QList<RuleReference*> ruleReferences() { return {}; }
+    // The references this rule calls, for name resolution, each handed to `visit` in order
+    // (a body can hold millions: they are not listed first).
+    virtual void visitReferences(const std::function<void(RuleReference&)>& visit) { (void)visit; }
+    // The same as a list.
+    QList<RuleReference*> ruleReferences() {
+        QList<RuleReference*> references;
+        visitReferences([&](RuleReference& reference) { references.append(&reference); });
+        return references;
+    }
     virtual void setMaxDepth(int depth) { depthLimit = depth; }
     virtual int maxDepth() const { return depthLimit; }
 

@@ -120,42 +120,40 @@ void RuleCollection::resolveReferences() {
         return position != NameTable::noRule ? list[position] : classes.value(name);
     };
 
-    for (Rule* r : list) {
-        const QList<RuleReference*> references = r->ruleReferences();
-        for (RuleReference* reference : references) {
-            const QString& s = reference->referenceName();
-            Rule* found = lookUp(s);
-            if (!found) {
-                const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
-                if (parts.size() != 2)
-                    throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s),
-                                    reference->position, unknownNameHint(s));
-                const QString& base = parts[0];
-                Rule* baseRule = lookUp(base);
-                if (!baseRule) {
-                    throw Exception(
-                        QStringLiteral("Unable to resolve base rule name: %1 for rule %2")
-                            .arg(base, s),
-                        reference->position, unknownNameHint(base));
-                }
-                if (!isExactly<PrimitiveRule>(baseRule)) {
-                    throw Exception(
-                        QStringLiteral("Only primitive rules (box, sphere, ...) may have "
-                                       "a class specifier: %1 is invalid")
-                            .arg(s),
-                        reference->position);
-                }
-                auto classRule =
-                    std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
-                classRule->setClassSpecifier(parts[1]);
-                found = classRule.get();
-                classes.insert(s, found);
-                classRules.push_back(std::move(classRule));
-                logInfo(QStringLiteral("Created new class for rule: ") + s);
+    // Made once: each rule is handed the same function.
+    const std::function<void(RuleReference&)> resolve = [&](RuleReference& reference) {
+        const QString& s = reference.referenceName();
+        Rule* found = lookUp(s);
+        if (!found) {
+            const QStringList parts = s.split(QStringLiteral("::"), Qt::KeepEmptyParts);
+            if (parts.size() != 2)
+                throw Exception(QStringLiteral("Unable to resolve rule: %1").arg(s),
+                                reference.position, unknownNameHint(s));
+            const QString& base = parts[0];
+            Rule* baseRule = lookUp(base);
+            if (!baseRule) {
+                throw Exception(
+                    QStringLiteral("Unable to resolve base rule name: %1 for rule %2").arg(base, s),
+                    reference.position, unknownNameHint(base));
             }
-            reference->rule = found;
+            if (!isExactly<PrimitiveRule>(baseRule)) {
+                throw Exception(QStringLiteral("Only primitive rules (box, sphere, ...) may have "
+                                               "a class specifier: %1 is invalid")
+                                    .arg(s),
+                                reference.position);
+            }
+            auto classRule =
+                std::make_unique<PrimitiveRule>(*static_cast<PrimitiveRule*>(baseRule));
+            classRule->setClassSpecifier(parts[1]);
+            found = classRule.get();
+            classes.insert(s, found);
+            classRules.push_back(std::move(classRule));
+            logInfo(QStringLiteral("Created new class for rule: ") + s);
         }
-    }
+        reference.rule = found;
+    };
+    for (Rule* r : list)
+        r->visitReferences(resolve);
 }
 
 QString RuleCollection::unknownNameHint(const QString& name) const {

@@ -4,6 +4,7 @@
 // every rule reference once parsing is done.
 
 #include "CustomRule.h"
+#include "GrowingArray.h"
 #include "ModelArena.h"
 #include "NameTable.h"
 #include "PrimitiveRule.h"
@@ -37,10 +38,10 @@ public:
     // The actions (a rule body, for CustomRule::setActions), loop lists and set commands of
     // the collection's rules, kept as long as the collection: `scratch` is moved in and left
     // empty.
-    const Action* keepActions(std::vector<Action>& scratch) { return arena.take(scratch); }
-    LoopList keepLoops(std::vector<TransformationLoop>& scratch) {
-        const qsizetype count = qsizetype(scratch.size());
-        return {arena.take(scratch), count};
+    const Action* keepActions(GrowingArray<Action>& scratch) { return scratch.handOver(arena); }
+    LoopList keepLoops(GrowingArray<TransformationLoop>& scratch) {
+        const qsizetype count = scratch.size();
+        return {scratch.handOver(arena), count};
     }
     // The collection's one string for a name, kept as long as the collection: what its
     // rule references point at.

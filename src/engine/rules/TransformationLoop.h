@@ -5,6 +5,8 @@
 #include "ArrayView.h"
 #include "Transformation.h"
 
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace Tesserin::Engine {
@@ -12,8 +14,31 @@ namespace Tesserin::Engine {
 struct TransformationLoop {
     TransformationLoop(int c, const Transformation& t) : count(c), transformation(t) {}
 
+    // Whether both have the same count and the very same numbers, bit for bit (so that
+    // -0 and 0 differ), so that one can stand for the other.
+    bool identicalTo(const TransformationLoop& other) const {
+        const Transformation& a = transformation;
+        const Transformation& b = other.transformation;
+        for (int i = 0; i < 16; ++i) {
+            if (bits(a.matrix[i]) != bits(b.matrix[i]))
+                return false;
+        }
+        return count == other.count && a.absoluteColor == b.absoluteColor &&
+               bits(a.deltaHue) == bits(b.deltaHue) &&
+               bits(a.scaleSaturation) == bits(b.scaleSaturation) &&
+               bits(a.scaleBrightness) == bits(b.scaleBrightness) &&
+               bits(a.scaleAlpha) == bits(b.scaleAlpha);
+    }
+
     int count;
     Transformation transformation;
+
+private:
+    static std::uint32_t bits(float value) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    }
 };
 
 // Loop lists are kept in the rule collection's arena, which never destroys what it holds.
