@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("key") << true;
     }
     void splashLeavesTheKeyboardToTheEditor() {
+        if (qEnvironmentVariableIsEmpty("TESSERIN_OWN_DISPLAY"))
+            QSKIP("needs a display of its own, where no other test's window takes the focus "
+                  "(ctest runs it as test_mainwindow_splash_focus)");
         QFETCH(bool, byKey);
         QPixmap picture(64, 64);
         picture.fill(Qt::darkBlue);
