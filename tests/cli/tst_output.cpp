@@ -174,8 +174,8 @@ private slots:
         QTest::newRow("stl") << QStringList{"--format", "stl"} << QByteArray("Tesserin binary STL")
                              << 84 + 12 * 50;
         QTest::newRow("obj, without its materials")
-            << QStringList{"--format", "obj"} << QByteArray("# Tesserin export\no Tesserin\n")
-            << -1;
+            << QStringList{"--format", "obj"}
+            << QByteArray("# Tesserin export\no Tesserin_surfaces\n") << -1;
     }
     void dashIsStandardOutput() {
         QFETCH(QStringList, options);

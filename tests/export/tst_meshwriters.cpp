@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -543,10 +544,16 @@ private slots:
         const QList<QByteArray> lines = readBytes(path("scene.obj")).split('\n');
         QMap<QByteArray, int> tags;
         QStringList used;
+        QStringList objects;
+        QMap<QString, QSet<QByteArray>> elementsOf; // what each object holds
         int vertices = 0;
         for (const QByteArray& line : lines) {
             const QList<QByteArray> words = line.split(' ');
             ++tags[words[0]];
+            if (words[0] == "o")
+                objects << QString::fromLatin1(words[1]);
+            if ((words[0] == "f" || words[0] == "l" || words[0] == "p") && !objects.isEmpty())
+                elementsOf[objects.last()] << words[0];
             if (words[0] == "v")
                 ++vertices;
             if (words[0] == "usemtl")
@@ -564,8 +571,13 @@ private slots:
         QCOMPARE(tags["l"], 13);
         QCOMPARE(tags["p"], 1);
         QCOMPARE(vertices, 72 + 8 + 2 + 1);
-        // A material switch at every change of colour; one material per colour.
-        QCOMPARE(used, QStringList({"color1", "color2", "color1", "color2", "color1"}));
+        // Faces, lines and points each in an object of their own, which names its material
+        // again; a material switch at every change of colour; one material per colour.
+        QCOMPARE(objects, QStringList({"Tesserin_surfaces", "Tesserin_lines", "Tesserin_points"}));
+        QCOMPARE(elementsOf["Tesserin_surfaces"], QSet<QByteArray>({"f"}));
+        QCOMPARE(elementsOf["Tesserin_lines"], QSet<QByteArray>({"l"}));
+        QCOMPARE(elementsOf["Tesserin_points"], QSet<QByteArray>({"p"}));
+        QCOMPARE(used, QStringList({"color1", "color2", "color1", "color2", "color1", "color1"}));
         const QString mtl = QString::fromLatin1(readBytes(path("scene.mtl")));
         QCOMPARE(mtl.count("newmtl "), 2);
         // Linear values: the sRGB 0.2, 0.4 and 0.6 decoded; alpha as it is.

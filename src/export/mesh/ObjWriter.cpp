@@ -1,6 +1,7 @@
 // Wavefront OBJ with its MTL: vertices, normals and faces per primitive, lines as `l`, dots
-// as `p`, and one material per distinct colour and alpha, switched with `usemtl` whenever the
-// colour changes. The materials are collected while the OBJ streams and written afterwards.
+// as `p`, faces, lines and points in objects (`o`) of their own, and one material per distinct
+// colour and alpha, switched with `usemtl` whenever the colour changes. The materials are collected
+// while the OBJ streams and written afterwards.
 
 #include "ByteStream.h"
 #include "FormatWriters.h"
@@ -53,10 +54,37 @@ private:
     std::vector<Rgba> colors;
 };
 
+// What an OBJ object holds: readers such as three.js make one mesh, line set or point cloud
+// of each object, so faces, lines and points never share one.
+enum class Element { None, Surfaces, Lines, Points };
+
+Element elementOf(Kind kind) {
+    switch (kind) {
+    case Kind::Line:
+    case Kind::Grid:
+        return Element::Lines;
+    case Kind::Dot:
+        return Element::Points;
+    default:
+        return Element::Surfaces;
+    }
+}
+
 class ObjSink {
 public:
     explicit ObjSink(ByteStream& out) : out(out) {}
 
+    // Starts an object of its own whenever the kind of element changes; the material is
+    // named again in it.
+    void startObject(Element element) {
+        if (element == currentElement)
+            return;
+        currentElement = element;
+        current = 0;
+        out.text(element == Element::Surfaces ? "o Tesserin_surfaces\n"
+                 : element == Element::Lines  ? "o Tesserin_lines\n"
+                                              : "o Tesserin_points\n");
+    }
     void useMaterial(std::size_t material) {
         if (material == current)
             return;
@@ -168,6 +196,7 @@ private:
     }
 
     ByteStream& out;
+    Element currentElement = Element::None;
     std::size_t current = 0;
     std::uint64_t vertices = 0; // OBJ counts from 1: the last one written
     std::uint64_t normals = 0;
@@ -201,12 +230,11 @@ QString writeObj(FormatTarget& target) {
         out.text(target.companionName.toUtf8());
         out.text("\n");
     }
-    out.text("o Tesserin\n");
-
     Materials materials;
     ObjSink sink(out);
     Emission emission(target.options.sphereDetail, target.up);
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
+        sink.startObject(elementOf(kind));
         sink.useMaterial(materials.indexOf(colorOf(scene, kind, index)));
         if (kind == Kind::Grid)
             sink.grid(scene.grids()[index], emission.up);
