@@ -6,7 +6,7 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/FixtureFile.h"
-#include "../support/SpecialFiles.h"
+#include "../support/FifoAndDeviceNodes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // no format is refused.
 
 #include "../support/FixtureFile.h"
-#include "../support/SpecialFiles.h"
+#include "../support/FifoAndDeviceNodes.h"
 
 #include <QDir>
 #include <QProcess>
