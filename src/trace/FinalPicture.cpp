@@ -4,6 +4,7 @@
 #include "SampleRandom.h"
 #include "TraceScene.h"
 #include "VectorMaths.h"
+#include "base/colour/ColorUtils.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
@@ -65,11 +66,6 @@ Float3 transformed(const Matrix3& m, const Float3& v) {
     return Float3(float(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z),
                   float(m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z),
                   float(m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z));
-}
-
-float linearFromSrgb(float encoded) {
-    const float c = std::clamp(std::isfinite(encoded) ? encoded : 0.0f, 0.0f, 1.0f);
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
 std::uint8_t srgbByte(float linear) {
@@ -190,8 +186,9 @@ private:
         out.showSky = settings.showSky;
         out.ground = settings.ground;
         // The script's background is a display colour: seen straight on it comes out as given.
-        out.background = Float3(linearFromSrgb(background.x), linearFromSrgb(background.y),
-                                linearFromSrgb(background.z));
+        out.background = Float3(Base::ColorUtils::linearFromSrgb(background.x),
+                                Base::ColorUtils::linearFromSrgb(background.y),
+                                Base::ColorUtils::linearFromSrgb(background.z));
         out.clay = settings.clay;
         out.bounces = settings.bounces;
         const Scene::Bounds& bounds = scene.bounds();
