@@ -11,30 +11,15 @@ float dot(const Float3& a, const Float3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-float tripleProduct(const Float3& a, const Float3& b, const Float3& c) {
-    return dot(Float3::cross(a, b), c);
-}
-
-template <std::size_t N> std::array<Quad, N> turnedInsideOut(std::array<Quad, N> quads) {
-    for (Quad& q : quads) {
-        q.normal = -q.normal;
-        std::swap(q.vertices[1], q.vertices[3]);
-    }
-    return quads;
-}
-
 } // namespace
 
 std::array<Quad, 6> outwardBoxQuads(const Scene::BoxRecord& box) {
-    const std::array<Quad, 6> quads = Scene::boxQuads(box.base, box.dir1, box.dir2, box.dir3);
-    return tripleProduct(box.dir1, box.dir2, box.dir3) < 0.0f ? turnedInsideOut(quads) : quads;
+    return Scene::outwardBoxQuads(box.base, box.dir1, box.dir2, box.dir3);
 }
 
 std::array<Quad, 4> outwardMeshQuads(const Scene::MeshRecord& mesh) {
-    const Float3 e = mesh.endBase - mesh.startBase;
-    const std::array<Quad, 4> quads = Scene::meshQuads(
-        mesh.startBase, mesh.startDir1, mesh.startDir2, e, mesh.endDir1, mesh.endDir2);
-    return tripleProduct(mesh.startDir1, mesh.startDir2, e) < 0.0f ? turnedInsideOut(quads) : quads;
+    return Scene::outwardMeshQuads(mesh.startBase, mesh.startDir1, mesh.startDir2,
+                                   mesh.endBase - mesh.startBase, mesh.endDir1, mesh.endDir2);
 }
 
 std::array<Segment, 12> gridSegments(const Scene::GridRecord& grid) {
