@@ -4,9 +4,9 @@
 
 #include "base/files/OutputFile.h"
 
+#include "../support/FifoAndDeviceNodes.h"
 #include "../support/FileSizeLimit.h"
 #include "../support/FixtureFile.h"
-#include "../support/FifoAndDeviceNodes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

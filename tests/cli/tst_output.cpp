@@ -3,8 +3,8 @@
 // never replaced, "-" is standard output for every format, and a name whose extension names
 // no format is refused.
 
-#include "../support/FixtureFile.h"
 #include "../support/FifoAndDeviceNodes.h"
+#include "../support/FixtureFile.h"
 
 #include <QDir>
 #include <QProcess>
