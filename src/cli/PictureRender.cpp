@@ -12,6 +12,7 @@
 
 #include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
+#include "engine/rules/RuleCollection.h"
 #include "gl/offscreen/OffscreenView.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -160,11 +161,14 @@ int renderPictures(const PictureJob& job) {
     noteSampleLimit(job, *renderer);
     Scene::Scene scene;
     if (options.seedRange) {
-        // Script errors are told once here, not once a seed.
-        if (const int status =
-                buildScene(job.scriptName, job.scriptText, options.firstSeed, true, scene))
+        // Parsed and checked once: script errors are told here, not once a seed, and the
+        // seeds share the rules.
+        int status = Success;
+        const std::unique_ptr<Engine::RuleCollection> rules =
+            checkedRules(job.scriptName, job.scriptText, options.firstSeed, status);
+        if (!rules)
             return status;
-        return renderSeedRange(job, *renderer);
+        return renderSeedRange(job, *rules, *renderer);
     }
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))

@@ -6,10 +6,35 @@
 #include "base/exceptions/Exception.h"
 #include "engine/build/SceneRecorder.h"
 #include "engine/build/ScriptBuild.h"
+#include "engine/build/SetCommandCheck.h"
+#include "engine/rules/RuleCollection.h"
 
 #include <new>
 
 namespace Tesserin::Cli {
+
+namespace {
+
+// Runs `work` and tells its script error or its running out of memory on standard error;
+// returns the exit status.
+template <typename Work>
+int reportingErrors(const QString& scriptName, const QString& text, Work&& work) {
+    try {
+        work();
+    } catch (const Tesserin::Base::Exceptions::Exception& e) {
+        for (const QString& line :
+             errorLines(scriptName, text, e.position(), e.message(), e.hint()))
+            printErrorLine(line);
+        return BuildFailed;
+    } catch (const std::bad_alloc&) {
+        printErrorLine(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
+                                                            "to build fewer objects.")));
+        return BuildFailed;
+    }
+    return Success;
+}
+
+} // namespace
 
 int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
                Scene::Scene& scene) {
@@ -25,19 +50,21 @@ int buildScene(const QString& scriptName, const QString& text, int seed, bool ch
 int buildScene(const QString& scriptName, const Engine::ScriptBuildRequest& request,
                Scene::Scene& scene) {
     Engine::SceneRecorder renderer(&scene);
-    try {
-        Engine::buildScript(request, renderer);
-    } catch (const Tesserin::Base::Exceptions::Exception& e) {
-        for (const QString& line :
-             errorLines(scriptName, request.script, e.position(), e.message(), e.hint()))
-            printErrorLine(line);
-        return BuildFailed;
-    } catch (const std::bad_alloc&) {
-        printErrorLine(errorLine(scriptName, QStringLiteral("out of memory; use 'set maxobjects' "
-                                                            "to build fewer objects.")));
-        return BuildFailed;
-    }
-    return Success;
+    return reportingErrors(scriptName, request.script,
+                           [&] { Engine::buildScript(request, renderer); });
+}
+
+std::unique_ptr<Engine::RuleCollection> checkedRules(const QString& scriptName, const QString& text,
+                                                     int seed, int& status) {
+    std::unique_ptr<Engine::RuleCollection> rules;
+    status = reportingErrors(scriptName, text, [&] {
+        Engine::logRandomSeed(seed);
+        rules = Engine::parseAndResolve(text);
+        Engine::checkSetCommands(*rules);
+    });
+    if (status != Success)
+        rules.reset();
+    return rules;
 }
 
 } // namespace Tesserin::Cli

@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Tesserin::Engine {
+class RuleCollection;
 struct ScriptBuildRequest;
-}
+} // namespace Tesserin::Engine
 
 namespace Tesserin::Cli {
 
@@ -21,5 +24,11 @@ int buildScene(const QString& scriptName, const QString& text, int seed, bool ch
 // Builds `request` into `scene`; errors are told against `scriptName` and `request.script`.
 int buildScene(const QString& scriptName, const Engine::ScriptBuildRequest& request,
                Scene::Scene& scene);
+
+// Parses, resolves and checks the set commands of `text` with the log lines of a check (the
+// seed first), for builds that share the rules. Null, with `status` the exit status after
+// the error was printed, when the script fails.
+std::unique_ptr<Engine::RuleCollection> checkedRules(const QString& scriptName, const QString& text,
+                                                     int seed, int& status);
 
 } // namespace Tesserin::Cli

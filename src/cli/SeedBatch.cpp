@@ -8,7 +8,6 @@
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ScriptBuild.h"
-#include "engine/language/ParseScript.h"
 #include "engine/rules/RuleCollection.h"
 #include "scene/Scene.h"
 
@@ -163,26 +162,12 @@ int renderSeed(const PictureJob& job, const Engine::RuleCollection& rules, int s
 
 } // namespace
 
-int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& renderer) {
+int renderSeedRange(const PictureJob& job, const Engine::RuleCollection& rules,
+                    Gl::Offscreen::OffscreenView& renderer) {
     const PictureOptions& p = job.picture;
     const int total = p.lastSeed - p.firstSeed + 1;
     const int jobs = std::min(total, p.jobs > 0 ? p.jobs : QThread::idealThreadCount());
     const QuietLog quiet;
-
-    // Parsed once for every seed: a build only reads the rules, so the threads share them.
-    std::unique_ptr<Engine::RuleCollection> rules;
-    try {
-        rules = Engine::Language::parseScript(job.scriptText);
-        rules->resolveReferences();
-    } catch (const Base::Exceptions::Exception& e) {
-        for (const QString& line :
-             errorLines(job.scriptName, job.scriptText, e.position(), e.message(), e.hint()))
-            printErrorLine(line);
-        return BuildFailed;
-    } catch (const std::bad_alloc&) {
-        printErrorLine(errorLine(job.scriptName, QStringLiteral("out of memory.")));
-        return BuildFailed;
-    }
 
     SeedRun run(job, jobs);
     std::vector<std::thread> workers;
@@ -192,7 +177,7 @@ int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& rendere
         while (const std::optional<int> seed = run.claimSeed()) {
             int status = Success;
             try {
-                status = renderSeed(job, *rules, *seed, run);
+                status = renderSeed(job, rules, *seed, run);
             } catch (const std::bad_alloc&) {
                 printErrorLine(errorLine(job.picture.outputNames.name(*seed),
                                          QStringLiteral("out of memory.")));

@@ -5,15 +5,20 @@
 
 #include "PictureRender.h"
 
+namespace Tesserin::Engine {
+class RuleCollection;
+}
 namespace Tesserin::Gl::Offscreen {
 class OffscreenView;
 }
 
 namespace Tesserin::Cli {
 
-// Runs the seeds of `job`, drawing through `renderer`, and returns the worst exit status.
+// Runs the seeds of `job`, each built from the parsed and resolved `rules` (read only, shared by
+// the threads), drawing through `renderer`, and returns the worst exit status.
 // After a failure no further seed is started. The log stays silent meanwhile, as for one
 // quiet run a seed; errors are told as they happen.
-int renderSeedRange(const PictureJob& job, Gl::Offscreen::OffscreenView& renderer);
+int renderSeedRange(const PictureJob& job, const Engine::RuleCollection& rules,
+                    Gl::Offscreen::OffscreenView& renderer);
 
 } // namespace Tesserin::Cli
