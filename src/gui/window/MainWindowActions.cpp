@@ -143,6 +143,7 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
+    buildLivePreview();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
     for (QAction* action :
@@ -173,6 +174,7 @@ void MainWindow::buildMenus() {
 
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
+    menuRender->addAction(actionBuildWhileTyping);
     buildTemplateMenus();
     menuRender->addSeparator();
     menuRender->addAction(actionFitView);
