@@ -35,6 +35,9 @@ class QTextBrowser;
 class QTimer;
 class QToolBar;
 
+namespace Tesserin::Scene {
+class Camera;
+}
 namespace Tesserin::Gui {
 class EngineWidget;
 class FinalPicturePane;
@@ -206,6 +209,19 @@ private:
     void adoptBuild(QTextEdit* editor, const std::shared_ptr<Scene::Scene>& fresh,
                     const ScriptTab::BuildSource& build);
 
+    // Writes the camera into the current script as its set commands.
+    void writeCameraIntoScript(const Scene::Camera& camera);
+    // The View menu: Save view..., the saved views of the current file and the named
+    // directions (Views), and writing or deleting a saved view.
+    void buildViewsMenu();
+    void refreshSavedViews();
+    // Asks for a name and saves the view's camera under it, for the current tab's file.
+    void saveView();
+    // Turns the camera to a direction of Scene::viewNames() and frames the structure.
+    void showViewDirection(const QString& name);
+    // The current tab's file, or empty while it has none.
+    QString currentScriptFile() const;
+
     // Build while typing: a pause in the typing builds the script in the background.
     void buildLivePreview();
     // The current tab's text changed: its build starts after the pause, unless it is off.
@@ -273,6 +289,12 @@ private:
     QAction* actionFastDrawing = nullptr;
     QAction* actionVornicReference = nullptr;
     QAction* actionBuildWhileTyping = nullptr;
+    QMenu* menuView = nullptr;
+    QMenu* menuViews = nullptr;
+    QMenu* menuWriteView = nullptr;
+    QMenu* menuDeleteView = nullptr;
+    // The entries of the saved views in those menus, made again when the file changes.
+    QList<QAction*> savedViewActions;
     // Restarted by every change of the text; its end starts the build while typing.
     QTimer* liveBuildPause = nullptr;
     BackgroundBuild* liveBuild = nullptr;

@@ -186,6 +186,8 @@ void MainWindow::buildMenus() {
     menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
         ->setObjectName("actionFinalPicture");
 
+    buildViewsMenu();
+
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
 

@@ -246,14 +246,18 @@ void MainWindow::resetView() {
 }
 
 void MainWindow::insertCameraSettings() {
+    writeCameraIntoScript(view->camera());
+}
+
+void MainWindow::writeCameraIntoScript(const Scene::Camera& camera) {
     if (!requireOpenTab())
         return;
     const QStringList lines = {
         tr("// Camera settings. Place these before first rule call."),
-        tr("set translation %1").arg(vectorText(view->translation())),
-        tr("set rotation %1").arg(matrixText(view->rotation())),
-        tr("set pivot %1").arg(vectorText(view->pivot())),
-        tr("set scale %1").arg(Base::numberText(view->scale())),
+        tr("set translation %1").arg(vectorText(camera.translation)),
+        tr("set rotation %1").arg(matrixText(camera.rotation)),
+        tr("set pivot %1").arg(vectorText(camera.pivot)),
+        tr("set scale %1").arg(Base::numberText(camera.scale)),
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));
