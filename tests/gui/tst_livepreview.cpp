@@ -248,6 +248,20 @@ private slots:
         // Framed from there: the box's centre is the pivot.
         QCOMPARE(view()->pivot().x, 0.5f);
     }
+
+    void noTwoCommandsShareAShortcut() {
+        startWindow();
+        QHash<QKeySequence, QString> owners;
+        for (const QAction* action : window->findChildren<QAction*>()) {
+            const QKeySequence keys = action->shortcut();
+            if (keys.isEmpty())
+                continue;
+            QVERIFY2(!owners.contains(keys), qPrintable(keys.toString() + ": " + owners[keys] +
+                                                        " and " + action->objectName()));
+            owners.insert(keys, action->objectName());
+        }
+        QVERIFY(owners.contains(QKeySequence(Qt::CTRL | Qt::Key_7)));
+    }
 };
 
 int main(int argc, char** argv) {
