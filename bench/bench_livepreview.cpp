@@ -5,8 +5,9 @@
 //
 // - KeyToPicture: the key press to the swapped frame of the new scene, wall-clock: the
 //   typing pause (300 ms), the build in the background thread, the upload and the frame.
-// - KeyWhileBuilding: a key press reaching the editor while a build of the previous text
-//   runs in the background (the typing must stay responsive).
+// - KeyWhileBuilding: a key press handled by the editor while a build of the previous text
+//   runs in the background (a script that builds until its 200 ms run out): the typing
+//   stays responsive.
 
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
@@ -93,31 +94,39 @@ void KeyToPicture(benchmark::State& state) {
 }
 BENCHMARK(KeyToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A chain of rules that draws nothing: its build runs until the time limit ends it.
+const QString slowScript = QStringLiteral("set maxdepth 100000000\nR\nrule R { { x 1 } R }\n");
+
+void runEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 void KeyWhileBuilding(benchmark::State& state) {
-    bool space = true;
+    QAction* live = window->findChild<QAction*>("actionBuildWhileTyping");
     for (auto _ : state) {
-        const void* before = &view()->scene();
-        typeAtEnd(space);
-        space = !space;
-        // Past the pause: the build has started in the background.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 302)
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        // Turned on again by hand: the slow script's tab may build once more.
+        live->setChecked(false);
+        live->setChecked(true);
+        editor()->setPlainText(slowScript);
+        // Past the pause, well inside the 200 ms that the build may run.
+        runEventsFor(350);
         QElapsedTimer clock;
         clock.start();
         const int length = editor()->document()->characterCount();
-        press(Qt::Key_Space, QStringLiteral(" "));
+        typeAtEnd(true);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (editor()->document()->characterCount() != length + 1) {
             state.SkipWithError("the key did not reach the editor");
             return;
         }
-        press(Qt::Key_Backspace, QString());
-        waitForNewPicture(before);
+        runEventsFor(300);
     }
+    live->setChecked(false);
 }
-BENCHMARK(KeyWhileBuilding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(KeyWhileBuilding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
