@@ -114,8 +114,9 @@ void MainWindow::showLiveBuildError(QTextEdit* editor, const std::exception_ptr&
         try {
             std::rethrow_exception(thrown);
         } catch (const Base::Exceptions::Exception& error) {
-            tab->liveError = error.message();
-            // While the typing goes on the same error is marked again but logged once.
+            tab->liveError = QString::number(error.position()) + QLatin1Char(':') + error.message();
+            // While the typing goes on the same error at the same place is marked again but
+            // logged once.
             if (tab->liveError != previous)
                 throw;
             markParseError(editor, error.position());

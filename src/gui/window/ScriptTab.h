@@ -46,7 +46,8 @@ struct ScriptTab {
     std::optional<BuildSource> source;
     // Building while typing is off for this tab: its last build was slow or hit a limit.
     bool liveBuildOff = false;
-    // The error the last build while typing logged, so that the same one is logged once.
+    // The place and message of the error the last build while typing logged, so that the
+    // same one is logged once.
     QString liveError;
 };
 
