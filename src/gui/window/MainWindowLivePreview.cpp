@@ -132,17 +132,17 @@ void MainWindow::showLiveBuildError(QTextEdit* editor, const std::exception_ptr&
 void MainWindow::noteBuildTime(QTextEdit* editor, std::chrono::milliseconds took,
                                bool stoppedAtLimit) {
     ScriptTab* tab = tabOf(editor);
-    if (!tab)
+    if (!tab || !actionBuildWhileTyping->isChecked())
         return;
-    const bool quick = took < quickBuild && !stoppedAtLimit;
-    if (!actionBuildWhileTyping->isChecked())
-        return;
-    if (quick || tab->liveBuildOff) {
-        if (quick && tab->liveBuildOff)
+    if (took < quickBuild && !stoppedAtLimit) {
+        if (tab->liveBuildOff)
             logInfo(tr("Build while typing is on again for this tab."));
-        tab->liveBuildOff = tab->liveBuildOff && !quick;
+        tab->liveBuildOff = false;
         return;
     }
+    // Already off, and the log said so.
+    if (tab->liveBuildOff)
+        return;
     tab->liveBuildOff = true;
     if (editor == liveEditor)
         liveBuildPause->stop();
