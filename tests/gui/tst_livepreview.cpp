@@ -199,6 +199,8 @@ private slots:
         QVERIFY(restore);
         restore->trigger();
         QVERIFY(sameCamera(view()->camera(), saved));
+        // The view's own projection stays.
+        QCOMPARE(view()->camera().viewportWidth(), saved.viewportWidth());
 
         // Written into the script as the commands that set it.
         editor()->clear();
@@ -217,6 +219,10 @@ private slots:
         QVERIFY(sameCamera(view()->camera(), saved));
 
         entry(menu("menuDeleteView"), "Side view")->trigger();
+        QVERIFY(!entry(menu("menuViews"), "Side view"));
+        closeWindow();
+        startWindow();
+        window->openScript(path("scene.vn"));
         QVERIFY(!entry(menu("menuViews"), "Side view"));
     }
 

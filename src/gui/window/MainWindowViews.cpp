@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QTabBar>
 
+#include <utility>
+
 using namespace Tesserin::Base::Logging;
 
 namespace Tesserin::Gui {
@@ -56,7 +58,12 @@ QString MainWindow::currentScriptFile() const {
 }
 
 void MainWindow::refreshSavedViews() {
-    qDeleteAll(savedViewActions);
+    // Also reached from one of these entries: each goes once its signal has been handled.
+    for (QAction* entry : std::as_const(savedViewActions)) {
+        for (QMenu* menu : {menuViews, menuWriteView, menuDeleteView})
+            menu->removeAction(entry);
+        entry->deleteLater();
+    }
     savedViewActions.clear();
     const QString file = currentScriptFile();
     const QList<SavedViews::View> views =
@@ -65,7 +72,11 @@ void MainWindow::refreshSavedViews() {
         const Scene::Camera camera = saved.camera;
         const QString name = saved.name;
         savedViewActions << menuViews->addAction(name, this, [this, camera] {
-            view->setCamera(camera);
+            // The view keeps its own projection and viewport.
+            view->setTranslation(camera.translation);
+            view->setScale(camera.scale);
+            view->setRotation(camera.rotation);
+            view->setPivot(camera.pivot);
             view->requestRedraw();
         });
         savedViewActions << menuWriteView->addAction(
