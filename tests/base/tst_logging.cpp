@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace Tesserin::Base::Logging;
 
 namespace {
@@ -45,6 +47,29 @@ private slots:
         QCOMPARE(received, QStringList({"A:one:4", "B:one:4", "B:two:1"}));
         QCOMPARE(recorder.lines, QStringList({"one", "two"}));
         QVERIFY(!Logger::registry.contains(a));
+    }
+
+    // A redirected thread's lines reach its own sink only, while the main thread's still
+    // reach the loggers; a nested redirect gives the outer one back when it ends.
+    void redirectKeepsAThreadsLinesToItself() {
+        LogRecorder recorder;
+        QStringList received;
+        NamedSink sink("S", &received);
+        QStringList inThread;
+        std::thread worker([&] {
+            const ThreadLogRedirect outer(
+                [&](const QString& message, LogLevel) { inThread << "outer:" + message; });
+            {
+                const ThreadLogRedirect quiet(nullptr);
+                logWarning("dropped");
+            }
+            logInfo("kept");
+        });
+        worker.join();
+        logInfo("main");
+        QCOMPARE(inThread, QStringList{"outer:kept"});
+        QCOMPARE(received, QStringList{"S:main:3"});
+        QCOMPARE(recorder.lines, QStringList{"main"});
     }
 
     void levelsHaveTheirValues() {

@@ -36,7 +36,7 @@
 // that it outlives a window that deleted itself.
 struct DialogScript {
     struct Question {
-        QString kind; // "open", "save" or "box"
+        QString kind; // "open", "save", "box" or "text"
         QString caption;
         QString text;    // message text, or the proposed file
         QString details; // a message box's informative text
@@ -52,6 +52,7 @@ struct DialogScript {
     // The filter entry chosen in a save dialog; none left: the first entry, as Qt's dialog.
     QStringList filterAnswers;
     QList<QMessageBox::StandardButton> boxAnswers; // none left: Cancel
+    QStringList textAnswers;                       // none left: cancelled
     // Runs while a file dialog is open, before it answers.
     std::function<void()> whileOpen;
 };
@@ -83,6 +84,14 @@ public:
         q.hasPicture = !box.iconPixmap().isNull();
         script.asked.append(q);
         return script.boxAnswers.isEmpty() ? QMessageBox::Cancel : script.boxAnswers.takeFirst();
+    }
+    QString textLine(QWidget*, const QString& caption, const QString& label) override {
+        DialogScript::Question q;
+        q.kind = "text";
+        q.caption = caption;
+        q.text = label;
+        script.asked.append(q);
+        return script.textAnswers.isEmpty() ? QString() : script.textAnswers.takeFirst();
     }
 
 private:

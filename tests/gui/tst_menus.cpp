@@ -133,17 +133,23 @@ private slots:
         QStringList bar;
         for (QAction* entry : window->menuBar()->actions())
             bar << (entry->isSeparator() ? "-" : entry->text());
-        QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
+        QCOMPARE(bar,
+                 (QStringList{"&File", "&Edit", "&Render", "&View", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
                               "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
                               "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
-                 (QStringList{"&Render", "Template Render to Clipboard>",
+                 (QStringList{"&Render", "Build while typing", "Template Render to Clipboard>",
                               "Template Render to File...>", "-", "&Fit View",
                               "Fast drawing while moving", "-", "F&ullscreen", "&Save as bitmap...",
                               "&Copy Camera settings to Vornic Window", "Final picture"}));
+        QCOMPARE(
+            menuEntries(menuBarMenu("&View")),
+            (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>"}));
+        QCOMPARE(menuEntries(submenu(menuBarMenu("&View"), "Views")),
+                 (QStringList{"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso", "-"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
@@ -229,8 +235,8 @@ private slots:
         const QString missing = "[Unable to locate: " + scratch->path("[not found]") + "]";
         QCOMPARE(menuEntries(menuBarMenu("&Examples")), QStringList{missing});
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
-                 (QStringList{"&Render", missing, "-", "&Fit View", "Fast drawing while moving",
-                              "-", "F&ullscreen", "&Save as bitmap...",
+                 (QStringList{"&Render", "Build while typing", missing, "-", "&Fit View",
+                              "Fast drawing while moving", "-", "F&ullscreen", "&Save as bitmap...",
                               "&Copy Camera settings to Vornic Window", "Final picture"}));
     }
 

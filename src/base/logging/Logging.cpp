@@ -19,7 +19,17 @@ DebugChannel& channel() {
     return current;
 }
 
+thread_local ThreadLogRedirect* threadRedirect = nullptr;
+
 } // namespace
+
+ThreadLogRedirect::ThreadLogRedirect(Sink sink) : sink(std::move(sink)), outer(threadRedirect) {
+    threadRedirect = this;
+}
+
+ThreadLogRedirect::~ThreadLogRedirect() {
+    threadRedirect = outer;
+}
 
 Logger::Logger() {
     registry.append(this);
@@ -39,6 +49,11 @@ DebugChannel setDebugChannel(DebugChannel replacement) {
 }
 
 void logMessage(QString message, LogLevel level) {
+    if (threadRedirect) {
+        if (threadRedirect->sink)
+            threadRedirect->sink(message, level);
+        return;
+    }
     channel()(message + QStringLiteral("\r\n"));
     // A sink may register or deregister loggers while it logs: re-read the length each step.
     for (qsizetype i = 0; i < Logger::registry.size(); ++i)

@@ -27,6 +27,25 @@ public:
     Logger& operator=(const Logger&) = delete;
 };
 
+// While one lives, the messages logged on the thread that made it go to `sink` alone, neither
+// to the debugger channel nor to the registered loggers (which belong to the main thread):
+// a build in a background thread keeps its log lines to itself. Nested ones restore the
+// outer one.
+class ThreadLogRedirect {
+public:
+    using Sink = std::function<void(const QString& message, LogLevel level)>;
+    explicit ThreadLogRedirect(Sink sink);
+    ~ThreadLogRedirect();
+
+    ThreadLogRedirect(const ThreadLogRedirect&) = delete;
+    ThreadLogRedirect& operator=(const ThreadLogRedirect&) = delete;
+
+private:
+    Sink sink;
+    ThreadLogRedirect* outer;
+    friend void logMessage(QString message, LogLevel level);
+};
+
 void logMessage(QString message, LogLevel level);
 void logDebug(QString message);
 void logInfo(QString message);

@@ -24,14 +24,21 @@ void ViewSceneRecorder::begin() {
 }
 
 void ViewSceneRecorder::end() {
-    if (fresh) {
-        view->showScene(fresh);
-        const Float3& background = scene().viewSettings().background;
-        view->setBackgroundColor(background.x, background.y, background.z);
-        followScriptCamera();
-    }
+    if (fresh)
+        showBuilt(view, fresh);
     Tesserin::Base::Logging::logInfo(
         QStringLiteral("Rendering done. Wrote %1 objects.").arg(view->objectCount()));
+    if (fresh)
+        return;
+    view->uploadScene();
+    view->requestRedraw();
+}
+
+void ViewSceneRecorder::showBuilt(EngineWidget* view, const std::shared_ptr<Scene::Scene>& built) {
+    view->showScene(built);
+    const Float3& background = built->viewSettings().background;
+    view->setBackgroundColor(background.x, background.y, background.z);
+    view->setCamera(Tesserin::Scene::withScriptCamera(view->camera(), built->viewSettings()));
     view->uploadScene();
     view->requestRedraw();
 }

@@ -26,6 +26,11 @@ public:
     // Logs the object count and asks the view for a redraw.
     void end() override;
 
+    // Puts a scene built elsewhere in the view, as end() does with the fresh one: its
+    // background and script camera too, uploaded and redrawn.
+    static void showBuilt(Tesserin::Gui::EngineWidget* view,
+                          const std::shared_ptr<Scene::Scene>& built);
+
     void setBackgroundColor(const Float3& rgb) override;
     // These overwrite the view's camera and ask for no redraw: end() does.
     void setTranslation(const Float3& v) override;

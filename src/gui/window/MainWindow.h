@@ -13,6 +13,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,8 +32,12 @@ class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 class QTextBrowser;
+class QTimer;
 class QToolBar;
 
+namespace Tesserin::Scene {
+class Camera;
+}
 namespace Tesserin::Gui {
 class EngineWidget;
 class FinalPicturePane;
@@ -43,10 +50,12 @@ class OutputFile;
 }
 namespace Tesserin::Engine {
 class BuildSink;
+struct ScriptBuildResult;
 } // namespace Tesserin::Engine
 
 namespace Tesserin::Gui {
 
+class BackgroundBuild;
 class BuildProgressDialog;
 class ListWidgetLogger;
 class WindowDialogs;
@@ -190,9 +199,41 @@ private:
     // Builds `script` into `renderer` with the seed box's seed, behind the progress dialog,
     // logging the seed first if `logsSeed`. While it runs, render and the exports are refused
     // and a window close is put off until the build has been cancelled and ended. Exceptions
-    // pass through. Returns the seed the script chose with "set seed", if it did.
+    // pass through. Returns the seed the script chose with "set seed", if it did; `result`,
+    // if given, gets the whole outcome.
     std::optional<int> buildScript(Engine::BuildSink& renderer, const QString& script,
-                                   bool logsSeed);
+                                   bool logsSeed, Engine::ScriptBuildResult* result = nullptr);
+    // Runs a build and shows it; a script error it throws is logged and its line marked.
+    void handleBuild(QTextEdit* editor, const std::function<void()>& buildAndShow);
+    // Gives the tab of `editor` the scene of its successful build, and removes the error mark.
+    void adoptBuild(QTextEdit* editor, const std::shared_ptr<Scene::Scene>& fresh,
+                    const ScriptTab::BuildSource& build);
+
+    // Writes the camera into the current script as its set commands.
+    void writeCameraIntoScript(const Scene::Camera& camera);
+    // The View menu: Save view..., the saved views of the current file and the named
+    // directions (Views), and writing or deleting a saved view.
+    void buildViewsMenu();
+    void refreshSavedViews();
+    // Asks for a name and saves the view's camera under it, for the current tab's file.
+    void saveView();
+    // Turns the camera to a direction of Scene::viewNames() and frames the structure.
+    void showViewDirection(const QString& name);
+    // The current tab's file, or empty while it has none.
+    QString currentScriptFile() const;
+
+    // Build while typing: a pause in the typing builds the script in the background.
+    void buildLivePreview();
+    // The current tab's text changed: its build starts after the pause, unless it is off.
+    void scheduleLiveBuild();
+    void startLiveBuild();
+    void stopLiveBuild();
+    // Logs and marks a script error of a build while typing, as F5 does, without moving the
+    // cursor; an error logged by the build before is not logged again.
+    void showLiveBuildError(QTextEdit* editor, const std::exception_ptr& thrown);
+    // A slow build, or one that stopped at a limit, turns building while typing off for its
+    // tab (with a log line); a quick one turns it on again.
+    void noteBuildTime(QTextEdit* editor, std::chrono::milliseconds took, bool stoppedAtLimit);
     // Shows the script's own seed in the seed box and logs it.
     void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
@@ -247,6 +288,17 @@ private:
     QAction* actionFitView = nullptr;
     QAction* actionFastDrawing = nullptr;
     QAction* actionVornicReference = nullptr;
+    QAction* actionBuildWhileTyping = nullptr;
+    QMenu* menuView = nullptr;
+    QMenu* menuViews = nullptr;
+    QMenu* menuWriteView = nullptr;
+    QMenu* menuDeleteView = nullptr;
+    // The entries of the saved views in those menus, made again when the file changes.
+    QList<QAction*> savedViewActions;
+    // Restarted by every change of the text; its end starts the build while typing.
+    QTimer* liveBuildPause = nullptr;
+    BackgroundBuild* liveBuild = nullptr;
+    QPointer<QTextEdit> liveEditor;
     Tesserin::Gui::EngineWidget* view = nullptr;
     Tesserin::Gui::FinalPicturePane* finalPicture = nullptr; // made on first use
     QTabBar* scriptTabBar = nullptr;

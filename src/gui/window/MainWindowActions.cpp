@@ -143,6 +143,7 @@ void MainWindow::buildActions() {
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
     buildEditActions();
+    buildLivePreview();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
     for (QAction* action :
@@ -173,6 +174,7 @@ void MainWindow::buildMenus() {
 
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
+    menuRender->addAction(actionBuildWhileTyping);
     buildTemplateMenus();
     menuRender->addSeparator();
     menuRender->addAction(actionFitView);
@@ -183,6 +185,8 @@ void MainWindow::buildMenus() {
     menuRender->addAction(actionCopyCamera);
     menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
         ->setObjectName("actionFinalPicture");
+
+    buildViewsMenu();
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));

@@ -18,6 +18,7 @@
 #include "gui/view/ViewSceneRecorder.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -29,6 +30,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace Tesserin::Base::Logging;
@@ -63,26 +66,43 @@ void MainWindow::render() {
 
     ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
     keepSceneWithinBound(tab);
+    // A build while typing of an older text must not replace this one.
+    stopLiveBuild();
     const ScriptTab::BuildSource build{editor->toPlainText(), seedBox->value()};
     // The build fills a scene of its own, which the view shows only once it succeeded.
     auto fresh = std::make_shared<Scene::Scene>();
     Gui::ViewSceneRecorder renderer(view, fresh);
-    try {
-        const std::optional<int> scriptSeed = buildScript(renderer, build.script, true);
-        // Looked up again: the tab list may have changed while the build let events through.
-        if (ScriptTab* built = tabOf(editor)) {
-            built->scene = fresh;
-            built->built = true;
-            built->source = build;
-        }
-        // The recorder put the new scene in the view; another tab shown meanwhile keeps its own.
-        const int shown = scriptTabBar->currentIndex();
-        if (currentEditor() != editor && shown >= 0 && shown < tabs.size())
-            showTabScene(tabs[shown]);
+    QElapsedTimer clock;
+    clock.start();
+    handleBuild(editor, [&] {
+        Engine::ScriptBuildResult result;
+        buildScript(renderer, build.script, true, &result);
+        adoptBuild(editor, fresh, build);
         logInfo(tr("Done..."));
-        if (scriptSeed)
-            showScriptSeed(*scriptSeed);
-        clearErrorMark();
+        if (result.scriptSeed)
+            showScriptSeed(*result.scriptSeed);
+        noteBuildTime(editor, std::chrono::milliseconds(clock.elapsed()), result.stoppedAtLimit);
+    });
+}
+
+void MainWindow::adoptBuild(QTextEdit* editor, const std::shared_ptr<Scene::Scene>& fresh,
+                            const ScriptTab::BuildSource& build) {
+    // Looked up again: the tab list may have changed while the build let events through.
+    if (ScriptTab* built = tabOf(editor)) {
+        built->scene = fresh;
+        built->built = true;
+        built->source = build;
+    }
+    // The recorder put the new scene in the view; another tab shown meanwhile keeps its own.
+    const int shown = scriptTabBar->currentIndex();
+    if (currentEditor() != editor && shown >= 0 && shown < tabs.size())
+        showTabScene(tabs[shown]);
+    clearErrorMark();
+}
+
+void MainWindow::handleBuild(QTextEdit* editor, const std::function<void()>& buildAndShow) {
+    try {
+        buildAndShow();
     } catch (const Engine::Language::ParseError& error) {
         // Replaces the last mark, also when the error has no position.
         reportScriptError(editor, error, true);
@@ -141,7 +161,7 @@ void MainWindow::showLoggedError(QListWidgetItem* item) {
 }
 
 std::optional<int> MainWindow::buildScript(Engine::BuildSink& renderer, const QString& script,
-                                           bool logsSeed) {
+                                           bool logsSeed, Engine::ScriptBuildResult* result) {
     // Made where the build starts, after parsing, and ended with it.
     std::optional<BuildProgressDialog> progress;
     // Also when the build throws: end the busy state, then run a close that was put off.
@@ -166,7 +186,10 @@ std::optional<int> MainWindow::buildScript(Engine::BuildSink& renderer, const QS
         builder.setProgress(&*progress);
         activeProgress = &*progress;
     };
-    return Engine::buildScript(request, renderer).scriptSeed;
+    const Engine::ScriptBuildResult built = Engine::buildScript(request, renderer);
+    if (result)
+        *result = built;
+    return built.scriptSeed;
 }
 
 void MainWindow::showScriptSeed(int seed) {
@@ -223,14 +246,18 @@ void MainWindow::resetView() {
 }
 
 void MainWindow::insertCameraSettings() {
+    writeCameraIntoScript(view->camera());
+}
+
+void MainWindow::writeCameraIntoScript(const Scene::Camera& camera) {
     if (!requireOpenTab())
         return;
     const QStringList lines = {
         tr("// Camera settings. Place these before first rule call."),
-        tr("set translation %1").arg(vectorText(view->translation())),
-        tr("set rotation %1").arg(matrixText(view->rotation())),
-        tr("set pivot %1").arg(vectorText(view->pivot())),
-        tr("set scale %1").arg(Base::numberText(view->scale())),
+        tr("set translation %1").arg(vectorText(camera.translation)),
+        tr("set rotation %1").arg(matrixText(camera.rotation)),
+        tr("set pivot %1").arg(vectorText(camera.pivot)),
+        tr("set scale %1").arg(Base::numberText(camera.scale)),
     };
     currentEditor()->insertPlainText(lines.join("\r\n"));
     logInfo(tr("Camera settings are now pasted into the script window."));

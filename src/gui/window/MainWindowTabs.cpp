@@ -143,6 +143,7 @@ void MainWindow::documentWasModified() {
         return;
     tabs[index].modified = true;
     tabChanged(index);
+    scheduleLiveBuild();
 }
 
 void MainWindow::newFile() {

@@ -44,6 +44,11 @@ struct ScriptTab {
         int seed = 1;
     };
     std::optional<BuildSource> source;
+    // Building while typing is off for this tab: its last build was slow or hit a limit.
+    bool liveBuildOff = false;
+    // The place and message of the error the last build while typing logged, so that the
+    // same one is logged once.
+    QString liveError;
 };
 
 } // namespace Tesserin::Gui

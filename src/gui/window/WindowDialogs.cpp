@@ -1,6 +1,7 @@
 #include "WindowDialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace Tesserin::Gui {
 
@@ -16,6 +17,10 @@ QString WindowDialogs::saveFileName(QWidget* parent, const QString& caption, con
 
 QMessageBox::StandardButton WindowDialogs::exec(QMessageBox& box) {
     return QMessageBox::StandardButton(box.exec());
+}
+
+QString WindowDialogs::textLine(QWidget* parent, const QString& caption, const QString& label) {
+    return QInputDialog::getText(parent, caption, label);
 }
 
 } // namespace Tesserin::Gui

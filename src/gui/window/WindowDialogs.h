@@ -21,6 +21,8 @@ public:
                                  const QString& filter, QString* selectedFilter = nullptr);
     // Runs a message box the window has set up; returns the standard button chosen.
     virtual QMessageBox::StandardButton exec(QMessageBox& box);
+    // A line of text; an empty result means the user cancelled.
+    virtual QString textLine(QWidget* parent, const QString& caption, const QString& label);
 };
 
 } // namespace Tesserin::Gui
