@@ -1,0 +1,78 @@
+#include "BracketMatcher.h"
+
+#include <QTextDocument>
+
+namespace Tesserin::Gui {
+
+namespace {
+
+struct BracketPair {
+    QChar open;
+    QChar close;
+};
+
+constexpr BracketPair pairs[] = {{u'{', u'}'}, {u'[', u']'}, {u'(', u')'}};
+
+const BracketPair* pairOf(QChar c) {
+    for (const BracketPair& pair : pairs)
+        if (c == pair.open || c == pair.close)
+            return &pair;
+    return nullptr;
+}
+
+QTextEdit::ExtraSelection markAt(const QTextEdit* editor, int position) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(editor->document());
+    mark.cursor.setPosition(position);
+    mark.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return mark;
+}
+
+} // namespace
+
+int matchingBracket(const QTextDocument* document, int position) {
+    const QChar here = document->characterAt(position);
+    const BracketPair* pair = pairOf(here);
+    if (!pair)
+        return -1;
+    const bool forward = here == pair->open;
+    const int step = forward ? 1 : -1;
+    const int end = document->characterCount();
+    int depth = 0;
+    for (int at = position; at >= 0 && at < end; at += step) {
+        const QChar c = document->characterAt(at);
+        if (c == here)
+            ++depth;
+        else if (c == (forward ? pair->close : pair->open) && --depth == 0)
+            return at;
+    }
+    return -1;
+}
+
+QList<QTextEdit::ExtraSelection> bracketMarks(const QTextEdit* editor, bool dark) {
+    const QTextDocument* document = editor->document();
+    const int cursor = editor->textCursor().position();
+    int bracket = -1;
+    if (pairOf(document->characterAt(cursor)))
+        bracket = cursor;
+    else if (cursor > 0 && pairOf(document->characterAt(cursor - 1)))
+        bracket = cursor - 1;
+    if (bracket < 0)
+        return {};
+    const int partner = matchingBracket(document, bracket);
+    if (partner < 0) {
+        // In red and underlined, not on a background: the yellow of an error mark on the
+        // line stays visible.
+        QTextEdit::ExtraSelection lone = markAt(editor, bracket);
+        lone.format.setForeground(dark ? QColor(255, 110, 110) : QColor(210, 0, 0));
+        lone.format.setFontUnderline(true);
+        return {lone};
+    }
+    const QColor matched = dark ? QColor(70, 90, 120) : QColor(180, 220, 180);
+    QList<QTextEdit::ExtraSelection> marks = {markAt(editor, bracket), markAt(editor, partner)};
+    for (QTextEdit::ExtraSelection& mark : marks)
+        mark.format.setBackground(matched);
+    return marks;
+}
+
+} // namespace Tesserin::Gui
