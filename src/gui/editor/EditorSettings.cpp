@@ -1,7 +1,7 @@
 #include "EditorSettings.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
@@ -38,9 +38,16 @@ bool desktopIsDark() {
 
 } // namespace
 
+bool EditorSettings::evenWidths(const QFont& font) {
+    // Some fixed-pitch fonts do not say so (fontconfig's spacing): their letters tell.
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) ==
+           metrics.horizontalAdvance(QLatin1Char('W'));
+}
+
 QFont EditorSettings::defaultFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!QFontInfo(font).fixedPitch()) {
+    if (!evenWidths(font)) {
         font = QFont(QStringLiteral("monospace"));
         font.setStyleHint(QFont::TypeWriter);
     }

@@ -22,6 +22,8 @@ struct EditorSettings {
 
     // The system's fixed-pitch font; a generic monospace family where it has none.
     static QFont defaultFont();
+    // Whether every letter of the font is as wide as every other.
+    static bool evenWidths(const QFont& font);
     // The font with the zoom applied.
     QFont zoomedFont() const;
     // Changes the zoom by `steps` points, within readable sizes.
