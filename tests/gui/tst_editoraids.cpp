@@ -4,6 +4,7 @@
 
 #include "gui/editor/BracketMatcher.h"
 #include "gui/editor/CommentToggle.h"
+#include "gui/editor/CompletionList.h"
 #include "gui/editor/EditorSettings.h"
 #include "gui/editor/FindBar.h"
 #include "gui/editor/ScriptEditor.h"
@@ -591,8 +592,11 @@ private slots:
         QTRY_VERIFY(popup->isVisible());
         const QAbstractItemModel* shown = popup->model();
         QCOMPARE(shown->index(0, 0).data().toString(), word);
-        QCOMPARE(shown->index(0, 1).data().toString(), kind);
-        QVERIFY(popup->width() >= popup->sizeHintForColumn(0) + popup->sizeHintForColumn(1));
+        QCOMPARE(shown->index(0, 0).data(completionKindRole).toString(), kind);
+        // The entries make room for their kinds, and the widest fits without being cut.
+        QVERIFY(popup->sizeHintForColumn(0) >
+                popup->fontMetrics().horizontalAdvance(word + " " + kind));
+        QVERIFY(popup->viewport()->width() >= popup->sizeHintForColumn(0));
     }
 };
 

@@ -25,8 +25,13 @@ FindBar::FindBar(QWidget* parent)
     replaceInput->setPlaceholderText(tr("Replace with"));
     status->setObjectName("findStatus");
 
-    auto* next = new QPushButton(tr("&Next"), this);
-    auto* previous = new QPushButton(tr("Pre&vious"), this);
+    // Arrows rather than words: the editor pane may be narrow.
+    auto* next = new QToolButton(this);
+    next->setArrowType(Qt::DownArrow);
+    next->setToolTip(tr("Find the next (F3)"));
+    auto* previous = new QToolButton(this);
+    previous->setArrowType(Qt::UpArrow);
+    previous->setToolTip(tr("Find the previous (Shift+F3)"));
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("\u2715"));
     close->setToolTip(tr("Close (Esc)"));
@@ -58,8 +63,8 @@ FindBar::FindBar(QWidget* parent)
     connect(findInput, &QLineEdit::returnPressed, this, [this] { find(false); });
     connect(findInput, &QLineEdit::textChanged, this, [this] { say(QString(), false); });
     connect(replaceInput, &QLineEdit::returnPressed, this, &FindBar::replace);
-    connect(next, &QPushButton::clicked, this, &FindBar::findNext);
-    connect(previous, &QPushButton::clicked, this, &FindBar::findPrevious);
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(replaceOne, &QPushButton::clicked, this, &FindBar::replace);
     connect(replaceEvery, &QPushButton::clicked, this, &FindBar::replaceAll);
     connect(close, &QToolButton::clicked, this, [this] {

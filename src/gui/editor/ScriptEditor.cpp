@@ -2,13 +2,13 @@
 
 #include "AutoIndent.h"
 #include "BracketMatcher.h"
+#include "CompletionList.h"
 #include "VornicHighlighter.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QCompleter>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextBlock>
-#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -113,16 +112,8 @@ ScriptEditor::ScriptEditor(QWidget* parent)
     : QTextEdit(parent), editorId(nextEditorId()), gutter(new LineNumberGutter(this)),
       wordCompleter(new QCompleter(this)), words(new QStandardItemModel(this)) {
     setAcceptRichText(false);
-    // Each entry shows its kind in a second column.
-    auto* list = new QTreeView;
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    wordCompleter->setPopup(list);
     wordCompleter->setModel(words);
+    useCompletionList(wordCompleter);
     wordCompleter->setWidget(this);
     wordCompleter->setCompletionMode(QCompleter::PopupCompletion);
     wordCompleter->setCaseSensitivity(Qt::CaseInsensitive);
@@ -259,9 +250,9 @@ void ScriptEditor::showCompletions() {
 void ScriptEditor::completeWord(const QString& prefix) {
     words->clear();
     for (const Completion& entry : completions()) {
-        auto* kind = new QStandardItem(entry.kind);
-        kind->setForeground(coloursFor(darkColours).lineNumber);
-        words->appendRow({new QStandardItem(entry.word), kind});
+        auto* item = new QStandardItem(entry.word);
+        item->setData(entry.kind, completionKindRole);
+        words->appendRow(item);
     }
     wordCompleter->setCompletionPrefix(prefix);
     const bool nothingToAdd =
@@ -274,13 +265,10 @@ void ScriptEditor::completeWord(const QString& prefix) {
     wordCompleter->popup()->setCurrentIndex(wordCompleter->completionModel()->index(0, 0));
     QRect rect = cursorRect();
     rect.translate(viewportMargins().left(), 0);
-    // As wide as the longest word and its kind, so that nothing is cut off.
+    // As wide as the longest word with its kind, so that nothing is cut off.
     QAbstractItemView* list = wordCompleter->popup();
-    const int spacing = fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 3;
-    const int wordWidth = list->sizeHintForColumn(0) + spacing;
-    static_cast<QTreeView*>(list)->setColumnWidth(0, wordWidth);
-    rect.setWidth(wordWidth + list->sizeHintForColumn(1) + spacing +
-                  list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
+    rect.setWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                  2 * list->frameWidth());
     wordCompleter->complete(rect);
 }
 

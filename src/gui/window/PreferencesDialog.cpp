@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -19,8 +20,9 @@ PreferencesDialog::PreferencesDialog(const EditorSettings& editor, int samples, 
     setWindowTitle(tr("Preferences"));
 
     fontFamily->setObjectName("fontFamily");
-    fontFamily->setFontFilters(QFontComboBox::MonospacedFonts);
-    fontFamily->setCurrentFont(editor.font);
+    // Every family, not only those the font database calls fixed-pitch: some fixed-pitch
+    // fonts (the desktop's own among them) do not say so. The family shown is the one drawn.
+    fontFamily->setCurrentFont(QFont(QFontInfo(editor.font).family()));
     fontSize->setObjectName("fontSize");
     fontSize->setRange(EditorSettings::smallestSize, EditorSettings::largestSize);
     fontSize->setSuffix(tr(" pt"));
