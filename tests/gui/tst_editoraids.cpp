@@ -185,6 +185,10 @@ private slots:
     // Ctrl+Shift+F and F3 as a user finds; the bar says when it wrapped or found nothing.
     void findBarWithKeys() {
         ScriptEditor* edit = windowWith("box\nsphere\nbox\n");
+        // F3 with nothing to find yet opens the bar.
+        QTest::keyClick(edit, Qt::Key_F3);
+        QVERIFY(findBar()->isVisible());
+        QTest::keyClick(findBar()->findField(), Qt::Key_Escape);
         QTest::keyClick(edit, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(findBar()->isVisible());
         QVERIFY(!findBar()->replaceField()->isVisible());
@@ -327,6 +331,9 @@ private slots:
         QTest::newRow("unopened") << "box }" << 4 << -1;
         QTest::newRow("no bracket") << "box" << 1 << -1;
         QTest::newRow("past the end") << "{}" << 9 << -1;
+        QTest::newRow("far apart") << "{" + QString("box\n").repeated(100000) + "}" << 0 << 400001;
+        QTest::newRow("far apart, backward")
+            << "{" + QString("box\n").repeated(100000) + "}" << 400001 << 0;
     }
     void matchingBracket() {
         QFETCH(QString, text);
@@ -387,6 +394,14 @@ private slots:
                 QTest::keyClicks(edit, QString(key));
         }
         QCOMPARE(edit->toPlainText(), expected);
+    }
+
+    // Enter over a selection replaces it, indented as the line where it started.
+    void enterOverSelection() {
+        ScriptEditor* edit = windowWith("  box sphere\ndot");
+        select(edit, 5, 14);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->toPlainText(), QString("  box\n  ot"));
     }
 
     // Enter between a pair of braces puts the closing one on a line of its own.

@@ -23,9 +23,13 @@ QString stepFor(const QString& indent, int step) {
 
 bool newLine(QTextEdit* editor, int step) {
     QTextCursor cursor = editor->textCursor();
-    const QString line = cursor.block().text();
-    const QString before = line.left(cursor.positionInBlock());
-    const QString after = line.mid(cursor.positionInBlock());
+    // What is around the cursor once a selection has gone.
+    QTextCursor start(cursor);
+    start.setPosition(cursor.selectionStart());
+    const QString line = start.block().text();
+    const QString before = line.left(start.positionInBlock());
+    const QString after =
+        cursor.block().text().mid(cursor.selectionEnd() - cursor.block().position());
     const QString indent = leadingSpace(before);
     const bool opens = before.trimmed().endsWith(u'{');
     if (indent.isEmpty() && !opens)

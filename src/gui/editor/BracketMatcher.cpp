@@ -1,5 +1,6 @@
 #include "BracketMatcher.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace Tesserin::Gui {
@@ -36,15 +37,22 @@ int matchingBracket(const QTextDocument* document, int position) {
     if (!pair)
         return -1;
     const bool forward = here == pair->open;
-    const int step = forward ? 1 : -1;
-    const int end = document->characterCount();
+    const QChar partner = forward ? pair->close : pair->open;
+    // Line by line through the text of the blocks: a megabyte of script takes a moment only.
+    QTextBlock block = document->findBlock(position);
     int depth = 0;
-    for (int at = position; at >= 0 && at < end; at += step) {
-        const QChar c = document->characterAt(at);
-        if (c == here)
-            ++depth;
-        else if (c == (forward ? pair->close : pair->open) && --depth == 0)
-            return at;
+    int at = position - block.position();
+    while (block.isValid()) {
+        const QString text = block.text();
+        for (; at >= 0 && at < text.size(); at += forward ? 1 : -1) {
+            const QChar c = text.at(at);
+            if (c == here)
+                ++depth;
+            else if (c == partner && --depth == 0)
+                return block.position() + at;
+        }
+        block = forward ? block.next() : block.previous();
+        at = forward ? 0 : int(block.text().size()) - 1;
     }
     return -1;
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QStackedWidget>
@@ -40,8 +41,15 @@ void MainWindow::buildEditorAids() {
     onEditor(actionSelectAll, [](QTextEdit* editor) { editor->selectAll(); });
     onEditor(actionFind, [this](QTextEdit*) { findBar->open(false); });
     onEditor(actionReplace, [this](QTextEdit*) { findBar->open(true); });
-    onEditor(actionFindNext, [this](QTextEdit*) { findBar->findNext(); });
-    onEditor(actionFindPrevious, [this](QTextEdit*) { findBar->findPrevious(); });
+    // With nothing to find yet, F3 asks what to find.
+    onEditor(actionFindNext, [this](QTextEdit*) {
+        if (!findBar->findNext() && findBar->findField()->text().isEmpty())
+            findBar->open(false);
+    });
+    onEditor(actionFindPrevious, [this](QTextEdit*) {
+        if (!findBar->findPrevious() && findBar->findField()->text().isEmpty())
+            findBar->open(false);
+    });
     connect(actionGoToLine, &QAction::triggered, this, &MainWindow::goToLine);
     connect(actionToggleComment, &QAction::triggered, this, &MainWindow::toggleComment);
     connect(actionZoomIn, &QAction::triggered, this, [this] { zoomEditors(1); });
