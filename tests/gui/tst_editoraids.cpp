@@ -330,6 +330,9 @@ private slots:
         QTest::newRow("unclosed") << "{ box" << 0 << -1;
         QTest::newRow("unopened") << "box }" << 4 << -1;
         QTest::newRow("no bracket") << "box" << 1 << -1;
+        QTest::newRow("commented-out line left out") << "{\n// rule r {\n}" << 0 << 14;
+        QTest::newRow("backward over a comment") << "{ // }\n}" << 7 << 0;
+        QTest::newRow("inside a comment") << "// { }" << 3 << -1;
         QTest::newRow("past the end") << "{}" << 9 << -1;
         QTest::newRow("far apart") << "{" + QString("box\n").repeated(100000) + "}" << 0 << 400001;
         QTest::newRow("far apart, backward")

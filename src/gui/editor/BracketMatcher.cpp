@@ -29,6 +29,13 @@ QTextEdit::ExtraSelection markAt(const QTextEdit* editor, int position) {
     return mark;
 }
 
+// Where the code of a line ends: at a "//" comment, or at the end. Brackets in a commented-out
+// line are no partners of those in the code.
+qsizetype codeEnd(const QString& line) {
+    const qsizetype comment = line.indexOf(QLatin1String("//"));
+    return comment < 0 ? line.size() : comment;
+}
+
 } // namespace
 
 int matchingBracket(const QTextDocument* document, int position) {
@@ -42,9 +49,14 @@ int matchingBracket(const QTextDocument* document, int position) {
     QTextBlock block = document->findBlock(position);
     int depth = 0;
     int at = position - block.position();
+    if (at >= codeEnd(block.text()))
+        return -1;
     while (block.isValid()) {
         const QString text = block.text();
-        for (; at >= 0 && at < text.size(); at += forward ? 1 : -1) {
+        const qsizetype end = codeEnd(text);
+        if (!forward && at >= end)
+            at = int(end) - 1;
+        for (; at >= 0 && at < end; at += forward ? 1 : -1) {
             const QChar c = text.at(at);
             if (c == here)
                 ++depth;

@@ -1,6 +1,7 @@
 #pragma once
 // Matching brackets of a script: "{ }" of rule bodies and transformation lists, "[ ]" of
-// groups and "( )", found by counting the nesting of the same kind.
+// groups and "( )", found by counting the nesting of the same kind; brackets in "//" comments
+// are left out.
 
 #include <QList>
 #include <QTextEdit>
