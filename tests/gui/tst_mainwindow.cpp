@@ -862,7 +862,7 @@ private slots:
         cursor.setPosition(defaultScript.indexOf("box") + 2);
         editor()->setTextCursor(cursor);
         QCOMPARE(window->statusBar()->currentMessage(),
-                 QString("Position: %1, Line: 2").arg(defaultScript.indexOf("box") + 2));
+                 QString("Position: %1, Line: 2, Column: 3").arg(defaultScript.indexOf("box") + 2));
     }
 
     // A rule left open at the end of the input: its brace is marked, the hint names the rule.

@@ -139,7 +139,13 @@ private slots:
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
                               "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
                               "E&xit Application"}));
-        QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
+        QCOMPARE(
+            menuEntries(menuBarMenu("&Edit")),
+            (QStringList{"[&Undo]",        "[&Redo]",         "-",           "[Cu&t]",
+                         "[&Copy]",        "&Paste",          "Select &All", "-",
+                         "&Find...",       "R&eplace...",     "Find &Next",  "Find Pre&vious",
+                         "&Go to Line...", "Toggle Co&mment", "-",           "Zoom &In",
+                         "Zoom &Out",      "Reset &Zoom",     "-",           "Preference&s..."}));
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", "Build while typing", "Template Render to Clipboard>",
                               "Template Render to File...>", "-", "&Fit View",

@@ -1,5 +1,10 @@
 #include "ScriptEditor.h"
 
+#include "AutoIndent.h"
+#include "BracketMatcher.h"
+#include "CompletionList.h"
+#include "VornicHighlighter.h"
+
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QCompleter>
@@ -9,9 +14,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -19,23 +25,63 @@ namespace Tesserin::Gui {
 
 namespace {
 
-// Words of the language offered by completion: statements, transformations with their long
-// names, set commands and primitives. Short forms are left out: they are shorter than the
-// three letters that open the list.
-const QStringList languageWords = {
+// Words of the language offered by completion, with their kinds: statements, transformations
+// with their long names, set commands and primitives. Short forms are left out: they are
+// shorter than the three letters that open the list. "cylinder" is a name the language
+// reserves but draws nothing, so it is not offered.
+struct LanguageWord {
+    const char* word;
+    const char* kind;
+};
+const LanguageWord languageWords[] = {
     // statements and rule modifiers
-    "rule", "set", "maxdepth", "weight",
+    {"rule", "keyword"},
+    {"set", "keyword"},
+    {"maxdepth", "keyword"},
+    {"weight", "keyword"},
     // transformations
-    "matrix", "hue", "sat", "brightness", "alpha", "color",
+    {"matrix", "keyword"},
+    {"hue", "keyword"},
+    {"sat", "keyword"},
+    {"brightness", "keyword"},
+    {"alpha", "keyword"},
+    {"color", "keyword"},
     // set commands
-    "maxobjects", "seed", "background", "scale", "translation", "pivot", "rotation", "template",
+    {"maxobjects", "set command"},
+    {"seed", "set command"},
+    {"background", "set command"},
+    {"scale", "set command"},
+    {"translation", "set command"},
+    {"pivot", "set command"},
+    {"rotation", "set command"},
+    {"template", "set command"},
     // primitives
-    "box", "sphere", "dot", "grid", "line", "mesh", "cylinder"};
+    {"box", "primitive"},
+    {"sphere", "primitive"},
+    {"dot", "primitive"},
+    {"grid", "primitive"},
+    {"line", "primitive"},
+    {"mesh", "primitive"}};
 
 const int lettersBeforeCompletion = 3;
-const QColor currentLineColour(232, 240, 252);
-const QColor gutterColour(240, 240, 240);
-const QColor lineNumberColour(140, 140, 140);
+
+// The editor's own colours in the light and the dark theme.
+struct EditorColours {
+    QColor base;
+    QColor text;
+    QColor currentLine;
+    QColor gutter;
+    QColor lineNumber;
+    QColor errorMark;
+};
+const EditorColours lightTheme{{255, 255, 255}, {0, 0, 0},       {232, 240, 252},
+                               {240, 240, 240}, {140, 140, 140}, {220, 40, 40}};
+const EditorColours darkTheme{{30, 30, 30}, {212, 212, 212}, {42, 45, 52},
+                              {37, 37, 38}, {133, 133, 133}, {240, 80, 80}};
+
+const EditorColours& coloursFor(bool dark) {
+    return dark ? darkTheme : lightTheme;
+}
 
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -64,9 +110,10 @@ private:
 
 ScriptEditor::ScriptEditor(QWidget* parent)
     : QTextEdit(parent), editorId(nextEditorId()), gutter(new LineNumberGutter(this)),
-      wordCompleter(new QCompleter(this)), words(new QStringListModel(this)) {
+      wordCompleter(new QCompleter(this)), words(new QStandardItemModel(this)) {
     setAcceptRichText(false);
     wordCompleter->setModel(words);
+    useCompletionList(wordCompleter);
     wordCompleter->setWidget(this);
     wordCompleter->setCompletionMode(QCompleter::PopupCompletion);
     wordCompleter->setCaseSensitivity(Qt::CaseInsensitive);
@@ -85,6 +132,7 @@ ScriptEditor::ScriptEditor(QWidget* parent)
             viewport()->update();
             gutter->update();
         }
+        markBrackets();
     });
     updateGutterWidth();
 }
@@ -95,7 +143,8 @@ int ScriptEditor::gutterWidth() const {
         ++digits;
     // Room for at least three digits, so that the text does not jump on the tenth line.
     digits = std::max(digits, 3);
-    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 10;
+    // Beside the numbers, room for the error mark.
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * (digits + 1) + 10;
 }
 
 void ScriptEditor::updateGutterWidth() {
@@ -123,15 +172,18 @@ void ScriptEditor::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         const QRectF line = blockRect(textCursor().block());
         painter.fillRect(QRectF(0, line.top(), viewport()->width(), line.height()),
-                         currentLineColour);
+                         coloursFor(darkColours).currentLine);
     }
     QTextEdit::paintEvent(event);
 }
 
 void ScriptEditor::paintGutter(QPaintEvent* event) {
     QPainter painter(gutter);
-    painter.fillRect(event->rect(), gutterColour);
+    const EditorColours& colours = coloursFor(darkColours);
+    painter.fillRect(event->rect(), colours.gutter);
     const int current = textCursor().blockNumber();
+    const int marked = errorMarkLine();
+    const int markSize = std::max(4, fontMetrics().height() / 2);
     const int height = fontMetrics().height();
     QFont bold = font();
     bold.setBold(true);
@@ -144,26 +196,40 @@ void ScriptEditor::paintGutter(QPaintEvent* event) {
             break;
         if (block.isVisible() && rect.bottom() >= event->rect().top()) {
             painter.setFont(block.blockNumber() == current ? bold : font());
-            painter.setPen(block.blockNumber() == current ? palette().color(QPalette::Text)
-                                                          : lineNumberColour);
+            painter.setPen(block.blockNumber() == current ? colours.text : colours.lineNumber);
             painter.drawText(QRectF(0, rect.top(), gutter->width() - 5, height),
                              Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));
+            if (block.blockNumber() == marked) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colours.errorMark);
+                painter.drawEllipse(
+                    QRectF(3, rect.top() + (height - markSize) / 2.0, markSize, markSize));
+                painter.restore();
+            }
         }
         block = block.next();
     }
 }
 
-QStringList ScriptEditor::completionWords() const {
-    QStringList result = languageWords;
+QList<ScriptEditor::Completion> ScriptEditor::completions() const {
+    QList<Completion> result;
+    for (const LanguageWord& word : languageWords)
+        result.append({QString::fromLatin1(word.word), QString::fromLatin1(word.kind)});
     static const QRegularExpression definition(QStringLiteral("\\brule\\s+([A-Za-z_][\\w]*)"),
                                                QRegularExpression::CaseInsensitiveOption);
     const QString text = toPlainText();
-    for (auto match = definition.globalMatch(text); match.hasNext();)
-        result << match.next().captured(1);
-    result.removeDuplicates();
-    std::sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
+    for (auto match = definition.globalMatch(text); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        const bool known = std::any_of(result.begin(), result.end(),
+                                       [&](const Completion& c) { return c.word == name; });
+        if (!known)
+            result.append({name, QStringLiteral("rule")});
+    }
+    std::sort(result.begin(), result.end(), [](const Completion& a, const Completion& b) {
+        return a.word.compare(b.word, Qt::CaseInsensitive) < 0;
     });
     return result;
 }
@@ -182,7 +248,12 @@ void ScriptEditor::showCompletions() {
 }
 
 void ScriptEditor::completeWord(const QString& prefix) {
-    words->setStringList(completionWords());
+    words->clear();
+    for (const Completion& entry : completions()) {
+        auto* item = new QStandardItem(entry.word);
+        item->setData(entry.kind, completionKindRole);
+        words->appendRow(item);
+    }
     wordCompleter->setCompletionPrefix(prefix);
     const bool nothingToAdd =
         wordCompleter->completionCount() == 1 &&
@@ -194,8 +265,10 @@ void ScriptEditor::completeWord(const QString& prefix) {
     wordCompleter->popup()->setCurrentIndex(wordCompleter->completionModel()->index(0, 0));
     QRect rect = cursorRect();
     rect.translate(viewportMargins().left(), 0);
-    rect.setWidth(wordCompleter->popup()->sizeHintForColumn(0) +
-                  wordCompleter->popup()->verticalScrollBar()->sizeHint().width());
+    // As wide as the longest word with its kind, so that nothing is cut off.
+    QAbstractItemView* list = wordCompleter->popup();
+    rect.setWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                  2 * list->frameWidth());
     wordCompleter->complete(rect);
 }
 
@@ -226,6 +299,10 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
         showCompletions();
         return;
     }
+    if (indentOnKey(this, event, indentStep)) {
+        popup->hide();
+        return;
+    }
 
     QTextEdit::keyPressEvent(event);
 
@@ -242,6 +319,57 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
         else
             popup->hide();
     }
+}
+
+void ScriptEditor::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QTextEdit::wheelEvent(event);
+        return;
+    }
+    // One step per notch of the wheel (120 units); a touchpad's small turns add up.
+    wheelRest += event->angleDelta().y();
+    const int steps = wheelRest / 120;
+    wheelRest -= steps * 120;
+    if (steps != 0)
+        emit zoomRequested(steps);
+    event->accept();
+}
+
+void ScriptEditor::applySettings(const EditorSettings& settings) {
+    darkColours = settings.dark();
+    indentStep = settings.tabWidth;
+    const EditorColours& colours = coloursFor(darkColours);
+    QPalette colouring = palette();
+    colouring.setColor(QPalette::Base, colours.base);
+    colouring.setColor(QPalette::Text, colours.text);
+    setPalette(colouring);
+    setFont(settings.zoomedFont());
+    document()->setDefaultFont(settings.zoomedFont());
+    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * settings.tabWidth);
+    if (auto* highlighter = findChild<VornicHighlighter*>())
+        highlighter->setDarkColours(darkColours);
+    updateGutterWidth();
+    markBrackets();
+    viewport()->update();
+}
+
+void ScriptEditor::markBrackets() {
+    setExtraSelections(bracketMarks(this, darkColours));
+}
+
+void ScriptEditor::setErrorMark(int position) {
+    errorMark = QTextCursor(document());
+    errorMark.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    gutter->update();
+}
+
+void ScriptEditor::clearErrorMark() {
+    errorMark = QTextCursor();
+    gutter->update();
+}
+
+int ScriptEditor::errorMarkLine() const {
+    return errorMark.isNull() ? -1 : errorMark.blockNumber();
 }
 
 QStringList ScriptEditor::droppedScripts(const QMimeData* data) {

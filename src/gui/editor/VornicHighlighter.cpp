@@ -48,13 +48,26 @@ VornicHighlighter::~VornicHighlighter() = default;
 
 void VornicHighlighter::setUpFormats() {
     keywordFormat.setFontWeight(QFont::Bold);
-    keywordFormat.setForeground(QBrush(Qt::darkMagenta));
+    keywordFormat.setForeground(QBrush(dark ? QColor(215, 140, 215) : QColor(Qt::darkMagenta)));
     bracketFormat.setFontWeight(QFont::Bold);
-    bracketFormat.setForeground(QBrush(Qt::blue));
+    bracketFormat.setForeground(QBrush(dark ? QColor(110, 160, 255) : QColor(Qt::blue)));
     primitiveFormat.setFontWeight(QFont::Bold);
-    primitiveFormat.setForeground(QBrush(Qt::darkYellow));
-    commentFormat.setForeground(QBrush(Qt::darkGreen));
+    primitiveFormat.setForeground(QBrush(dark ? QColor(225, 205, 110) : QColor(Qt::darkYellow)));
+    commentFormat.setForeground(QBrush(dark ? QColor(110, 175, 100) : QColor(Qt::darkGreen)));
+    // Dark text stays readable on the yellow of the mark.
     errorFormat.setBackground(QBrush(Qt::yellow));
+    if (dark)
+        errorFormat.setForeground(QBrush(Qt::black));
+    else
+        errorFormat.clearForeground();
+}
+
+void VornicHighlighter::setDarkColours(bool on) {
+    if (on == dark)
+        return;
+    dark = on;
+    setUpFormats();
+    rehighlight();
 }
 
 void VornicHighlighter::highlightBlock(const QString& text) {

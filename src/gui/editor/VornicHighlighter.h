@@ -22,11 +22,17 @@ public:
     explicit VornicHighlighter(QTextDocument* document);
     ~VornicHighlighter() override;
 
+    // Colours for a dark background (lighter tones of the same hues), or the ordinary ones;
+    // the document is highlighted again when they change.
+    void setDarkColours(bool dark);
+
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
     void setUpFormats();
+
+    bool dark = false;
 
     QTextCharFormat keywordFormat;
     QTextCharFormat bracketFormat;

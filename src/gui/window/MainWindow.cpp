@@ -4,6 +4,7 @@
 #include "FolderLookup.h"
 #include "ListWidgetLogger.h"
 #include "WindowDialogs.h"
+#include "gui/editor/FindBar.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QCloseEvent>
@@ -48,8 +49,15 @@ void MainWindow::buildWindow() {
     auto* splitter = new QSplitter(this);
     splitter->setObjectName("splitter");
     splitter->setOrientation(Qt::Horizontal);
-    editorStack = new QStackedWidget(splitter);
+    editorPane = new QWidget(splitter);
+    auto* paneLayout = new QVBoxLayout(editorPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    editorStack = new QStackedWidget(editorPane);
     editorStack->setObjectName("editorStack");
+    findBar = new FindBar(editorPane);
+    paneLayout->addWidget(editorStack, 1);
+    paneLayout->addWidget(findBar);
     view = new Tesserin::Gui::EngineWidget(splitter);
     view->setObjectName("view");
     scriptTabBar = new QTabBar(this);
@@ -152,6 +160,7 @@ void MainWindow::toggleFullScreen() {
         fullScreenOn = true;
         scriptTabBar->hide();
         editorStack->hide();
+        editorPane->hide();
         logDock->hide();
         menuBar()->hide();
         statusBar()->hide();
@@ -162,6 +171,7 @@ void MainWindow::toggleFullScreen() {
         showNormal();
         actionFullScreen->setChecked(false);
         fullScreenOn = false;
+        editorPane->show();
         editorStack->show();
         logDock->show();
         menuBar()->show();

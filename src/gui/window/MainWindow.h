@@ -4,6 +4,7 @@
 
 #include "ProgramVersion.h"
 #include "ScriptTab.h"
+#include "gui/editor/EditorSettings.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -41,6 +42,7 @@ class Camera;
 namespace Tesserin::Gui {
 class EngineWidget;
 class FinalPicturePane;
+class FindBar;
 } // namespace Tesserin::Gui
 namespace Tesserin::Base::Exceptions {
 class Exception;
@@ -136,6 +138,15 @@ private:
     // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.
     void buildEditActions();
     void updateEditActions();
+    // Undo and Redo, Select All, find and replace, go to line, comment toggle, zoom and the
+    // preferences; Undo and Redo follow the current editor's history.
+    void buildEditorAids();
+    void goToLine();
+    void toggleComment();
+    void zoomEditors(int steps);
+    void showPreferences();
+    // Gives every open editor the editor settings, and keeps them.
+    void applyEditorSettings();
 
     void loadWindowSettings();
     void storeWindowSettings();
@@ -299,6 +310,23 @@ private:
     QTimer* liveBuildPause = nullptr;
     BackgroundBuild* liveBuild = nullptr;
     QPointer<QTextEdit> liveEditor;
+    QAction* actionUndo = nullptr;
+    QAction* actionRedo = nullptr;
+    QAction* actionSelectAll = nullptr;
+    QAction* actionFind = nullptr;
+    QAction* actionReplace = nullptr;
+    QAction* actionFindNext = nullptr;
+    QAction* actionFindPrevious = nullptr;
+    QAction* actionGoToLine = nullptr;
+    QAction* actionToggleComment = nullptr;
+    QAction* actionZoomIn = nullptr;
+    QAction* actionZoomOut = nullptr;
+    QAction* actionZoomReset = nullptr;
+    QAction* actionPreferences = nullptr;
+    EditorSettings editorSettings = EditorSettings::load();
+    // The editors' stack and the find bar below it.
+    QWidget* editorPane = nullptr;
+    FindBar* findBar = nullptr;
     Tesserin::Gui::EngineWidget* view = nullptr;
     Tesserin::Gui::FinalPicturePane* finalPicture = nullptr; // made on first use
     QTabBar* scriptTabBar = nullptr;

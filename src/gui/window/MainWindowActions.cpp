@@ -104,6 +104,29 @@ void MainWindow::buildActions() {
          ":/images/agt_internet.png",
          {},
          tr("Opens the main Flickr group for Tesserin creations.")},
+        {&actionUndo, "actionUndo", tr("&Undo"), {}, tr("Ctrl+Z"), tr("Undo the last change")},
+        {&actionRedo, "actionRedo", tr("&Redo"), {}, tr("Ctrl+Shift+Z"), tr("Redo the change")},
+        {&actionSelectAll, "actionSelectAll", tr("Select &All"), {}, tr("Ctrl+A"), {}},
+        {&actionFind, "actionFind", tr("&Find..."), {}, tr("Ctrl+Shift+F"), tr("Find text")},
+        {&actionReplace,
+         "actionReplace",
+         tr("R&eplace..."),
+         {},
+         tr("Ctrl+H"),
+         tr("Find and replace text")},
+        {&actionFindNext, "actionFindNext", tr("Find &Next"), {}, tr("F3"), {}},
+        {&actionFindPrevious, "actionFindPrevious", tr("Find Pre&vious"), {}, tr("Shift+F3"), {}},
+        {&actionGoToLine, "actionGoToLine", tr("&Go to Line..."), {}, tr("Ctrl+L"), {}},
+        {&actionToggleComment,
+         "actionToggleComment",
+         tr("Toggle Co&mment"),
+         {},
+         tr("Ctrl+/"),
+         tr("Turn the selected lines into comments, or back")},
+        {&actionZoomIn, "actionZoomIn", tr("Zoom &In"), {}, tr("Ctrl++"), {}},
+        {&actionZoomOut, "actionZoomOut", tr("Zoom &Out"), {}, tr("Ctrl+-"), {}},
+        {&actionZoomReset, "actionZoomReset", tr("Reset &Zoom"), {}, {}, {}},
+        {&actionPreferences, "actionPreferences", tr("Preference&s..."), {}, {}, {}},
     };
     for (const ActionRow& row : rows) {
         auto* action = new QAction(row.text, this);
@@ -144,6 +167,7 @@ void MainWindow::buildActions() {
     actionCopy->setEnabled(false);
     buildEditActions();
     buildLivePreview();
+    buildEditorAids();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
     for (QAction* action :
@@ -171,6 +195,16 @@ void MainWindow::buildMenus() {
     menuEdit->addAction(actionCut);
     menuEdit->addAction(actionCopy);
     menuEdit->addAction(actionPaste);
+    menuEdit->addAction(actionSelectAll);
+    menuEdit->insertActions(actionCut, {actionUndo, actionRedo});
+    menuEdit->insertSeparator(actionCut);
+    menuEdit->addSeparator();
+    menuEdit->addActions({actionFind, actionReplace, actionFindNext, actionFindPrevious,
+                          actionGoToLine, actionToggleComment});
+    menuEdit->addSeparator();
+    menuEdit->addActions({actionZoomIn, actionZoomOut, actionZoomReset});
+    menuEdit->addSeparator();
+    menuEdit->addAction(actionPreferences);
 
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);

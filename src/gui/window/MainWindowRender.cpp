@@ -208,6 +208,9 @@ void MainWindow::markParseError(QTextEdit* editor, int position) {
     }
     block.setUserState(VornicHighlighter::ErrorMarkState);
     rehighlightAt(editor, position);
+    // The highlighter's colour goes with the next edit of the line; the gutter's mark stays.
+    if (auto* scriptEditor = qobject_cast<ScriptEditor*>(editor))
+        scriptEditor->setErrorMark(position);
     errorMarkPos = position;
     errorMarkEditor = editor;
     errorMarkCursor = QTextCursor(editor->document());
@@ -217,6 +220,8 @@ void MainWindow::markParseError(QTextEdit* editor, int position) {
 void MainWindow::clearErrorMark() {
     if (errorMarkPos != -1 && errorMarkEditor && !errorMarkCursor.isNull())
         rehighlightAt(errorMarkEditor, errorMarkCursor.position());
+    if (auto* scriptEditor = qobject_cast<ScriptEditor*>(errorMarkEditor.data()))
+        scriptEditor->clearErrorMark();
     errorMarkPos = -1;
     errorMarkEditor = nullptr;
     errorMarkCursor = QTextCursor();
@@ -269,8 +274,11 @@ void MainWindow::cursorPositionChanged() {
     if (!editor)
         return;
     const QTextCursor cursor = editor->textCursor();
-    statusBar()->showMessage(
-        tr("Position: %1, Line: %2").arg(cursor.position()).arg(cursor.blockNumber() + 1), 5000);
+    statusBar()->showMessage(tr("Position: %1, Line: %2, Column: %3")
+                                 .arg(cursor.position())
+                                 .arg(cursor.blockNumber() + 1)
+                                 .arg(cursor.positionInBlock() + 1),
+                             5000);
 }
 
 } // namespace Tesserin::Gui

@@ -60,9 +60,9 @@ void MainWindow::openTab(const QString& path) {
     connect(editor, &ScriptEditor::scriptsDropped, this, &MainWindow::openScripts);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
     editor->setLineWrapMode(QTextEdit::NoWrap);
-    editor->setTabStopDistance(20);
     // Before any text, so that every text below is highlighted.
     new VornicHighlighter(editor);
+    editor->applySettings(editorSettings);
     editor->setPlainText(tr("// Write Vornic code here...\r\n"));
 
     bool loaded = false;
