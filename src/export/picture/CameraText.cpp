@@ -1,0 +1,64 @@
+#include "CameraText.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+namespace Tesserin::Export::Picture {
+
+namespace {
+
+constexpr int numberCount = 26;
+
+QString shortest(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString cameraText(const Scene::Camera& camera) {
+    QStringList numbers;
+    for (const float v : {camera.translation.x, camera.translation.y, camera.translation.z})
+        numbers << shortest(v);
+    numbers << shortest(camera.scale);
+    for (int i = 0; i < 16; ++i)
+        numbers << shortest(camera.rotation[i]);
+    for (const float v : {camera.pivot.x, camera.pivot.y, camera.pivot.z})
+        numbers << shortest(v);
+    numbers << shortest(camera.fieldOfView) << shortest(camera.nearClipping)
+            << shortest(camera.farClipping);
+    return numbers.join(QLatin1Char(','));
+}
+
+bool readCameraText(const QString& text, Scene::Camera& camera) {
+    const QStringList words = text.split(QLatin1Char(','));
+    if (words.size() != numberCount)
+        return false;
+    std::vector<double> v;
+    for (const QString& word : words) {
+        bool ok = false;
+        const double number = word.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return false;
+        v.push_back(number);
+    }
+    const double fieldOfView = v[23], nearClipping = v[24], farClipping = v[25];
+    if (fieldOfView <= 0.0 || fieldOfView >= 180.0 || nearClipping <= 0.0 ||
+        farClipping <= nearClipping)
+        return false;
+    Scene::Camera read = camera;
+    read.translation = {float(v[0]), float(v[1]), float(v[2])};
+    read.scale = v[3];
+    for (int i = 0; i < 16; ++i)
+        read.rotation[i] = float(v[4 + i]);
+    read.pivot = {float(v[20]), float(v[21]), float(v[22])};
+    read.fieldOfView = fieldOfView;
+    read.nearClipping = nearClipping;
+    read.farClipping = farClipping;
+    camera = read;
+    return true;
+}
+
+} // namespace Tesserin::Export::Picture
