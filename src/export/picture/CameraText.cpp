@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +16,13 @@ constexpr int numberCount = 26;
 
 QString shortest(double v) {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// The shortest text that reads back as the same float: 0.8, not the double 0.800000011920929.
+QString shortest(float v) {
+    std::array<char, 32> text{};
+    const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size(), v);
+    return QString::fromLatin1(text.data(), end.ptr - text.data());
 }
 
 } // namespace
