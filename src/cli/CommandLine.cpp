@@ -325,9 +325,20 @@ int run(const Options& options) {
         return UsageError;
     }
 
-    if (options.picture.isPicture() && !options.check)
+    if (options.picture.isPicture() && !options.check) {
+        // The first name a run writes stands for the others: they share its folder.
+        const PictureOptions& picture = options.picture;
+        const QString first =
+            !picture.manyPictures()
+                ? options.output
+                : picture.outputNames.name(picture.seedRange ? picture.firstSeed : 0);
+        if (!outputWritable(first, error)) {
+            reportError(errorLine(first, QStringLiteral("cannot write the output: ") + error));
+            return UsageError;
+        }
         return renderPictures({options.script, scriptName, text, options.output, options.seed,
                                options.quiet, options.picture});
+    }
     if (!options.check && options.templateFile.isEmpty() &&
         (options.meshFormat || Export::Mesh::meshFormatForPath(options.output)))
         return exportMesh({scriptName, text, options.output, options.meshFormat, options.seed,

@@ -296,6 +296,9 @@ private slots:
                  qPrintable(dialogs->asked[1].text));
         QVERIFY(!log.contains("File saved."));
         QVERIFY(!log.contains("Done..."));
+        // A folder that is not there is told before the build.
+        if (sizeLimit == 0)
+            QVERIFY(!log.contains("Parsing..."));
         QCOMPARE(readFile(scratch->path("scene.pov")), QString("old scene"));
         QCOMPARE(QDir(scratch->path(".")).entryList({"scene.pov.*"}, QDir::Files), QStringList());
     }
