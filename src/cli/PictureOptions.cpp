@@ -241,23 +241,17 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
 }
 
 QString drawingSettings(const PictureOptions& options) {
-    QStringList words = {
-        QStringLiteral("--size"),
-        QStringLiteral("%1x%2").arg(options.size.width()).arg(options.size.height()),
-    };
     // The path tracer takes its samples as --spp, in the renderer's own settings.
-    if (!options.trace.enabled)
-        words << QStringLiteral("--samples") << QString::number(options.samples);
+    const std::optional<int> samples =
+        options.trace.enabled ? std::nullopt : std::optional<int>(options.samples);
     if (options.numbered)
-        words << QStringLiteral("--camera-numbers")
-              << Export::Picture::cameraText(*options.numbered);
-    else if (options.view)
-        words << QStringLiteral("--view") << options.viewName;
-    else
-        words << QStringLiteral("--camera")
-              << (options.camera == CameraMode::Fit ? QStringLiteral("fit")
-                                                    : QStringLiteral("script"));
-    return words.join(QLatin1Char(' '));
+        return Export::Picture::drawingSettings(options.size, samples, *options.numbered);
+    const QStringList camera =
+        options.view ? QStringList{QStringLiteral("--view"), options.viewName}
+                     : QStringList{QStringLiteral("--camera"), options.camera == CameraMode::Fit
+                                                                   ? QStringLiteral("fit")
+                                                                   : QStringLiteral("script")};
+    return Export::Picture::drawingSettings(options.size, samples, camera);
 }
 
 } // namespace Tesserin::Cli

@@ -2,6 +2,7 @@
 // display with OpenGL. The clipboard text is compared with what tesserin-cli writes for the
 // same script, template and seed.
 
+#include "export/picture/CameraText.h"
 #include "export/picture/PictureMetadata.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
@@ -427,6 +428,25 @@ private slots:
         QCOMPARE(picture.text("Script-SHA256"), Tesserin::Export::Picture::scriptHash(shown));
         QVERIFY(picture.text("Software").startsWith(QCoreApplication::applicationName()));
         QVERIFY(QImage(scratch->path("shot.jpg")).text("Seed").isEmpty());
+
+        // With the view's camera, so that the command line draws the same picture again.
+        QCOMPARE(picture.text("Picture-Settings"),
+                 Tesserin::Export::Picture::drawingSettings(
+                     picture.size(), EngineWidget::samplesSetting(), view()->camera()));
+        QProcess cli;
+        cli.start(TESSERIN_CLI,
+                  {"-q", "--rebuild", scratch->path("shot.png"), "-o", scratch->path("again.png")});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        const QImage again(scratch->path("again.png"));
+        QCOMPARE(again.size(), picture.size());
+        int differing = 0;
+        for (int y = 0; y < again.height(); ++y)
+            for (int x = 0; x < again.width(); ++x)
+                differing += qAbs(qGray(again.pixel(x, y)) - qGray(picture.pixel(x, y))) > 12;
+        // Two GL stacks may round a colour or an edge pixel differently, nothing more.
+        QVERIFY2(differing <= again.width() * again.height() / 200,
+                 qPrintable(QString("%1 pixels differ").arg(differing)));
     }
 
     // The picture is taken before the dialog opens: what the user saw when choosing the

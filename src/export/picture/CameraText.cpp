@@ -70,4 +70,20 @@ bool readCameraText(const QString& text, Scene::Camera& camera) {
     return true;
 }
 
+QString drawingSettings(const QSize& size, std::optional<int> samples,
+                        const QStringList& cameraWords) {
+    QStringList words = {
+        QStringLiteral("--size"),
+        QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+    };
+    if (samples)
+        words << QStringLiteral("--samples") << QString::number(*samples);
+    return (words + cameraWords).join(QLatin1Char(' '));
+}
+
+QString drawingSettings(const QSize& size, std::optional<int> samples,
+                        const Scene::Camera& camera) {
+    return drawingSettings(size, samples, {QStringLiteral("--camera-numbers"), cameraText(camera)});
+}
+
 } // namespace Tesserin::Export::Picture

@@ -1,11 +1,16 @@
 #pragma once
-// A camera as a line of numbers, which a picture carries so that the same view can be drawn
-// again: translation (3), scale, rotation (16, column-major), pivot (3), field of view,
-// near and far clipping, 26 numbers separated by commas. Every number reads back exactly.
+// How a picture was drawn as tesserin-cli options, which it carries so that the same picture
+// can be drawn again: its size, samples and camera. A camera of its own is a line of numbers:
+// translation (3), scale, rotation (16, column-major), pivot (3), field of view, near and far
+// clipping, 26 numbers separated by commas. Every number reads back exactly.
 
 #include "scene/Camera.h"
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace Tesserin::Export::Picture {
 
@@ -15,5 +20,12 @@ QString cameraText(const Scene::Camera& camera);
 // it was, unless `text` holds 26 finite numbers with a positive field of view and clipping
 // planes in front of the eye.
 bool readCameraText(const QString& text, Scene::Camera& camera);
+
+// The options of a picture of `size` with `samples` of OpenGL antialiasing (none for the path
+// tracer, which takes its own) through the camera that `cameraWords` choose.
+QString drawingSettings(const QSize& size, std::optional<int> samples,
+                        const QStringList& cameraWords);
+// The same through the numbers of `camera`.
+QString drawingSettings(const QSize& size, std::optional<int> samples, const Scene::Camera& camera);
 
 } // namespace Tesserin::Export::Picture

@@ -8,6 +8,7 @@
 #include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ScriptBuild.h"
+#include "export/picture/CameraText.h"
 #include "export/picture/PictureMetadata.h"
 #include "export/template/TemplateExporter.h"
 #include "gui/view/EngineWidget.h"
@@ -182,6 +183,12 @@ void MainWindow::makeScreenshot() {
     QImage image = view->grabFramebuffer();
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
+    // With the camera it was seen through, so that tesserin-cli --rebuild draws it again.
+    const Export::Picture::DrawingNote drawing{
+        Export::Picture::drawingSettings(image.size(), EngineWidget::samplesSetting(),
+                                         view->camera()),
+        QString(),
+        {}};
     const int shownTab = scriptTabBar->currentIndex();
     const std::optional<ScriptTab::BuildSource> source =
         shownTab >= 0 && shownTab < tabs.size() ? tabs[shownTab].source : std::nullopt;
@@ -214,7 +221,7 @@ void MainWindow::makeScreenshot() {
     if (saved && source) {
         QString error;
         saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
-                                               bytes, error);
+                                               bytes, error, drawing);
     } else if (saved) {
         QBuffer buffer(&bytes);
         saved = buffer.open(QIODevice::WriteOnly) &&
