@@ -65,6 +65,22 @@ bool encodePicture(const QImage& image, const QString& format, const QString& sc
     return true;
 }
 
+bool encodeShownPicture(const QImage& image, const QString& format,
+                        const std::optional<PictureBuild>& build, const DrawingNote& drawing,
+                        QByteArray& file, QString& error) {
+    if (build)
+        return encodePicture(image, format, build->script, build->seed, file, error, drawing);
+    file.clear();
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    if (!writer.write(image)) {
+        error = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool readSource(QIODevice& picture, PictureSource& source, QString& error) {
     PngText::Entries texts;
     QString reason;

@@ -61,6 +61,18 @@ QString scriptHash(const QString& script);
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
                    QByteArray& file, QString& error, const DrawingNote& drawing = {});
 
+// The script and seed of the build a picture shows.
+struct PictureBuild {
+    QString script;
+    int seed = 1;
+};
+
+// As encodePicture for a picture whose build may be unknown: without `build` a PNG carries
+// no texts.
+bool encodeShownPicture(const QImage& image, const QString& format,
+                        const std::optional<PictureBuild>& build, const DrawingNote& drawing,
+                        QByteArray& file, QString& error);
+
 // What the PNG file `pictureFile` carries. False, with the reason in `error`, when the file
 // cannot be read, holds no script, or holds one that does not match its hash.
 bool readSource(const QString& pictureFile, PictureSource& source, QString& error);

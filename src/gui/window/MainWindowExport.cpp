@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -217,16 +216,12 @@ void MainWindow::makeScreenshot() {
     // Encoded first: some formats seek while they write, which a file written in one pass
     // (or a FIFO) cannot. A PNG carries the script and seed of the build it shows.
     QByteArray bytes;
-    bool saved = !image.isNull();
-    if (saved && source) {
-        QString error;
-        saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
-                                               bytes, error, drawing);
-    } else if (saved) {
-        QBuffer buffer(&bytes);
-        saved = buffer.open(QIODevice::WriteOnly) &&
-                QImageWriter(&buffer, extension.toLatin1()).write(image);
-    }
+    QString error;
+    std::optional<Export::Picture::PictureBuild> build;
+    if (source)
+        build = Export::Picture::PictureBuild{source->script, source->seed};
+    bool saved = !image.isNull() && Export::Picture::encodeShownPicture(image, extension, build,
+                                                                        drawing, bytes, error);
     Base::Files::OutputFile file(fileName);
     allowDirectWriteIfNeeded(file);
     saved = saved && file.open() && file.write(bytes) == bytes.size() && file.commit();
