@@ -6,6 +6,7 @@
 #include "export/picture/PictureMetadata.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
+#include "scene/ViewPresets.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -488,6 +489,72 @@ private slots:
         LogRecorder log;
         window->findChild<QAction*>("actionSaveBitmap")->trigger();
         QCOMPARE(log.lines, QStringList{"User cancelled save..."});
+    }
+
+    // File > Open of a picture: its script in a new tab, built with its seed and seen
+    // through its camera, whether the window or the command line made it.
+    void openingAPictureOpensItsScript_data() {
+        QTest::addColumn<QStringList>("cliOptions"); // empty: the window's Save as bitmap
+        QTest::newRow("the window's picture") << QStringList();
+        QTest::newRow("a command-line picture with a view")
+            << QStringList{"--view", "iso", "--size", "200x150"};
+    }
+    void openingAPictureOpensItsScript() {
+        QFETCH(QStringList, cliOptions);
+        startWindow();
+        Tesserin::Scene::Camera expected;
+        if (cliOptions.isEmpty()) {
+            seedBox()->setValue(11);
+            QVERIFY(QMetaObject::invokeMethod(window, "render"));
+            Tesserin::Scene::Camera turned = view()->camera();
+            turned.rotation = Tesserin::Scene::viewRotation("left").value();
+            turned.scale *= 0.5;
+            view()->setCamera(turned);
+            dialogs->fileAnswers << "picture.png";
+            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+            expected = turned;
+        } else {
+            QProcess cli;
+            cli.start(TESSERIN_CLI, QStringList{"-q", "-s", "11", scratch->path("script.vn"), "-o",
+                                                scratch->path("picture.png")} +
+                                        cliOptions);
+            QVERIFY(cli.waitForFinished(60000) && cli.exitCode() == 0);
+        }
+        editor()->setPlainText("box\n");
+        seedBox()->setValue(3);
+        const int tabsBefore = window->findChild<QTabBar*>("scriptTabBar")->count();
+
+        LogRecorder log;
+        dialogs->fileAnswers << scratch->path("picture.png");
+        window->findChild<QAction*>("actionOpen")->trigger();
+        QCOMPARE(window->findChild<QTabBar*>("scriptTabBar")->count(), tabsBefore + 1);
+        QCOMPARE(editor()->toPlainText(), QString(randomWalk));
+        QCOMPARE(seedBox()->value(), 11);
+        QVERIFY2(log.contains("Opened the script of the picture " + scratch->path("picture.png") +
+                              ", with its seed 11."),
+                 qPrintable(log.lines.join("\n")));
+        QVERIFY(log.contains("The view shows the picture's camera."));
+        if (cliOptions.isEmpty()) {
+            QCOMPARE(view()->camera().rotation, expected.rotation);
+            QCOMPARE(view()->camera().scale, expected.scale);
+        } else {
+            QCOMPARE(view()->camera().rotation, Tesserin::Scene::viewRotation("iso").value());
+        }
+    }
+
+    void openingAPictureWithoutAScriptSaysSo() {
+        startWindow();
+        QImage plain(4, 4, QImage::Format_RGB32);
+        plain.fill(Qt::red);
+        QVERIFY(plain.save(scratch->path("plain.png")));
+        const int tabsBefore = window->findChild<QTabBar*>("scriptTabBar")->count();
+        dialogs->fileAnswers << scratch->path("plain.png");
+        window->findChild<QAction*>("actionOpen")->trigger();
+        QCOMPARE(window->findChild<QTabBar*>("scriptTabBar")->count(), tabsBefore);
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(dialogs->asked[1].kind, QString("box"));
+        QCOMPARE(dialogs->asked[1].text, "Cannot open the script of " + scratch->path("plain.png") +
+                                             ":\nthe picture carries no Vornic script.");
     }
 };
 

@@ -1,5 +1,7 @@
 #include "CameraText.h"
 
+#include "scene/ViewPresets.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -84,6 +86,24 @@ QString drawingSettings(const QSize& size, std::optional<int> samples,
 QString drawingSettings(const QSize& size, std::optional<int> samples,
                         const Scene::Camera& camera) {
     return drawingSettings(size, samples, {QStringLiteral("--camera-numbers"), cameraText(camera)});
+}
+
+Scene::Camera pictureCamera(const QString& settings, const Scene::Camera& shown,
+                            const Scene::Scene& scene) {
+    const QStringList words = settings.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto valueOf = [&](const char* option) {
+        const qsizetype at = words.lastIndexOf(QLatin1String(option));
+        return at >= 0 ? words.value(at + 1) : QString();
+    };
+    Scene::Camera camera = shown;
+    if (readCameraText(valueOf("--camera-numbers"), camera))
+        return camera;
+    const std::optional<Base::Math::Float4x4> view = Scene::viewRotation(valueOf("--view"));
+    if (view)
+        camera.rotation = *view;
+    if (view || valueOf("--camera") == QLatin1String("fit"))
+        camera.fitToBounds(scene.bounds());
+    return camera;
 }
 
 } // namespace Tesserin::Export::Picture

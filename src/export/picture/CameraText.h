@@ -5,6 +5,7 @@
 // clipping, 26 numbers separated by commas. Every number reads back exactly.
 
 #include "scene/Camera.h"
+#include "scene/Scene.h"
 
 #include <QSize>
 #include <QString>
@@ -27,5 +28,11 @@ QString drawingSettings(const QSize& size, std::optional<int> samples,
                         const QStringList& cameraWords);
 // The same through the numbers of `camera`.
 QString drawingSettings(const QSize& size, std::optional<int> samples, const Scene::Camera& camera);
+
+// The camera a picture whose options are `settings` was drawn through, for a view that shows
+// `scene` through `shown` (the script's camera, as a build sets it): its numbers, its view
+// preset or fit framing the scene, or `shown` itself. The viewport stays `shown`'s.
+Scene::Camera pictureCamera(const QString& settings, const Scene::Camera& shown,
+                            const Scene::Scene& scene);
 
 } // namespace Tesserin::Export::Picture

@@ -151,7 +151,8 @@ void MainWindow::newFile() {
 
 void MainWindow::open() {
     const QString path =
-        dialogs->openFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
+        dialogs->openFileName(this, QString(), QString(),
+                              tr("Vornic (*.vn);;Pictures with a script (*.png);;All Files (*.*)"));
     if (!path.isEmpty())
         openScript(path);
 }
@@ -167,6 +168,10 @@ int MainWindow::tabOfFile(const QString& path) const {
 }
 
 void MainWindow::openScript(const QString& path) {
+    if (isPictureFile(path)) {
+        openPicture(path);
+        return;
+    }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const int open = tabOfFile(absolute);
     if (open >= 0) {
