@@ -151,8 +151,7 @@ void MainWindow::newFile() {
 
 void MainWindow::open() {
     const QString path =
-        dialogs->openFileName(this, QString(), QString(),
-                              tr("Vornic (*.vn);;Pictures with a script (*.png);;All Files (*.*)"));
+        dialogs->openFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
     if (!path.isEmpty())
         openScript(path);
 }
