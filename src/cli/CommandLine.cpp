@@ -6,6 +6,7 @@
 #include "OutputSpool.h"
 #include "PictureOptions.h"
 #include "PictureRender.h"
+#include "PictureSourceCommand.h"
 #include "StandardStreams.h"
 #include "base/exceptions/Exception.h"
 #include "base/files/OutputFile.h"
@@ -44,6 +45,8 @@ constexpr qint64 maxScriptSize = 64 * 1024 * 1024;
 
 struct Options {
     QString script;
+    std::optional<QString> scriptText; // the script itself, when a picture gave it
+    QString scriptLabel;               // and the picture's name for messages
     QString templateFile;
     QString output;
     int seed = 1;
@@ -67,16 +70,20 @@ void reportError(const QString& line) {
 
 bool writeText(QIODevice& device, const QString& text);
 
-// Writes the script a picture carries to standard output, exactly as it was read.
+// Writes the script a picture carries to standard output, exactly as it was read, and what
+// else the picture carries (its seed, how it was drawn) to standard error.
 int printScriptFrom(const QString& picture) {
-    QString script;
+    Export::Picture::PictureSource source;
     QString error;
-    if (!Export::Picture::readSource(picture, script, error)) {
-        reportError(errorLine(picture, error));
+    if (!readPictureSource(picture, source, error)) {
+        reportError(errorLine(pictureLabel(picture), error));
         return UsageError;
     }
+    for (const auto& [key, text] : std::as_const(source.texts))
+        printLine(stderr, key + QStringLiteral(": ") + text);
     OutputFile standardOutput(QStringLiteral("-"));
-    if (!standardOutput.open() || !writeText(standardOutput, script) || !standardOutput.commit()) {
+    if (!standardOutput.open() || !writeText(standardOutput, source.script) ||
+        !standardOutput.commit()) {
         reportError(
             errorLine(QStringLiteral("<stdout>"),
                       QStringLiteral("cannot write the output: ") + standardOutput.errorString()));
@@ -86,8 +93,8 @@ int printScriptFrom(const QString& picture) {
 }
 
 // Either fills `options` or returns the exit status the command ends with at once.
-std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
-    QCommandLineParser parser;
+// Every option of the command, on a fresh parser.
+void addCommandOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Builds a Vornic script and writes it through a render template, as a "
                        "picture or as a mesh file, or counts its objects."));
@@ -122,16 +129,23 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     parser.addOptions({templateOption, seedOption, outputOption, sphereDetailOption, upOption,
                        checkOption, quietOption});
     addPictureOptions(parser);
-    const QCommandLineOption scriptFromOption(
-        QStringLiteral("script-from"),
-        QStringLiteral("Print the script a picture made by tesserin-cli carries, and stop."),
-        QStringLiteral("PICTURE"));
-    parser.addOption(scriptFromOption);
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    addPictureSourceOptions(parser);
+    parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SCRIPT"),
                                  QStringLiteral("A .vn script, or - for standard input."));
+}
 
+std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
+    QCommandLineParser parser;
+    addCommandOptions(parser);
+    const QString templateOption = QStringLiteral("template");
+    const QString seedOption = QStringLiteral("seed");
+    const QString outputOption = QStringLiteral("output");
+    const QString checkOption = QStringLiteral("check");
+    const QString quietOption = QStringLiteral("quiet");
+    const QString sphereDetailOption = QStringLiteral("sphere-detail");
+    const QString upOption = QStringLiteral("up");
     auto usage = [](const QString& message) {
         reportError(QStringLiteral("tesserin-cli: error: ") + message);
         reportError(QStringLiteral("Try 'tesserin-cli --help' for more information."));
@@ -139,17 +153,33 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     };
     if (!parser.parse(arguments))
         return usage(parser.errorText());
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         printLine(stdout, parser.helpText().trimmed());
         return Success;
     }
-    if (parser.isSet(versionOption)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         printLine(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') +
                               QCoreApplication::applicationVersion());
         return Success;
     }
-    if (parser.isSet(scriptFromOption))
-        return printScriptFrom(parser.value(scriptFromOption));
+    if (parser.isSet(QStringLiteral("script-from")))
+        return printScriptFrom(parser.value(QStringLiteral("script-from")));
+    if (parser.isSet(QStringLiteral("rebuild")) && !options.scriptText) {
+        // The picture's own options first, then those given beside it, which win.
+        QStringList rebuilt;
+        Export::Picture::PictureSource source;
+        if (const std::optional<int> status =
+                rebuildArguments(arguments, parser, addCommandOptions, rebuilt, source))
+            return status;
+        options.scriptText = source.script;
+        options.scriptLabel = parser.value(QStringLiteral("rebuild"));
+        if (const std::optional<int> status = parseOptions(rebuilt, options))
+            return status;
+        if (!readTurntableFrame(source.drawing.turntableFrame, options.picture))
+            return usage(QStringLiteral("the picture's turntable frame '%1' is not a frame K/N.")
+                             .arg(source.drawing.turntableFrame));
+        return std::nullopt;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return usage(positional.isEmpty() ? QStringLiteral("no script given.")
@@ -283,18 +313,32 @@ bool copyDevice(QIODevice& from, QIODevice& to) {
 
 int run(const Options& options) {
     const bool fromStdin = options.script == QLatin1String("-");
-    const QString scriptName = fromStdin ? QStringLiteral("<stdin>") : options.script;
+    QString scriptName = fromStdin ? QStringLiteral("<stdin>") : options.script;
 
     QString text;
     QString error;
-    if (!readScript(options.script, text, error)) {
+    if (options.scriptText) {
+        text = *options.scriptText;
+        scriptName = options.scriptLabel;
+    } else if (!readScript(options.script, text, error)) {
         reportError(errorLine(scriptName, error));
         return UsageError;
     }
 
-    if (options.picture.isPicture() && !options.check)
+    if (options.picture.isPicture() && !options.check) {
+        // The first name a run writes stands for the others: they share its folder.
+        const PictureOptions& picture = options.picture;
+        const QString first =
+            !picture.manyPictures()
+                ? options.output
+                : picture.outputNames.name(picture.seedRange ? picture.firstSeed : 0);
+        if (!outputWritable(first, error)) {
+            reportError(errorLine(first, QStringLiteral("cannot write the output: ") + error));
+            return UsageError;
+        }
         return renderPictures({options.script, scriptName, text, options.output, options.seed,
                                options.quiet, options.picture});
+    }
     if (!options.check && options.templateFile.isEmpty() &&
         (options.meshFormat || Export::Mesh::meshFormatForPath(options.output)))
         return exportMesh({scriptName, text, options.output, options.meshFormat, options.seed,

@@ -19,6 +19,18 @@ std::optional<Export::Mesh::MeshFormat> meshFormatNamed(const QString& format) {
     return Export::Mesh::meshFormatForPath(QStringLiteral("mesh.") + format);
 }
 
+bool outputWritable(const QString& output, QString& error) {
+    if (OutputFile::writesInPlace(output))
+        return true;
+    OutputFile file(output);
+    if (!file.open()) {
+        error = file.errorString();
+        return false;
+    }
+    file.cancelWriting();
+    return true;
+}
+
 QString unknownOutputFormat(const QString& output) {
     if (output.isEmpty() || OutputFile::isStandardOutput(output))
         return QString();

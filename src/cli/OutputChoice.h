@@ -18,6 +18,12 @@ std::optional<Export::Mesh::MeshFormat> meshFormatNamed(const QString& format);
 // text (.txt, no extension at all, or standard output); empty when it is one of them.
 QString unknownOutputFormat(const QString& output);
 
+// Whether the picture file `output` can be written, tried before any build so that a missing
+// or read-only folder, or a folder given as the file, fails at once: the file is opened as it
+// will be written and dropped, an old file staying as it was. Standard output, FIFOs and
+// devices are written into only once, and are not tried. False with the system's reason.
+bool outputWritable(const QString& output, QString& error);
+
 // The output as error lines name it: "<stdout>" for standard output.
 QString outputLabel(const QString& output);
 

@@ -1,6 +1,7 @@
 #include "PictureOptions.h"
 
 #include "OutputChoice.h"
+#include "export/picture/CameraText.h"
 #include "scene/ViewPresets.h"
 
 #include <QCommandLineOption>
@@ -78,6 +79,11 @@ void addPictureOptions(QCommandLineParser& parser) {
          QStringLiteral("Look from front, back, left, right, top, bottom or iso, framing the "
                         "whole structure."),
          QStringLiteral("NAME")},
+        {option("camera-numbers"),
+         QStringLiteral("Look through this camera: 26 numbers separated by commas "
+                        "(translation 3, scale, rotation 16, pivot 3, field of view, near and "
+                        "far clipping), as pictures saved by the window carry it."),
+         QStringLiteral("NUMBERS")},
         {option("seeds"),
          QStringLiteral("Build and render every seed from A to B, on all cores; the output name "
                         "holds %d for the seed (e.g. out-%04d.png)."),
@@ -116,8 +122,8 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         options.format = format;
     }
 
-    static const char* pictureOnly[] = {"size",  "samples",   "camera", "view",
-                                        "seeds", "turntable", "jobs"};
+    static const char* pictureOnly[] = {"size",           "samples", "camera",    "view",
+                                        "camera-numbers", "seeds",   "turntable", "jobs"};
     if (!options.isPicture()) {
         for (const char* name : pictureOnly)
             if (parser.isSet(option(name)))
@@ -179,6 +185,20 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         options.camera = CameraMode::Fit;
     }
 
+    if (parser.isSet(option("camera-numbers"))) {
+        if (parser.isSet(option("camera")) || parser.isSet(option("view")))
+            return QStringLiteral("--camera-numbers sets the whole camera; it cannot be combined "
+                                  "with --camera or --view.");
+        options.cameraNumbers = parser.value(option("camera-numbers"));
+        Scene::Camera camera;
+        if (!Export::Picture::readCameraText(options.cameraNumbers, camera))
+            return QStringLiteral("the camera numbers must be 26 finite numbers separated by "
+                                  "commas, with a field of view of 0 to 180 degrees and clipping "
+                                  "planes in front of the eye, not '%1'.")
+                .arg(options.cameraNumbers);
+        options.numbered = camera;
+    }
+
     if (parser.isSet(option("seeds"))) {
         static const QRegularExpression range(QStringLiteral("^(-?\\d{1,10})-(-?\\d{1,10})$"));
         const QRegularExpressionMatch seeds = range.match(parser.value(option("seeds")));
@@ -218,6 +238,20 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
             return error;
     }
     return QString();
+}
+
+QString drawingSettings(const PictureOptions& options) {
+    // The path tracer takes its samples as --spp, in the renderer's own settings.
+    const std::optional<int> samples =
+        options.trace.enabled ? std::nullopt : std::optional<int>(options.samples);
+    if (options.numbered)
+        return Export::Picture::drawingSettings(options.size, samples, *options.numbered);
+    const QStringList camera =
+        options.view ? QStringList{QStringLiteral("--view"), options.viewName}
+                     : QStringList{QStringLiteral("--camera"), options.camera == CameraMode::Fit
+                                                                   ? QStringLiteral("fit")
+                                                                   : QStringLiteral("script")};
+    return Export::Picture::drawingSettings(options.size, samples, camera);
 }
 
 } // namespace Tesserin::Cli

@@ -9,6 +9,7 @@
 
 #include "base/math/Float4x4.h"
 #include "gl/SceneDrawer.h"
+#include "scene/Camera.h"
 
 #include <QSize>
 #include <QString>
@@ -28,17 +29,24 @@ struct PictureOptions {
     CameraMode camera = CameraMode::Script;
     QString viewName;                                   // --view, as given
     std::optional<Tesserin::Base::Math::Float4x4> view; // its rotation
+    QString cameraNumbers;                              // --camera-numbers, as given
+    std::optional<Scene::Camera> numbered;              // the camera they set, viewport aside
     bool seedRange = false;
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
-    int jobs = 0;                             // processes for a seed range; 0 for one a core
+    int turntableFrame = -1; // only this frame of the turntable, as one picture; -1 for all
+    int jobs = 0;            // processes for a seed range; 0 for one a core
     Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
     TraceOptions trace;                       // the path tracer's, with --renderer trace
 
     bool isPicture() const { return !format.isEmpty(); }
-    bool manyPictures() const { return seedRange || turntableFrames > 0; }
+    bool manyPictures() const { return seedRange || (turntableFrames > 0 && turntableFrame < 0); }
 };
+
+// The options that draw a picture of the same size, samples and camera again, as pictures
+// carry them.
+QString drawingSettings(const PictureOptions& options);
 
 // Adds the picture options to `parser`, before it parses.
 void addPictureOptions(QCommandLineParser& parser);

@@ -33,12 +33,13 @@ namespace {
 // The camera of frame `turn` (0 up to 1 for a turntable) as the options ask: the window's
 // start camera with the script's settings, or framing the structure.
 Scene::Camera frameCamera(const PictureOptions& options, const Scene::Scene& scene, double turn) {
-    Scene::Camera camera;
+    Scene::Camera camera = options.numbered.value_or(Scene::Camera());
     camera.setViewport(options.size.width(), options.size.height());
     const Scene::ViewSettings& settings = scene.viewSettings();
-    if (options.camera == CameraMode::Script)
+    // Numbers give the camera whatever the script sets.
+    if (!options.numbered && options.camera == CameraMode::Script)
         camera = Scene::withScriptCamera(camera, settings);
-    else if (settings.rotation) // framing keeps the script's turn
+    else if (!options.numbered && settings.rotation) // framing keeps the script's turn
         camera.rotation = *settings.rotation;
     if (options.view)
         camera.rotation = *options.view;
@@ -60,11 +61,16 @@ double turntableScale(const PictureOptions& options, const Scene::Scene& scene) 
     return scale;
 }
 
+// `frame` is the turntable frame the picture shows, or -1 for a still.
 bool writePicture(const QImage& image, const QString& name, const PictureJob& job,
-                  const Export::Picture::RendererNote& note, QString& error) {
+                  const Export::Picture::RendererNote& note, int frame, QString& error) {
+    Export::Picture::DrawingNote drawing{drawingSettings(job.picture), QString(), note};
+    if (frame >= 0)
+        drawing.turntableFrame =
+            QStringLiteral("%1/%2").arg(frame).arg(job.picture.turntableFrames);
     QByteArray bytes;
     if (!Export::Picture::encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes,
-                                        error, note))
+                                        error, drawing))
         return false;
     Base::Files::OutputFile file(name);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -80,12 +86,16 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
                  Gl::Offscreen::OffscreenView* renderer, TraceFrames* tracer) {
     const PictureOptions& options = job.picture;
     const int frames = std::max(1, options.turntableFrames);
-    const double scale = options.turntableFrames > 0 && options.camera == CameraMode::Fit
+    const bool turntable = options.turntableFrames > 0;
+    // One frame of a turntable alone is drawn as the whole turntable draws it.
+    const int first = std::max(0, options.turntableFrame);
+    const int end = options.turntableFrame >= 0 ? first + 1 : frames;
+    const double scale = turntable && options.camera == CameraMode::Fit && !options.numbered
                              ? turntableScale(options, scene)
                              : 0.0;
     QString error;
-    Progress progress(options.turntableFrames > 0 ? frames : 0, job.quiet || frames == 1);
-    for (int frame = 0; frame < frames; ++frame) {
+    Progress progress(options.manyPictures() ? frames : 0, job.quiet || end - first == 1);
+    for (int frame = first; frame < end; ++frame) {
         Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
         if (scale > 0.0)
             camera.scale = scale;
@@ -98,12 +108,12 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
                                                        error + QLatin1Char('.')));
             return UsageError;
         }
-        const QString name =
-            options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
-        if (frame == 0)
+        const QString name = options.manyPictures() ? options.outputNames.name(frame) : job.output;
+        if (frame == first)
             logWritingTo(name);
         if (!writePicture(image, name, job,
-                          tracer ? tracer->note() : Export::Picture::RendererNote(), error)) {
+                          tracer ? tracer->note() : Export::Picture::RendererNote(),
+                          turntable ? frame : -1, error)) {
             printErrorLine(
                 errorLine(outputLabel(name), QStringLiteral("cannot write the output: ") + error));
             return UsageError;
@@ -123,7 +133,7 @@ QImage renderStill(const PictureJob& job, const Scene::Scene& scene,
 }
 
 bool writeStill(const QImage& image, const PictureJob& job, QString& error) {
-    return writePicture(image, job.output, job, Export::Picture::RendererNote(), error);
+    return writePicture(image, job.output, job, Export::Picture::RendererNote(), -1, error);
 }
 
 namespace {

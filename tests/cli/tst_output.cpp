@@ -7,6 +7,7 @@
 #include "../support/FixtureFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -239,6 +240,61 @@ private slots:
         }
         QCOMPARE(run({"-t", dataTemplate, "-o", "scene.fbx", box}).exitCode, 0);
         QVERIFY(readBytes(path("scene.fbx")).startsWith("# Tesserin build data"));
+    }
+
+    // A destination that cannot be written fails before the script is even parsed: the
+    // script here would build four million boxes.
+    void unwritableOutputFailsBeforeTheBuild_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+
+        const QString noSuchFolder = "No such file or directory";
+        QTest::newRow("picture in a missing folder")
+            << QStringList{"-o", "missing/a.png"} << "missing/a.png" << noSuchFolder;
+        QTest::newRow("picture in a read-only folder")
+            << QStringList{"-o", "locked/a.png"} << "locked/a.png"
+            << "Permission denied";
+        QTest::newRow("folder given as the picture")
+            << QStringList{"--format", "png", "-o", "folder"} << "folder"
+            << "Filename refers to a directory";
+        QTest::newRow("mesh in a missing folder")
+            << QStringList{"-o", "missing/a.glb"} << "missing/a.glb" << noSuchFolder;
+        QTest::newRow("text in a missing folder")
+            << QStringList{"-o", "missing/a.txt"} << "missing/a.txt" << noSuchFolder;
+        QTest::newRow("template text in a read-only folder")
+            << QStringList{"-t", dataTemplate, "-o", "locked/a.txt"} << "locked/a.txt"
+            << "Permission denied";
+        QTest::newRow("seeds named into a missing folder")
+            << QStringList{"--seeds", "3-5", "-o", "missing/s-%d.png"} << "missing/s-3.png"
+            << noSuchFolder;
+        QTest::newRow("turntable named into a read-only folder")
+            << QStringList{"--turntable", "4", "-o", "locked/t-%d.png"} << "locked/t-0.png"
+            << "Permission denied";
+    }
+
+    void unwritableOutputFailsBeforeTheBuild() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(path(".")).mkpath("folder") && QDir(path(".")).mkpath("locked"));
+        QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        const bool lockedWritable = QFileInfo(path("locked")).isWritable();
+        if (failing.startsWith("locked/") && lockedWritable)
+            QSKIP("this user writes into read-only folders");
+        const QString large = writeFixture(dir.filePath("large.vn"),
+                                           "200 * { x 1 } 200 * { y 1 } 100 * { z 1 } box\n");
+
+        QProcess process;
+        process.setWorkingDirectory(path("."));
+        process.start(QStringLiteral(TESSERIN_CLI), options + QStringList{large});
+        process.closeWriteChannel();
+        const Run r = finish(process);
+        QFile::setPermissions(path("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(r.err.trimmed()),
+                 failing + ": error: cannot write the output: " + reason);
     }
 };
 

@@ -2,9 +2,11 @@
 // display with OpenGL. The clipboard text is compared with what tesserin-cli writes for the
 // same script, template and seed.
 
+#include "export/picture/CameraText.h"
 #include "export/picture/PictureMetadata.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
+#include "scene/ViewPresets.h"
 
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
@@ -296,6 +298,9 @@ private slots:
                  qPrintable(dialogs->asked[1].text));
         QVERIFY(!log.contains("File saved."));
         QVERIFY(!log.contains("Done..."));
+        // A folder that is not there is told before the build.
+        if (sizeLimit == 0)
+            QVERIFY(!log.contains("Parsing..."));
         QCOMPARE(readFile(scratch->path("scene.pov")), QString("old scene"));
         QCOMPARE(QDir(scratch->path(".")).entryList({"scene.pov.*"}, QDir::Files), QStringList());
     }
@@ -424,6 +429,25 @@ private slots:
         QCOMPARE(picture.text("Script-SHA256"), Tesserin::Export::Picture::scriptHash(shown));
         QVERIFY(picture.text("Software").startsWith(QCoreApplication::applicationName()));
         QVERIFY(QImage(scratch->path("shot.jpg")).text("Seed").isEmpty());
+
+        // With the view's camera, so that the command line draws the same picture again.
+        QCOMPARE(picture.text("Picture-Settings"),
+                 Tesserin::Export::Picture::drawingSettings(
+                     picture.size(), EngineWidget::samplesSetting(), view()->camera()));
+        QProcess cli;
+        cli.start(TESSERIN_CLI,
+                  {"-q", "--rebuild", scratch->path("shot.png"), "-o", scratch->path("again.png")});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        const QImage again(scratch->path("again.png"));
+        QCOMPARE(again.size(), picture.size());
+        int differing = 0;
+        for (int y = 0; y < again.height(); ++y)
+            for (int x = 0; x < again.width(); ++x)
+                differing += qAbs(qGray(again.pixel(x, y)) - qGray(picture.pixel(x, y))) > 12;
+        // Two GL stacks may round a colour or an edge pixel differently, nothing more.
+        QVERIFY2(differing <= again.width() * again.height() / 200,
+                 qPrintable(QString("%1 pixels differ").arg(differing)));
     }
 
     // The picture is taken before the dialog opens: what the user saw when choosing the
@@ -465,6 +489,72 @@ private slots:
         LogRecorder log;
         window->findChild<QAction*>("actionSaveBitmap")->trigger();
         QCOMPARE(log.lines, QStringList{"User cancelled save..."});
+    }
+
+    // File > Open of a picture: its script in a new tab, built with its seed and seen
+    // through its camera, whether the window or the command line made it.
+    void openingAPictureOpensItsScript_data() {
+        QTest::addColumn<QStringList>("cliOptions"); // empty: the window's Save as bitmap
+        QTest::newRow("the window's picture") << QStringList();
+        QTest::newRow("a command-line picture with a view")
+            << QStringList{"--view", "iso", "--size", "200x150"};
+    }
+    void openingAPictureOpensItsScript() {
+        QFETCH(QStringList, cliOptions);
+        startWindow();
+        Tesserin::Scene::Camera expected;
+        if (cliOptions.isEmpty()) {
+            seedBox()->setValue(11);
+            QVERIFY(QMetaObject::invokeMethod(window, "render"));
+            Tesserin::Scene::Camera turned = view()->camera();
+            turned.rotation = Tesserin::Scene::viewRotation("left").value();
+            turned.scale *= 0.5;
+            view()->setCamera(turned);
+            dialogs->fileAnswers << "picture.png";
+            window->findChild<QAction*>("actionSaveBitmap")->trigger();
+            expected = turned;
+        } else {
+            QProcess cli;
+            cli.start(TESSERIN_CLI, QStringList{"-q", "-s", "11", scratch->path("script.vn"), "-o",
+                                                scratch->path("picture.png")} +
+                                        cliOptions);
+            QVERIFY(cli.waitForFinished(60000) && cli.exitCode() == 0);
+        }
+        editor()->setPlainText("box\n");
+        seedBox()->setValue(3);
+        const int tabsBefore = window->findChild<QTabBar*>("scriptTabBar")->count();
+
+        LogRecorder log;
+        dialogs->fileAnswers << scratch->path("picture.png");
+        window->findChild<QAction*>("actionOpen")->trigger();
+        QCOMPARE(window->findChild<QTabBar*>("scriptTabBar")->count(), tabsBefore + 1);
+        QCOMPARE(editor()->toPlainText(), QString(randomWalk));
+        QCOMPARE(seedBox()->value(), 11);
+        QVERIFY2(log.contains("Opened the script of the picture " + scratch->path("picture.png") +
+                              ", with its seed 11."),
+                 qPrintable(log.lines.join("\n")));
+        QVERIFY(log.contains("The view shows the picture's camera."));
+        if (cliOptions.isEmpty()) {
+            QCOMPARE(view()->camera().rotation, expected.rotation);
+            QCOMPARE(view()->camera().scale, expected.scale);
+        } else {
+            QCOMPARE(view()->camera().rotation, Tesserin::Scene::viewRotation("iso").value());
+        }
+    }
+
+    void openingAPictureWithoutAScriptSaysSo() {
+        startWindow();
+        QImage plain(4, 4, QImage::Format_RGB32);
+        plain.fill(Qt::red);
+        QVERIFY(plain.save(scratch->path("plain.png")));
+        const int tabsBefore = window->findChild<QTabBar*>("scriptTabBar")->count();
+        dialogs->fileAnswers << scratch->path("plain.png");
+        window->findChild<QAction*>("actionOpen")->trigger();
+        QCOMPARE(window->findChild<QTabBar*>("scriptTabBar")->count(), tabsBefore);
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(dialogs->asked[1].kind, QString("box"));
+        QCOMPARE(dialogs->asked[1].text, "Cannot open the script of " + scratch->path("plain.png") +
+                                             ":\nthe picture carries no Vornic script.");
     }
 };
 

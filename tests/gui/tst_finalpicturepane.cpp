@@ -3,10 +3,14 @@
 
 #include "gui/view/FinalPicturePane.h"
 
+#include "engine/build/SceneRecorder.h"
+#include "engine/build/ScriptBuild.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "trace/FinalPicture.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Tesserin::Gui::FinalPicturePane;
@@ -71,6 +75,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pane.status().startsWith(QLatin1String("Cannot trace")), 60000);
         QCOMPARE(pane.samples(), 0);
     }
+
+#ifdef TESSERIN_CLI
+    // A saved picture carries its build and how it was traced: the command line traces the
+    // same picture again from it alone.
+    void savedPictureRebuildsItself() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        const QString script = "set background #203040\n{ s 2 color #ff8040 } box\n"
+                               "{ x 2 } sphere\n";
+        Tesserin::Scene::Scene scene;
+        Tesserin::Engine::SceneRecorder recorder(&scene);
+        Tesserin::Engine::ScriptBuildRequest request;
+        request.script = script;
+        request.seed = 4;
+        Tesserin::Engine::buildScript(request, recorder);
+        FinalPicturePane pane;
+        pane.setBuild(Tesserin::Export::Picture::PictureBuild{script, 4});
+        pane.start(scene, camera(scene, 48, 36), scene.viewSettings().background);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.samples() >= 2, 60000);
+        pane.stop();
+
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(pane.saveTo(dir.filePath("final.png"), error), qPrintable(error));
+        const QImage saved(dir.filePath("final.png"));
+        QCOMPARE(saved.text("Seed"), QString("4"));
+        QCOMPARE(saved.text("Renderer"), QString("trace"));
+        QVERIFY(saved.text("Renderer-Settings")
+                    .startsWith(QString("--renderer trace --spp %1 ").arg(pane.samples())));
+        QVERIFY(saved.text("Picture-Settings").startsWith("--size 48x36 --camera-numbers "));
+
+        QProcess cli;
+        cli.start(TESSERIN_CLI,
+                  {"-q", "--rebuild", dir.filePath("final.png"), "-o", dir.filePath("again.png")});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        QCOMPARE(QImage(dir.filePath("again.png")), saved);
+
+        QVERIFY(!pane.saveTo(dir.filePath("missing/final.png"), error));
+        QVERIFY2(error.contains("No such file or directory"), qPrintable(error));
+    }
+#endif
 };
 
 QTEST_MAIN(TestFinalPicturePane)

@@ -4,6 +4,7 @@
 // the window's dialogs are answered from the test.
 
 #include "gui/view/EngineWidget.h"
+#include "gui/window/BuildProgressDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/StartSplash.h"
 
@@ -46,6 +47,9 @@ namespace {
 const QString defaultScript = "// The default script\nbox\n";
 // Fifty generations: the builder lets events run many times.
 const QString longBuild = "set maxdepth 50\nrule r { box { x 1 } r }\nr\n";
+// One loop of twenty million boxes: seconds, unless cancelled.
+const QString longLoop = "set maxobjects 20000000\n"
+                         "20000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n";
 
 bool writeFile(const QString& path, const QString& text) {
     QFile file(path);
@@ -878,26 +882,30 @@ private slots:
     }
 
     // While a build runs the builder lets events through, behind a progress dialog that is
-    // modal over the window. A render arriving then is refused.
+    // modal over the window once the build has run for a moment. A render arriving meanwhile
+    // is refused.
     void renderDuringBuildIsRefused() {
         startWindow();
         LogRecorder log;
         QString dialogState;
-        QTimer::singleShot(0, window, [&] {
+        QTimer::singleShot(0, window, [&] { QMetaObject::invokeMethod(window, "render"); });
+        QTimer::singleShot(BuildProgressDialog::showDelayMs + 100, window, [&] {
             auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (dialog)
-                dialogState = QString("%1 %2 %3 %4")
-                                  .arg(dialog->parentWidget() == window)
-                                  .arg(dialog->windowModality() == Qt::WindowModal)
-                                  .arg(dialog->labelText().startsWith("Building objects..."))
-                                  .arg(dialog->maximum());
+            if (!dialog)
+                return;
+            dialogState = QString("%1 %2 %3 %4")
+                              .arg(dialog->parentWidget() == window)
+                              .arg(dialog->windowModality() == Qt::WindowModal)
+                              .arg(dialog->labelText().startsWith("Building objects..."))
+                              .arg(dialog->maximum());
             QMetaObject::invokeMethod(window, "render");
+            dialog->findChild<QPushButton*>()->click();
         });
-        renderScript(longBuild);
+        renderScript(longLoop);
         QCOMPARE(dialogState, QString("1 1 1 100"));
         QCOMPARE(log.count("Parsing..."), 1);
         QCOMPARE(log.count("Done..."), 1);
-        QVERIFY(!log.contains("User terminated."));
+        QVERIFY(log.contains("User terminated."));
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -908,7 +916,7 @@ private slots:
         QElapsedTimer clock;
         qint64 pressedAt = -1;
         QString labelAtPress;
-        QTimer::singleShot(200, window, [&] {
+        QTimer::singleShot(BuildProgressDialog::showDelayMs + 200, window, [&] {
             auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -917,8 +925,7 @@ private slots:
             dialog->findChild<QPushButton*>()->click();
         });
         clock.start();
-        renderScript("set maxobjects 20000000\n"
-                     "20000 * { x 1 hue 0.3 } 1000 * { y 1 b 0.999 } box\n");
+        renderScript(longLoop);
         const qint64 endedAt = clock.elapsed();
         QVERIFY(pressedAt >= 0);
         QVERIFY2(labelAtPress.contains("Objects: "), qPrintable(labelAtPress));

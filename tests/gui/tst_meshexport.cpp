@@ -189,6 +189,18 @@ private slots:
         QCOMPARE(readFile(scratch->path("scene.glb")), QString("old scene"));
         QCOMPARE(QDir(scratch->path(".")).entryList({"scene.glb.*"}, QDir::Files), QStringList());
     }
+
+    // Told before the build: the script here would take long.
+    void missingFolderIsReportedBeforeTheBuild() {
+        startWithScript("200 * { x 1 } 200 * { y 1 } 100 * { z 1 } box\n");
+        dialogs->fileAnswers << "missing/scene.glb";
+        LogRecorder log;
+        exportMesh();
+        QCOMPARE(dialogs->asked.size(), 2);
+        QCOMPARE(dialogs->asked[1].text,
+                 QString("Cannot write file missing/scene.glb:\nNo such file or directory."));
+        QCOMPARE(log.lines, QStringList{"Starting Mesh Export: missing/scene.glb"});
+    }
 };
 
 QTEST_MAIN(TestMeshExport)

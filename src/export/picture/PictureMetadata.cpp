@@ -29,7 +29,7 @@ QString scriptHash(const QString& script) {
 }
 
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
-                   QByteArray& file, QString& error, const RendererNote& renderer) {
+                   QByteArray& file, QString& error, const DrawingNote& drawing) {
     file.clear();
     QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
@@ -45,13 +45,19 @@ bool encodePicture(const QImage& image, const QString& format, const QString& sc
         {key(PictureKeys::software), QCoreApplication::applicationName() + QLatin1Char(' ') +
                                          QCoreApplication::applicationVersion()},
         {key(PictureKeys::seed), QString::number(seed)},
-        {key(PictureKeys::scriptHash), scriptHash(script)},
-        {key(PictureKeys::script), script},
     };
-    if (!renderer.name.isEmpty()) {
-        texts.insert(texts.size() - 1, {key(PictureKeys::renderer), renderer.name});
-        texts.insert(texts.size() - 1, {key(PictureKeys::rendererSettings), renderer.settings});
-    }
+    const QPair<const char*, QString> notes[] = {
+        {PictureKeys::pictureSettings, drawing.settings},
+        {PictureKeys::turntableFrame, drawing.turntableFrame},
+        {PictureKeys::renderer, drawing.renderer.name},
+        {PictureKeys::rendererSettings,
+         drawing.renderer.name.isEmpty() ? QString() : drawing.renderer.settings},
+    };
+    for (const auto& [name, text] : notes)
+        if (!text.isEmpty())
+            texts.append({key(name), text});
+    texts.append({key(PictureKeys::scriptHash), scriptHash(script)});
+    texts.append({key(PictureKeys::script), script});
     if (!PngText::insert(file, texts, {key(PictureKeys::script)})) {
         error = QStringLiteral("the script could not be stored in the picture");
         return false;
@@ -59,7 +65,78 @@ bool encodePicture(const QImage& image, const QString& format, const QString& sc
     return true;
 }
 
-bool readSource(const QString& pictureFile, QString& script, QString& error) {
+bool encodeShownPicture(const QImage& image, const QString& format,
+                        const std::optional<PictureBuild>& build, const DrawingNote& drawing,
+                        QByteArray& file, QString& error) {
+    if (build)
+        return encodePicture(image, format, build->script, build->seed, file, error, drawing);
+    file.clear();
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    if (!writer.write(image)) {
+        error = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readSource(QIODevice& picture, PictureSource& source, QString& error) {
+    PngText::Entries texts;
+    QString reason;
+    const QStringList keys = {
+        key(PictureKeys::script),          key(PictureKeys::scriptHash),
+        key(PictureKeys::software),        key(PictureKeys::seed),
+        key(PictureKeys::pictureSettings), key(PictureKeys::turntableFrame),
+        key(PictureKeys::renderer),        key(PictureKeys::rendererSettings)};
+    if (!PngText::read(picture, keys, largestTexts, texts, reason)) {
+        error = QStringLiteral("cannot read the picture: ") + reason;
+        return false;
+    }
+    source = PictureSource();
+    QString hash;
+    bool found = false;
+    for (const auto& [name, text] : texts) {
+        if (name == key(PictureKeys::script)) {
+            source.script = text;
+            found = true;
+            continue;
+        }
+        if (name == key(PictureKeys::scriptHash)) {
+            hash = text;
+            continue;
+        }
+        source.texts.append({name, text});
+        if (name == key(PictureKeys::seed)) {
+            bool ok = false;
+            const int seed = text.toInt(&ok);
+            if (ok)
+                source.seed = seed;
+        } else if (name == key(PictureKeys::software)) {
+            source.software = text;
+        } else if (name == key(PictureKeys::pictureSettings)) {
+            source.drawing.settings = text;
+        } else if (name == key(PictureKeys::turntableFrame)) {
+            source.drawing.turntableFrame = text;
+        } else if (name == key(PictureKeys::renderer)) {
+            source.drawing.renderer.name = text;
+        } else if (name == key(PictureKeys::rendererSettings)) {
+            source.drawing.renderer.settings = text;
+        }
+    }
+    if (!found) {
+        error = QStringLiteral("the picture carries no Vornic script.");
+        return false;
+    }
+    if (!hash.isEmpty() && hash != scriptHash(source.script)) {
+        error = QStringLiteral("the picture's script does not match its Script-SHA256: it was "
+                               "changed or cut short.");
+        return false;
+    }
+    return true;
+}
+
+bool readSource(const QString& pictureFile, PictureSource& source, QString& error) {
     if (QFileInfo(pictureFile).isDir()) {
         error = QStringLiteral("cannot read the picture: it is a folder.");
         return false;
@@ -69,32 +146,14 @@ bool readSource(const QString& pictureFile, QString& script, QString& error) {
         error = QStringLiteral("cannot read the picture: ") + file.errorString();
         return false;
     }
-    PngText::Entries texts;
-    QString reason;
-    const QStringList keys = {key(PictureKeys::script), key(PictureKeys::scriptHash)};
-    if (!PngText::read(file, keys, largestTexts, texts, reason)) {
-        error = QStringLiteral("cannot read the picture: ") + reason;
+    return readSource(file, source, error);
+}
+
+bool readSource(const QString& pictureFile, QString& script, QString& error) {
+    PictureSource source;
+    if (!readSource(pictureFile, source, error))
         return false;
-    }
-    QString hash;
-    bool found = false;
-    for (const auto& [name, text] : texts) {
-        if (name == key(PictureKeys::script)) {
-            script = text;
-            found = true;
-        } else if (name == key(PictureKeys::scriptHash)) {
-            hash = text;
-        }
-    }
-    if (!found) {
-        error = QStringLiteral("the picture carries no Vornic script.");
-        return false;
-    }
-    if (!hash.isEmpty() && hash != scriptHash(script)) {
-        error = QStringLiteral("the picture's script does not match its Script-SHA256: it was "
-                               "changed or cut short.");
-        return false;
-    }
+    script = source.script;
     return true;
 }
 

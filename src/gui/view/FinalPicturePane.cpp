@@ -1,9 +1,12 @@
 #include "FinalPicturePane.h"
 
+#include "base/files/OutputFile.h"
+#include "export/picture/CameraText.h"
 #include "trace/FinalPicture.h"
 
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -53,6 +56,8 @@ void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& cam
                              const Trace::TraceSettings& settings) {
     stop();
     stopping = false;
+    tracedCamera = camera;
+    tracedSettings = settings;
     shown = QImage();
     shownSamples = 0;
     saveButton->setEnabled(false);
@@ -118,11 +123,36 @@ void FinalPicturePane::showError(int run, const QString& error) {
     statusLabel->setText(tr("Cannot trace the picture: %1.").arg(error));
 }
 
+bool FinalPicturePane::saveTo(const QString& fileName, QString& error) const {
+    const QString format = QFileInfo(fileName).suffix().toLower();
+    // The options that trace the same picture again on the command line.
+    const Export::Picture::DrawingNote drawing{
+        Export::Picture::drawingSettings(shown.size(), std::nullopt, tracedCamera),
+        QString(),
+        {QStringLiteral("trace"),
+         (QStringList{QStringLiteral("--renderer"), QStringLiteral("trace"),
+                      QStringLiteral("--spp"), QString::number(shownSamples)} +
+          tracedSettings.optionWords())
+             .join(QLatin1Char(' '))}};
+    QByteArray bytes;
+    if (shown.isNull() ||
+        !Export::Picture::encodeShownPicture(
+            shown, format == QLatin1String("jpg") ? QStringLiteral("jpeg") : format, traced,
+            drawing, bytes, error))
+        return false;
+    Base::Files::OutputFile file(fileName);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 void FinalPicturePane::save() {
-    const QImage picture = shown;
     const QString name = QFileDialog::getSaveFileName(this, tr("Save the final picture"), QString(),
                                                       tr("Pictures (*.png *.jpg)"));
-    if (!name.isEmpty() && !picture.save(name))
+    QString error;
+    if (!name.isEmpty() && !saveTo(name, error))
         statusLabel->setText(tr("Cannot write %1.").arg(name));
 }
 

@@ -5,6 +5,7 @@
 // Starting again or closing stops the worker after its current pass, which is kept short.
 
 #include "base/math/Float3.h"
+#include "export/picture/PictureMetadata.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "trace/TraceSettings.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class QLabel;
@@ -38,6 +40,12 @@ public:
                const Trace::TraceSettings& settings = Trace::TraceSettings());
     // Stops tracing; what was shown stays.
     void stop();
+    // The build of the scene traced, which saved pictures carry; none for a scene of no
+    // known script.
+    void setBuild(const std::optional<Export::Picture::PictureBuild>& build) { traced = build; }
+    // Writes the picture shown, with its build and how it was traced, as `fileName` (a PNG
+    // or any picture format by its extension). False with `error`; an old file then stays.
+    bool saveTo(const QString& fileName, QString& error) const;
 
     int samples() const { return shownSamples; }
     const QImage& picture() const { return shown; }
@@ -57,6 +65,9 @@ private:
     QPushButton* saveButton;
     QImage shown;
     int shownSamples = 0;
+    std::optional<Export::Picture::PictureBuild> traced;
+    Scene::Camera tracedCamera;
+    Trace::TraceSettings tracedSettings;
     // Counts the starts and stops: passes still on their way from before are dropped.
     int runs = 0;
     std::thread worker;

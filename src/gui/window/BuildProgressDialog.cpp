@@ -1,10 +1,18 @@
 #include "BuildProgressDialog.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 
 #include <limits>
 
 namespace Tesserin::Gui {
+
+namespace {
+
+// How long the dialog may wait for the window system to map it before it paints anyway.
+constexpr int longestExposeWaitMs = 250;
+
+} // namespace
 
 BuildProgressDialog::BuildProgressDialog(QWidget* window)
     : progress(QStringLiteral("Building objects..."), QStringLiteral("Cancel"), 0, 100, window) {
@@ -17,13 +25,31 @@ BuildProgressDialog::BuildProgressDialog(QWidget* window)
 }
 
 void BuildProgressDialog::show() {
-    progress.show();
+    started.start();
+    waitingToShow = true;
 }
 
 void BuildProgressDialog::update(int percent, const QString& label) {
     progress.setLabelText(label);
     progress.setValue(percent);
-    QCoreApplication::processEvents();
+    if (waitingToShow && started.elapsed() >= showDelayMs)
+        showPainted();
+    // Until the dialog blocks the window, its commands wait for the build to end.
+    QCoreApplication::processEvents(waitingToShow ? QEventLoop::ExcludeUserInputEvents
+                                                  : QEventLoop::AllEvents);
+}
+
+void BuildProgressDialog::showPainted() {
+    waitingToShow = false;
+    progress.show();
+    // The build holds the event loop until its next update: the dialog is painted now, once
+    // the window system has mapped it, or it would stand there unpainted.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(progress.windowHandle() && progress.windowHandle()->isExposed()) &&
+           waited.elapsed() < longestExposeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    progress.repaint();
 }
 
 bool BuildProgressDialog::wasCanceled() const {
@@ -31,6 +57,7 @@ bool BuildProgressDialog::wasCanceled() const {
 }
 
 void BuildProgressDialog::finish() {
+    waitingToShow = false;
     progress.setValue(100);
     progress.hide();
 }

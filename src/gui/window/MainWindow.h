@@ -153,6 +153,9 @@ private:
 
     // Tabs and files.
     void openTab(const QString& path);
+    // A PNG picture opens as the script it carries.
+    static bool isPictureFile(const QString& path);
+    void openPicture(const QString& path);
     // The index of the tab showing that file, or -1.
     int tabOfFile(const QString& path) const;
     // Asks before a name the window completed (with an extension the file dialog did not see)

@@ -8,13 +8,13 @@
 #include "base/files/OutputFile.h"
 #include "base/logging/Logging.h"
 #include "engine/build/ScriptBuild.h"
+#include "export/picture/CameraText.h"
 #include "export/picture/PictureMetadata.h"
 #include "export/template/TemplateExporter.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -182,6 +182,12 @@ void MainWindow::makeScreenshot() {
     QImage image = view->grabFramebuffer();
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB32);
+    // With the camera it was seen through, so that tesserin-cli --rebuild draws it again.
+    const Export::Picture::DrawingNote drawing{
+        Export::Picture::drawingSettings(image.size(), EngineWidget::samplesSetting(),
+                                         view->camera()),
+        QString(),
+        {}};
     const int shownTab = scriptTabBar->currentIndex();
     const std::optional<ScriptTab::BuildSource> source =
         shownTab >= 0 && shownTab < tabs.size() ? tabs[shownTab].source : std::nullopt;
@@ -210,16 +216,12 @@ void MainWindow::makeScreenshot() {
     // Encoded first: some formats seek while they write, which a file written in one pass
     // (or a FIFO) cannot. A PNG carries the script and seed of the build it shows.
     QByteArray bytes;
-    bool saved = !image.isNull();
-    if (saved && source) {
-        QString error;
-        saved = Export::Picture::encodePicture(image, extension, source->script, source->seed,
-                                               bytes, error);
-    } else if (saved) {
-        QBuffer buffer(&bytes);
-        saved = buffer.open(QIODevice::WriteOnly) &&
-                QImageWriter(&buffer, extension.toLatin1()).write(image);
-    }
+    QString error;
+    std::optional<Export::Picture::PictureBuild> build;
+    if (source)
+        build = Export::Picture::PictureBuild{source->script, source->seed};
+    bool saved = !image.isNull() && Export::Picture::encodeShownPicture(image, extension, build,
+                                                                        drawing, bytes, error);
     Base::Files::OutputFile file(fileName);
     allowDirectWriteIfNeeded(file);
     saved = saved && file.open() && file.write(bytes) == bytes.size() && file.commit();

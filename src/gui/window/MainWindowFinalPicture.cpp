@@ -7,11 +7,19 @@
 #include "gui/view/EngineWidget.h"
 #include "gui/view/FinalPicturePane.h"
 
+#include <QTabBar>
+
 namespace Tesserin::Gui {
 
 void MainWindow::showFinalPicture() {
     if (!finalPicture)
         finalPicture = new FinalPicturePane(this);
+    const int shownTab = scriptTabBar->currentIndex();
+    std::optional<Export::Picture::PictureBuild> build;
+    if (shownTab >= 0 && shownTab < tabs.size() && tabs[shownTab].source)
+        build = Export::Picture::PictureBuild{tabs[shownTab].source->script,
+                                              tabs[shownTab].source->seed};
+    finalPicture->setBuild(build);
     const QColor background = view->backgroundColor();
     finalPicture->start(
         view->scene(), view->camera(),

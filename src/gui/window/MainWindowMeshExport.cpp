@@ -61,6 +61,12 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Starting Mesh Export: ") + fileName);
+    Export::Mesh::MeshFileWriter writer(fileName, {Scene::viewSphereDetail, meshUpAxisSetting()});
+    // Before the build, so that an unwritable destination is told at once.
+    if (!writer.open()) {
+        warnUnwritable(fileName, writer.error());
+        return;
+    }
     Scene::Scene scene;
     try {
         Engine::SceneRecorder renderer(&scene);
@@ -75,15 +81,11 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    Export::Mesh::MeshFileWriter writer(fileName, {Scene::viewSphereDetail, meshUpAxisSetting()});
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = writer.write(scene);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        QMessageBox box(QMessageBox::Warning, tr("Tesserin"),
-                        tr("Cannot write file %1:\n%2.").arg(fileName, writer.error()),
-                        QMessageBox::Ok, this);
-        dialogs->exec(box);
+        warnUnwritable(fileName, writer.error());
         return;
     }
     for (const QString& warning : writer.summary().warnings)

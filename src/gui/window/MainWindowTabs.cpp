@@ -168,6 +168,10 @@ int MainWindow::tabOfFile(const QString& path) const {
 }
 
 void MainWindow::openScript(const QString& path) {
+    if (isPictureFile(path)) {
+        openPicture(path);
+        return;
+    }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const int open = tabOfFile(absolute);
     if (open >= 0) {
