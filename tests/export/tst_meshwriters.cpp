@@ -128,7 +128,8 @@ bool near(const QList<float>& values, const QList<float>& expected) {
 }
 
 // The triangles of an indexed file (glb, PLY, OBJ) with each corner's position and normal,
-// in the order the file lists them.
+// in the order the file lists them. A glb's triangle primitives come one after the other; one
+// without normals has each triangle's face normal, as a reader draws it.
 struct Corner {
     Float3 position, normal;
 };
@@ -141,24 +142,36 @@ QList<CornerTriangle> indexedTriangles(const QString& path) {
         const Glb glb = parseGlb(bytes);
         const QJsonArray accessors = glb.json["accessors"].toArray();
         const QJsonArray views = glb.json["bufferViews"].toArray();
-        const QJsonObject primitive =
-            glb.json["meshes"][0]["primitives"][0].toObject(); // the opaque triangles
-        const QJsonObject attributes = primitive["attributes"].toObject();
         auto viewOf = [&](int accessor) {
             return views[accessors[accessor]["bufferView"].toInt()].toObject();
         };
-        const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
-        const qint64 at = vertexView["byteOffset"].toInteger();
-        const qint64 stride = vertexView["byteStride"].toInteger();
-        const int indexAccessor = primitive["indices"].toInt();
-        const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
-        auto corner = [&](qint64 i) {
-            const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
-            return Corner{float3At(glb.bin, at + stride * v),
-                          float3At(glb.bin, at + stride * v + 12)};
-        };
-        for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t)
-            triangles.append({corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)});
+        for (const QJsonValue& p : glb.json["meshes"][0]["primitives"].toArray()) {
+            const QJsonObject primitive = p.toObject();
+            if (primitive["mode"].toInt() != 4)
+                continue;
+            const QJsonObject attributes = primitive["attributes"].toObject();
+            const bool hasNormals = attributes.contains("NORMAL");
+            const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
+            const qint64 at = vertexView["byteOffset"].toInteger();
+            const qint64 stride = vertexView["byteStride"].toInteger();
+            const int indexAccessor = primitive["indices"].toInt();
+            const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
+            auto corner = [&](qint64 i) {
+                const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
+                return Corner{float3At(glb.bin, at + stride * v),
+                              hasNormals ? float3At(glb.bin, at + stride * v + 12) : Float3()};
+            };
+            for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t) {
+                CornerTriangle triangle{corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
+                if (!hasNormals) {
+                    const Float3 n = Float3::cross(triangle[1].position - triangle[0].position,
+                                                   triangle[2].position - triangle[0].position);
+                    for (Corner& c : triangle)
+                        c.normal = n;
+                }
+                triangles.append(triangle);
+            }
+        }
     } else if (path.endsWith(".ply")) {
         const Ply ply = parsePly(bytes);
         const qint64 faces = 28 * ply.counts.value("vertex");
@@ -308,6 +321,16 @@ private slots:
             QVERIFY(dot(t.normal, winding) > 0.0f);
             QVERIFY(std::abs(t.normal.length() - 1.0f) < 1e-5f);
         }
+        // glTF winds its boxes' shared corners (and its bands) outward too.
+        QVERIFY(write(scene, path("solid.glb")).ok);
+        const QList<CornerTriangle> wound = indexedTriangles(path("solid.glb"));
+        QCOMPARE(wound.size(), mesh ? 8 : 12);
+        for (const CornerTriangle& t : wound) {
+            const Float3 middle = (t[0].position + t[1].position + t[2].position) * (1.0f / 3);
+            const Float3 winding =
+                Float3::cross(t[1].position - t[0].position, t[2].position - t[0].position);
+            QVERIFY(dot(winding, middle - (d1 + d2 + d3) * 0.5f) > 0.0f);
+        }
     }
 
     // Each facet's normal is its own: a twisted band bends between its two halves.
@@ -426,7 +449,8 @@ private slots:
     }
 
     // Spheres share their corners in the indexed formats, and draw the same triangles, corner
-    // for corner, as the STL that repeats them; boxes keep four corners a face.
+    // for corner, as the STL that repeats them; boxes keep four corners a face, but in glTF,
+    // which draws them flat without normals, share their eight corners (and come first).
     void spheresShareTheirCorners_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("detail");
@@ -447,7 +471,15 @@ private slots:
             QVERIFY(write(scene, path(file), detail, UpAxis::Y).ok);
 
         const QList<CornerTriangle> indexed = indexedTriangles(path(name));
-        const QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        if (name.endsWith(".glb")) {
+            // The boxes' 2 x 12 triangles first, then the spheres', each in build order.
+            const QList<StlTriangle> boxes =
+                repeated.mid(0, 12) + repeated.mid(repeated.size() / 2, 12);
+            repeated.remove(repeated.size() / 2, 12);
+            repeated.remove(0, 12);
+            repeated = boxes + repeated;
+        }
         QCOMPARE(indexed.size(), repeated.size());
         for (qsizetype t = 0; t < indexed.size(); ++t)
             for (int k = 0; k < 3; ++k) {
@@ -455,15 +487,27 @@ private slots:
                 // Smooth on a sphere, flat on a box: never against the face.
                 QVERIFY(dot(indexed[t][k].normal, repeated[t].normal) > 0.0f);
             }
-        // Each box 24 corners, each sphere two poles and its rings.
-        const qint64 corners = 2 * 24 + 2 * (2 + detail * (detail - 1));
+        // Each box 24 corners (glb: 8), each sphere two poles and its rings.
+        const qint64 sphereCorners = 2 * (2 + detail * (detail - 1));
+        const qint64 corners = 2 * 24 + sphereCorners;
         const QByteArray bytes = readBytes(path(name));
         if (name.endsWith(".ply"))
             QCOMPARE(parsePly(bytes).counts.value("vertex"), corners);
         else if (name.endsWith(".obj"))
             QCOMPARE(bytes.count("\nv "), corners);
-        else
-            QCOMPARE(parseGlb(bytes).json["accessors"][0]["count"].toInteger(), corners);
+        else {
+            const QJsonObject json = parseGlb(bytes).json;
+            const QJsonArray primitives = json["meshes"][0]["primitives"].toArray();
+            QCOMPARE(primitives.size(), 2);
+            auto positions = [&](int p) {
+                const QJsonObject attributes = primitives[p]["attributes"].toObject();
+                return json["accessors"][attributes["POSITION"].toInt()]["count"].toInteger();
+            };
+            QVERIFY(!primitives[0]["attributes"].toObject().contains("NORMAL"));
+            QCOMPARE(positions(0), 2 * 8);
+            QVERIFY(primitives[1]["attributes"].toObject().contains("NORMAL"));
+            QCOMPARE(positions(1), sphereCorners);
+        }
     }
 
     void glbLayout() {
@@ -503,14 +547,15 @@ private slots:
             QCOMPARE(Float3(max[0].toDouble(), max[1].toDouble(), max[2].toDouble()), bounds.max);
         }
         QCOMPARE(modes, QStringList({"4", "4 blend", "1", "0"}));
-        // One box a triangle primitive: 24 corners, 36 indices below 24.
+        // One box a triangle primitive: 8 shared corners without normals, 36 indices below 8.
         const QJsonObject indices =
             accessors[primitives[1].toObject()["indices"].toInt()].toObject();
         QCOMPARE(indices["count"].toInt(), 36);
+        QVERIFY(!primitives[1].toObject()["attributes"].toObject().contains("NORMAL"));
         const QJsonObject indexView = views[indices["bufferView"].toInt()].toObject();
         for (int i = 0; i < 36; ++i)
             QVERIFY(valueAt<std::uint32_t>(glb.bin, indexView["byteOffset"].toInteger() + 4 * i) <
-                    24);
+                    8);
         // A line and a grid's twelve edges.
         const QJsonObject lines = primitives[2].toObject()["attributes"].toObject();
         QCOMPARE(accessors[lines["POSITION"].toInt()].toObject()["count"].toInt(), 26);

@@ -1,9 +1,11 @@
 // glTF 2.0, as one binary .glb or as a .gltf whose buffer is embedded as a base64 data URI,
-// so that either is one self-contained file. The geometry is grouped into up to six
-// primitives of one mesh: triangles, lines and points, each opaque or translucent (alpha
-// below 1, drawn with alphaMode BLEND). The JSON needs every accessor's count and the
-// positions' bounds before the data, so a first pass over the scene measures each group and
-// a second streams the groups one after the other.
+// so that either is one self-contained file. The geometry is grouped into up to eight
+// primitives of one mesh: boxes, other surfaces, lines and points, each opaque or translucent
+// (alpha below 1, drawn with alphaMode BLEND). Boxes share their eight corners and carry no
+// normals: a glTF reader must shade a primitive without normals flat, which is what a box
+// needs, at less than a third of the size of four corners a face with their normals. The JSON needs
+// every accessor's count and the positions' bounds before the data, so a first pass over the scene
+// measures each group and a second streams the groups one after the other.
 
 #include "ByteStream.h"
 #include "FormatWriters.h"
@@ -18,13 +20,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Tesserin::Export::Mesh {
 
 namespace {
 
-enum class Topology { Triangles, Lines, Points };
-constexpr int topologyCount = 3;
+enum class Topology { Boxes, Triangles, Lines, Points };
+constexpr int topologyCount = 4;
 
 // The program and its version, as tesserin-cli --version shows them.
 constexpr char generator[] = "Tesserin " TESSERIN_VERSION;
@@ -34,11 +37,16 @@ constexpr int modePoints = 0, modeLines = 1, modeTriangles = 4;
 constexpr int typeUnsignedShort = 5123, typeUnsignedInt = 5125, typeFloat = 5126;
 constexpr int targetArrayBuffer = 34962, targetElementArrayBuffer = 34963;
 
-// Position, normal (triangles only) and colour as four normalized 16-bit values.
+// Position, normal (triangles only) and colour as four normalized 16-bit values; a box's
+// corners carry their position and the colour as four normalized bytes.
 constexpr std::uint32_t surfaceStride = 12 + 12 + 8;
 constexpr std::uint32_t plainStride = 12 + 8;
+constexpr std::uint32_t boxStride = 12 + 4;
+constexpr int typeUnsignedByte = 5121;
 
 Topology topologyOf(Kind kind) {
+    if (kind == Kind::Box)
+        return Topology::Boxes;
     if (surfaceKinds & maskOf(kind))
         return Topology::Triangles;
     return kind == Kind::Dot ? Topology::Points : Topology::Lines;
@@ -55,8 +63,14 @@ struct Color16 {
     std::uint16_t rgba[4];
 };
 
-Color16 vertexColor(const Rgba& c) {
-    auto unorm = [](float v) { return std::uint16_t(std::lround(v * 65535.0f)); };
+struct Color8 {
+    std::uint8_t rgba[4];
+};
+
+template <typename Color> Color vertexColor(const Rgba& c) {
+    using Unit = std::remove_reference_t<decltype(Color().rgba[0])>;
+    constexpr float top = float(std::numeric_limits<Unit>::max());
+    auto unorm = [](float v) { return Unit(std::lround(v * top)); };
     return {{unorm(linearFromSrgb(c[0])), unorm(linearFromSrgb(c[1])), unorm(linearFromSrgb(c[2])),
              unorm(std::clamp(c[3], 0.0f, 1.0f))}};
 }
@@ -73,7 +87,17 @@ struct Group {
     std::uint64_t indexOffset = 0;
 
     std::uint32_t stride() const {
-        return topology == Topology::Triangles ? surfaceStride : plainStride;
+        switch (topology) {
+        case Topology::Boxes:
+            return boxStride;
+        case Topology::Triangles:
+            return surfaceStride;
+        default:
+            return plainStride;
+        }
+    }
+    bool hasIndices() const {
+        return topology == Topology::Boxes || topology == Topology::Triangles;
     }
     std::uint64_t vertexBytes() const { return vertices * stride(); }
     std::uint64_t indexBytes() const { return indices * 4; }
@@ -112,14 +136,21 @@ struct MeasureSink {
         include(s.to);
     }
     void point(const Float3& p) { include(p); }
+    void box(const SharedBox& b) {
+        for (const Float3& v : b.corners)
+            include(v);
+        group.indices += 3 * b.triangles.size();
+    }
 };
 
 // The primitives whose colour puts them in `group`, in build order.
 template <typename Visit>
 void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit) {
-    const KindMask kinds = group.topology == Topology::Triangles ? surfaceKinds
-                           : group.topology == Topology::Lines   ? segmentKinds
-                                                                 : pointKinds;
+    const KindMask kinds = group.topology == Topology::Boxes ? maskOf(Kind::Box)
+                           : group.topology == Topology::Triangles
+                               ? surfaceKinds & ~maskOf(Kind::Box)
+                           : group.topology == Topology::Lines ? segmentKinds
+                                                               : pointKinds;
     forEachPrimitive(scene, kinds, [&](Kind kind, std::size_t index) {
         if (isTranslucent(colorOf(scene, kind, index)) == group.translucent)
             visit(kind, index);
@@ -129,9 +160,20 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
 // The second pass: one group's interleaved vertices, then its triangles' indices.
 void writeVertices(ByteStream& out, const Scene::Scene& scene, const Group& group,
                    Emission& emission) {
+    if (group.topology == Topology::Boxes) {
+        forEachInGroup(scene, group, [&](Kind, std::size_t index) {
+            const Scene::BoxRecord& box = scene.boxes()[index];
+            const Color8 color = vertexColor<Color8>(box.color);
+            for (const Float3& corner : sharedBox(box, emission.up).corners) {
+                out.putFloat3(corner);
+                out.put(color);
+            }
+        });
+        return;
+    }
     VertexWriter<Color16> sink{out};
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
-        sink.color = vertexColor(colorOf(scene, kind, index));
+        sink.color = vertexColor<Color16>(colorOf(scene, kind, index));
         emitPrimitive(scene, kind, index, emission, sink);
     });
 }
@@ -148,6 +190,16 @@ struct IndexWriter {
 void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group,
                   Emission& emission) {
     IndexWriter indices{out};
+    if (group.topology == Topology::Boxes) {
+        std::uint32_t next = 0;
+        forEachInGroup(scene, group, [&](Kind, std::size_t index) {
+            const SharedBox box = sharedBox(scene.boxes()[index], emission.up);
+            for (const auto& t : box.triangles)
+                indices.triangle(next + t[0], next + t[1], next + t[2]);
+            next += std::uint32_t(box.corners.size());
+        });
+        return;
+    }
     VertexNumbering<IndexWriter> numbering{indices};
     forEachInGroup(scene, group, [&](Kind kind, std::size_t index) {
         emitSurface(scene, kind, index, emission, numbering);
@@ -160,7 +212,7 @@ void writeBuffer(ByteStream& out, const Scene::Scene& scene,
         if (g.vertices == 0)
             continue;
         writeVertices(out, scene, g, emission);
-        if (g.topology == Topology::Triangles)
+        if (g.hasIndices())
             writeIndices(out, scene, g, emission);
     }
 }
@@ -200,8 +252,11 @@ public:
         return int(accessors.size()) - 1;
     }
     int material(Topology topology, bool translucent) {
-        const int key =
-            groupOf(topology == Topology::Triangles ? topology : Topology::Lines, translucent);
+        // Boxes share the other surfaces' materials, points the lines'.
+        const bool surface = topology == Topology::Boxes || topology == Topology::Triangles;
+        if (surface)
+            topology = Topology::Triangles;
+        const int key = groupOf(surface ? topology : Topology::Lines, translucent);
         if (materialIndex[key] >= 0)
             return materialIndex[key];
         QJsonObject m{{"name", QString(topology == Topology::Triangles ? "surface" : "unlit") +
@@ -224,7 +279,10 @@ public:
         const int vertexView = view(g.vertexOffset, g.vertexBytes(), targetArrayBuffer, g.stride());
         QJsonObject attributes{
             {"POSITION", accessor(vertexView, 0, typeFloat, false, g.vertices, "VEC3", &g.bounds)}};
-        if (g.topology == Topology::Triangles) {
+        if (g.topology == Topology::Boxes) {
+            attributes["COLOR_0"] =
+                accessor(vertexView, 12, typeUnsignedByte, true, g.vertices, "VEC4");
+        } else if (g.topology == Topology::Triangles) {
             attributes["NORMAL"] = accessor(vertexView, 12, typeFloat, false, g.vertices, "VEC3");
             attributes["COLOR_0"] =
                 accessor(vertexView, 24, typeUnsignedShort, true, g.vertices, "VEC4");
@@ -235,6 +293,7 @@ public:
         QJsonObject p{{"attributes", attributes},
                       {"material", material(g.topology, g.translucent)}};
         switch (g.topology) {
+        case Topology::Boxes:
         case Topology::Triangles: {
             const int indexView = view(g.indexOffset, g.indexBytes(), targetElementArrayBuffer);
             p["indices"] = accessor(indexView, 0, typeUnsignedInt, false, g.indices, "SCALAR");
@@ -276,7 +335,7 @@ public:
 
 private:
     QJsonArray views, accessors, materials, primitives;
-    int materialIndex[2 * topologyCount] = {-1, -1, -1, -1, -1, -1};
+    int materialIndex[2 * topologyCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool usesUnlit = false;
 };
 
@@ -298,7 +357,10 @@ QString writeGltf(FormatTarget& target, bool binary) {
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
         MeasureSink sink{g};
-        emitPrimitive(scene, kind, index, emission, sink);
+        if (kind == Kind::Box)
+            sink.box(sharedBox(scene.boxes()[index], emission.up));
+        else
+            emitPrimitive(scene, kind, index, emission, sink);
     });
 
     JsonBuilder json;
