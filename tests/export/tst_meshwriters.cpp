@@ -1,6 +1,8 @@
 // The mesh writers, checked by reading their files back: counts, indices, normals, colours,
 // materials, the glTF bounds and buffer layout, and that a failed write leaves nothing.
 
+#include "base/math/Float4x4.h"
+#include "export/mesh/BoxInstance.h"
 #include "export/mesh/ByteStream.h"
 #include "export/mesh/MeshFileWriter.h"
 
@@ -21,6 +23,7 @@ using namespace Tesserin::Export::Mesh;
 using Scene::Rgba;
 
 Q_DECLARE_METATYPE(Tesserin::Export::Mesh::MeshFormat)
+Q_DECLARE_METATYPE(Tesserin::Base::Math::Float4x4)
 
 namespace {
 
@@ -508,6 +511,95 @@ private slots:
             QVERIFY(primitives[1]["attributes"].toObject().contains("NORMAL"));
             QCOMPARE(positions(1), sphereCorners);
         }
+    }
+
+    // A box whose edges are a rotated, scaled unit box becomes an instance that places the
+    // unit box on it; sheared, mirrored and flat ones cannot be one.
+    void boxInstances_data() {
+        using Base::Math::Float4x4;
+        QTest::addColumn<Float4x4>("placement");
+        QTest::addColumn<bool>("instance");
+        const Float4x4 turn = Float4x4::rotation(Float3(1, 2, 3), 0.7f);
+        QTest::newRow("unit") << Float4x4() << true;
+        QTest::newRow("scaled") << Float4x4::scaling(0.5f, 4, 2) << true;
+        QTest::newRow("rotated and scaled") << turn * Float4x4::scaling(1, 2, 3) << true;
+        // Each of the quaternion's four ways of reading the rotation.
+        const char* const axisNames[] = {"x", "y", "z"};
+        const Float3 axes[] = {ex, ey, ez};
+        for (int i = 0; i < 3; ++i)
+            QTest::newRow(qPrintable(QString("half a turn about ") + axisNames[i]))
+                << Float4x4::rotation(axes[i], 3.14159265f) * Float4x4::scaling(2, 1, 1) << true;
+        // Scaled along an axis that is not one of the edges.
+        QTest::newRow("sheared") << Float4x4::scaling(1, 0.5f, 1) * Float4x4::rotation(ez, 0.3f)
+                                 << false;
+        QTest::newRow("sheared slightly")
+            << Float4x4::scaling(1, 0.999f, 1) * Float4x4::rotation(ez, 0.3f) << false;
+        QTest::newRow("mirrored") << Float4x4::scaling(-1, 1, 1) << false;
+        QTest::newRow("rotated and mirrored") << turn * Float4x4::scaling(1, 1, -2) << false;
+        QTest::newRow("flat") << Float4x4::scaling(1, 0, 1) << false;
+    }
+    void boxInstances() {
+        using Base::Math::Float4x4;
+        QFETCH(Float4x4, placement);
+        QFETCH(bool, instance);
+        const Float3 base(1, -2, 3);
+        const Float3 o = placement * Float3();
+        const Float3 edges[3] = {placement * ex - o, placement * ey - o, placement * ez - o};
+        const Scene::BoxRecord box{base, edges[0], edges[1], edges[2], opaque};
+        const std::optional<BoxInstance> found = boxInstance(box, UpAxis::Y);
+        QCOMPARE(found.has_value(), instance);
+        if (!found)
+            return;
+        QCOMPARE(found->translation, base);
+        const auto [qx, qy, qz, w] = found->rotation;
+        const Float3 q(qx, qy, qz);
+        QVERIFY(std::abs(q.length() * q.length() + w * w - 1.0f) < 1e-6f);
+        const float scales[3] = {found->scale.x, found->scale.y, found->scale.z};
+        for (int i = 0; i < 3; ++i) {
+            // The unit edge scaled, then turned by the quaternion, is the box's edge.
+            const Float3 v = (i == 0 ? ex : i == 1 ? ey : ez) * scales[i];
+            const Float3 t = Float3::cross(q, v) * 2.0f;
+            const Float3 turned = v + t * w + Float3::cross(q, t);
+            QVERIFY2((turned - edges[i]).length() < 1e-5f * edges[i].length(),
+                     QTest::toString(turned));
+        }
+    }
+
+    // With instancing, opaque boxes of that form are one unit box placed by the extension;
+    // mirrored and translucent boxes and everything else stay plain geometry.
+    void gltfInstancing() {
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3(1, 2, 3)));
+        scene.addBox({Float3(4, 0, 0), ey * 2.0f, -ex, ez, opaque}); // a quarter turn, scaled
+        scene.addBox({Float3(), -ex, ey, ez, opaque});               // mirrored
+        scene.addBox(unitBox(Float3(), translucent));
+        scene.addSphere({Float3(), 1.0f, opaque});
+        MeshExportOptions options;
+        options.instancing = true;
+        MeshFileWriter writer(path("instances.glb"), options);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(scene));
+        const Glb glb = parseGlb(readBytes(path("instances.glb")));
+        QVERIFY(glb.valid);
+        const QJsonObject& json = glb.json;
+        QCOMPARE(json["extensionsRequired"].toArray(), QJsonArray{"EXT_mesh_gpu_instancing"});
+        QCOMPARE(json["nodes"].toArray().size(), 2);
+        const QJsonObject attributes =
+            json["nodes"][1]["extensions"]["EXT_mesh_gpu_instancing"]["attributes"].toObject();
+        QCOMPARE(attributes.keys(), QStringList({"ROTATION", "SCALE", "TRANSLATION", "_COLOR_0"}));
+        const QJsonArray accessors = json["accessors"].toArray();
+        const QJsonObject translations = accessors[attributes["TRANSLATION"].toInt()].toObject();
+        QCOMPARE(translations["count"].toInt(), 2);
+        const QJsonObject view = json["bufferViews"][translations["bufferView"].toInt()].toObject();
+        const qint64 at = view["byteOffset"].toInteger(), stride = view["byteStride"].toInteger();
+        QCOMPARE(float3At(glb.bin, at), Float3(1, 2, 3));
+        QCOMPARE(float3At(glb.bin, at + stride), Float3(4, 0, 0));
+        QCOMPARE(float3At(glb.bin, at + stride + 28), Float3(2, 1, 1)); // its scale
+        // The unit box, and the mirrored and the translucent box as plain boxes.
+        const QJsonObject unit = json["meshes"][1]["primitives"][0]["attributes"].toObject();
+        QCOMPARE(accessors[unit["POSITION"].toInt()]["count"].toInt(), 8);
+        QCOMPARE(indexedTriangles(path("instances.glb")).size(),
+                 2 * 12 + Scene::sphereTriangleCount(7));
     }
 
     void glbLayout() {

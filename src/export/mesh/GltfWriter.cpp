@@ -3,10 +3,13 @@
 // primitives of one mesh: boxes, other surfaces, lines and points, each opaque or translucent
 // (alpha below 1, drawn with alphaMode BLEND). Boxes share their eight corners and carry no
 // normals: a glTF reader must shade a primitive without normals flat, which is what a box
-// needs, at less than a third of the size of four corners a face with their normals. The JSON needs
+// needs, at less than a third of the size of four corners a face with their normals. With
+// instancing, opaque boxes that are a unit box scaled, rotated and moved are instead one unit
+// box drawn at each placement (EXT_mesh_gpu_instancing), each with its colour. The JSON needs
 // every accessor's count and the positions' bounds before the data, so a first pass over the scene
 // measures each group and a second streams the groups one after the other.
 
+#include "BoxInstance.h"
 #include "ByteStream.h"
 #include "FormatWriters.h"
 #include "SceneSurfaces.h"
@@ -43,6 +46,12 @@ constexpr std::uint32_t surfaceStride = 12 + 12 + 8;
 constexpr std::uint32_t plainStride = 12 + 8;
 constexpr std::uint32_t boxStride = 12 + 4;
 constexpr int typeUnsignedByte = 5121;
+
+// An instance: translation, rotation (quaternion), scale, linear RGB colour, all floats.
+constexpr std::uint32_t instanceStride = 12 + 16 + 12 + 12;
+// The unit box the instances draw: its eight corners and 36 16-bit indices.
+constexpr std::uint64_t unitBoxBytes = 8 * 12 + 36 * 2;
+constexpr char instancingExtension[] = "EXT_mesh_gpu_instancing";
 
 Topology topologyOf(Kind kind) {
     if (kind == Kind::Box)
@@ -83,6 +92,7 @@ struct Group {
     std::uint64_t indices = 0; // triangles only
     Scene::Bounds bounds;
     bool finite = true;
+    bool instancing = false; // boxes: leave out those drawn as instances
     std::uint64_t vertexOffset = 0;
     std::uint64_t indexOffset = 0;
 
@@ -105,6 +115,13 @@ struct Group {
 
 int groupOf(Topology topology, bool translucent) {
     return 2 * int(topology) + (translucent ? 1 : 0);
+}
+
+// Whether an instancing export draws this box as an instance of the unit box. Translucent
+// boxes stay plain geometry: readers take an instance's colour without its alpha. The file's
+// axes only permute the edges, so they do not change the answer.
+bool drawnAsInstance(const Scene::BoxRecord& box) {
+    return !isTranslucent(box.color) && boxInstance(box, UpAxis::Y).has_value();
 }
 
 // The first pass: counts and bounds of each group's vertices.
@@ -152,8 +169,11 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
                            : group.topology == Topology::Lines ? segmentKinds
                                                                : pointKinds;
     forEachPrimitive(scene, kinds, [&](Kind kind, std::size_t index) {
-        if (isTranslucent(colorOf(scene, kind, index)) == group.translucent)
-            visit(kind, index);
+        if (isTranslucent(colorOf(scene, kind, index)) != group.translucent)
+            return;
+        if (group.instancing && drawnAsInstance(scene.boxes()[index]))
+            return;
+        visit(kind, index);
     });
 }
 
@@ -206,8 +226,34 @@ void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group
     });
 }
 
+// The boxes drawn as instances: the unit box, then each placement and colour.
+struct Instances {
+    std::uint64_t count = 0;
+    std::uint64_t offset = 0;
+};
+
+void writeInstances(ByteStream& out, const Scene::Scene& scene, const Emission& emission) {
+    for (unsigned i = 0; i < 8; ++i)
+        out.putFloat3(Float3(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, i & 4 ? 1.0f : 0.0f));
+    for (const auto& t :
+         sharedBox(Scene::BoxRecord{{}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}}, UpAxis::Y).triangles)
+        for (std::uint32_t corner : t)
+            out.put(std::uint16_t(corner));
+    for (const Scene::BoxRecord& box : scene.boxes()) {
+        if (!drawnAsInstance(box))
+            continue;
+        const BoxInstance instance = *boxInstance(box, emission.up);
+        out.putFloat3(instance.translation);
+        out.put(instance.rotation);
+        out.putFloat3(instance.scale);
+        out.putFloat3(Float3(linearFromSrgb(box.color[0]), linearFromSrgb(box.color[1]),
+                             linearFromSrgb(box.color[2])));
+    }
+}
+
 void writeBuffer(ByteStream& out, const Scene::Scene& scene,
-                 const Group (&groups)[2 * topologyCount], Emission& emission) {
+                 const Group (&groups)[2 * topologyCount], const Instances& instances,
+                 Emission& emission) {
     for (const Group& g : groups) {
         if (g.vertices == 0)
             continue;
@@ -215,6 +261,8 @@ void writeBuffer(ByteStream& out, const Scene::Scene& scene,
         if (g.hasIndices())
             writeIndices(out, scene, g, emission);
     }
+    if (instances.count > 0)
+        writeInstances(out, scene, emission);
 }
 
 QJsonArray vector3(const Float3& v) {
@@ -224,12 +272,12 @@ QJsonArray vector3(const Float3& v) {
 
 class JsonBuilder {
 public:
-    // A buffer view and returns its index.
+    // A buffer view and returns its index; target 0 leaves it out.
     int view(std::uint64_t offset, std::uint64_t length, int target, std::uint32_t stride = 0) {
-        QJsonObject v{{"buffer", 0},
-                      {"byteOffset", double(offset)},
-                      {"byteLength", double(length)},
-                      {"target", target}};
+        QJsonObject v{
+            {"buffer", 0}, {"byteOffset", double(offset)}, {"byteLength", double(length)}};
+        if (target)
+            v["target"] = target;
         if (stride)
             v["byteStride"] = int(stride);
         views.append(v);
@@ -310,17 +358,59 @@ public:
         primitives.append(p);
     }
 
+    // The unit box and a node that draws it at every instance's placement.
+    void instances(const Instances& boxes) {
+        const Scene::Bounds unit{Float3(0, 0, 0), Float3(1, 1, 1), false};
+        const int corners = accessor(view(boxes.offset, 8 * 12, targetArrayBuffer), 0, typeFloat,
+                                     false, 8, "VEC3", &unit);
+        const int indices = accessor(view(boxes.offset + 8 * 12, 36 * 2, targetElementArrayBuffer),
+                                     0, typeUnsignedShort, false, 36, "SCALAR");
+        const int placements =
+            view(boxes.offset + unitBoxBytes, boxes.count * instanceStride, 0, instanceStride);
+        auto attribute = [&](int offset, const char* type) {
+            return accessor(placements, offset, typeFloat, false, boxes.count, type);
+        };
+        const QJsonObject attributes{{"TRANSLATION", attribute(0, "VEC3")},
+                                     {"ROTATION", attribute(12, "VEC4")},
+                                     {"SCALE", attribute(28, "VEC3")},
+                                     {"_COLOR_0", attribute(40, "VEC3")}};
+        instanceMesh =
+            QJsonObject{{"name", "Tesserin unit box"},
+                        {"primitives",
+                         QJsonArray{QJsonObject{{"attributes", QJsonObject{{"POSITION", corners}}},
+                                                {"indices", indices},
+                                                {"mode", modeTriangles},
+                                                {"material", material(Topology::Boxes, false)}}}}};
+        instanceAttributes = attributes;
+    }
+
     // The whole document; `bufferUri` null for a .glb's own binary chunk.
     QByteArray document(std::uint64_t bufferLength, const QString* bufferUri) const {
         QJsonObject root{{"asset", QJsonObject{{"version", "2.0"}, {"generator", generator}}},
                          {"scene", 0}};
-        if (primitives.isEmpty()) {
+        if (primitives.isEmpty() && instanceMesh.isEmpty()) {
             root["scenes"] = QJsonArray{QJsonObject()};
             return QJsonDocument(root).toJson(QJsonDocument::Compact);
         }
-        root["scenes"] = QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}};
-        root["nodes"] = QJsonArray{QJsonObject{{"name", "Tesserin"}, {"mesh", 0}}};
-        root["meshes"] = QJsonArray{QJsonObject{{"primitives", primitives}}};
+        QJsonArray nodes, meshes;
+        if (!primitives.isEmpty()) {
+            nodes.append(QJsonObject{{"name", "Tesserin"}, {"mesh", int(meshes.size())}});
+            meshes.append(QJsonObject{{"primitives", primitives}});
+        }
+        if (!instanceMesh.isEmpty()) {
+            nodes.append(QJsonObject{
+                {"name", "Tesserin boxes"},
+                {"mesh", int(meshes.size())},
+                {"extensions", QJsonObject{{instancingExtension,
+                                            QJsonObject{{"attributes", instanceAttributes}}}}}});
+            meshes.append(instanceMesh);
+        }
+        QJsonArray sceneNodes;
+        for (int i = 0; i < nodes.size(); ++i)
+            sceneNodes.append(i);
+        root["scenes"] = QJsonArray{QJsonObject{{"nodes", sceneNodes}}};
+        root["nodes"] = nodes;
+        root["meshes"] = meshes;
         root["materials"] = materials;
         root["accessors"] = accessors;
         root["bufferViews"] = views;
@@ -328,13 +418,22 @@ public:
         if (bufferUri)
             buffer["uri"] = *bufferUri;
         root["buffers"] = QJsonArray{buffer};
+        QJsonArray used;
         if (usesUnlit)
-            root["extensionsUsed"] = QJsonArray{"KHR_materials_unlit"};
+            used.append("KHR_materials_unlit");
+        if (!instanceMesh.isEmpty()) {
+            // The instances are the boxes: a reader that cannot place them would show one.
+            used.append(instancingExtension);
+            root["extensionsRequired"] = QJsonArray{instancingExtension};
+        }
+        if (!used.isEmpty())
+            root["extensionsUsed"] = used;
         return QJsonDocument(root).toJson(QJsonDocument::Compact);
     }
 
 private:
     QJsonArray views, accessors, materials, primitives;
+    QJsonObject instanceMesh, instanceAttributes;
     int materialIndex[2 * topologyCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool usesUnlit = false;
 };
@@ -347,14 +446,21 @@ QString writeGltf(FormatTarget& target, bool binary) {
     const Scene::Scene& scene = target.scene;
     Emission emission(target.options.sphereDetail, target.up);
 
+    const bool instancing = target.options.instancing;
     Group groups[2 * topologyCount];
     for (int t = 0; t < topologyCount; ++t)
         for (int translucent = 0; translucent < 2; ++translucent) {
             Group& g = groups[groupOf(Topology(t), translucent)];
             g.topology = Topology(t);
             g.translucent = translucent;
+            g.instancing = instancing && g.topology == Topology::Boxes;
         }
+    Instances instances;
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
+        if (instancing && kind == Kind::Box && drawnAsInstance(scene.boxes()[index])) {
+            ++instances.count;
+            return;
+        }
         Group& g = groups[groupOf(topologyOf(kind), isTranslucent(colorOf(scene, kind, index)))];
         MeasureSink sink{g};
         if (kind == Kind::Box)
@@ -375,6 +481,11 @@ QString writeGltf(FormatTarget& target, bool binary) {
         g.indexOffset = length;
         length += g.indexBytes();
         json.primitive(g);
+    }
+    if (instances.count > 0) {
+        instances.offset = length;
+        length += unitBoxBytes + instances.count * instanceStride;
+        json.instances(instances);
     }
     // Offsets, lengths and indices are 32-bit in a .glb and in most readers of either form.
     if (length > std::numeric_limits<std::uint32_t>::max() - (1u << 24))
@@ -397,7 +508,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
             out.put(std::uint32_t(length));
             out.write("BIN", 4);
         }
-        writeBuffer(out, scene, groups, emission);
+        writeBuffer(out, scene, groups, instances, emission);
     } else {
         const QString marker = QString::fromLatin1(dataUriPrefix);
         const QByteArray document = json.document(length, &marker);
@@ -407,7 +518,7 @@ QString writeGltf(FormatTarget& target, bool binary) {
         if (!out.finish())
             return deviceError(target.out);
         ByteStream encoded(target.out, ByteStream::Encoding::Base64);
-        writeBuffer(encoded, scene, groups, emission);
+        writeBuffer(encoded, scene, groups, instances, emission);
         if (!encoded.finish())
             return deviceError(target.out);
         out.write(document.constData() + split, std::size_t(document.size() - split));
