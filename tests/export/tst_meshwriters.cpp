@@ -590,11 +590,16 @@ private slots:
         const QJsonArray accessors = json["accessors"].toArray();
         const QJsonObject translations = accessors[attributes["TRANSLATION"].toInt()].toObject();
         QCOMPARE(translations["count"].toInt(), 2);
-        const QJsonObject view = json["bufferViews"][translations["bufferView"].toInt()].toObject();
-        const qint64 at = view["byteOffset"].toInteger(), stride = view["byteStride"].toInteger();
-        QCOMPARE(float3At(glb.bin, at), Float3(1, 2, 3));
-        QCOMPARE(float3At(glb.bin, at + stride), Float3(4, 0, 0));
-        QCOMPARE(float3At(glb.bin, at + stride + 28), Float3(2, 1, 1)); // its scale
+        auto data = [&](const char* name) {
+            const int accessor = attributes[name].toInt();
+            return json["bufferViews"][accessors[accessor]["bufferView"].toInt()]["byteOffset"]
+                .toInteger();
+        };
+        QCOMPARE(float3At(glb.bin, data("TRANSLATION")), Float3(1, 2, 3));
+        QCOMPARE(float3At(glb.bin, data("TRANSLATION") + 12), Float3(4, 0, 0));
+        QCOMPARE(float3At(glb.bin, data("SCALE") + 12), Float3(2, 1, 1));
+        // The colour as linear RGB, one after the other (readers take the array as it is).
+        QVERIFY(std::abs(valueAt<float>(glb.bin, data("_COLOR_0") + 12 + 8) - 0.31855f) < 1e-4f);
         // The unit box, and the mirrored and the translucent box as plain boxes.
         const QJsonObject unit = json["meshes"][1]["primitives"][0]["attributes"].toObject();
         QCOMPARE(accessors[unit["POSITION"].toInt()]["count"].toInt(), 8);

@@ -47,7 +47,10 @@ constexpr std::uint32_t plainStride = 12 + 8;
 constexpr std::uint32_t boxStride = 12 + 4;
 constexpr int typeUnsignedByte = 5121;
 
-// An instance: translation, rotation (quaternion), scale, linear RGB colour, all floats.
+// An instance: translation, rotation (quaternion), scale, linear RGB colour, all floats, each
+// in an array of its own (some readers take the colour's array as it is, without a stride).
+enum class InstanceAttribute { Translation, Rotation, Scale, Colour };
+constexpr std::uint32_t instanceAttributeBytes[4] = {12, 16, 12, 12};
 constexpr std::uint32_t instanceStride = 12 + 16 + 12 + 12;
 // The unit box the instances draw: its eight corners and 36 16-bit indices.
 constexpr std::uint64_t unitBoxBytes = 8 * 12 + 36 * 2;
@@ -239,16 +242,27 @@ void writeInstances(ByteStream& out, const Scene::Scene& scene, const Emission& 
          sharedBox(Scene::BoxRecord{{}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}}, UpAxis::Y).triangles)
         for (std::uint32_t corner : t)
             out.put(std::uint16_t(corner));
-    for (const Scene::BoxRecord& box : scene.boxes()) {
-        if (!drawnAsInstance(box))
-            continue;
-        const BoxInstance instance = *boxInstance(box, emission.up);
-        out.putFloat3(instance.translation);
-        out.put(instance.rotation);
-        out.putFloat3(instance.scale);
-        out.putFloat3(Float3(linearFromSrgb(box.color[0]), linearFromSrgb(box.color[1]),
-                             linearFromSrgb(box.color[2])));
-    }
+    for (int a = 0; a < 4; ++a)
+        for (const Scene::BoxRecord& box : scene.boxes()) {
+            if (!drawnAsInstance(box))
+                continue;
+            const BoxInstance instance = *boxInstance(box, emission.up);
+            switch (InstanceAttribute(a)) {
+            case InstanceAttribute::Translation:
+                out.putFloat3(instance.translation);
+                break;
+            case InstanceAttribute::Rotation:
+                out.put(instance.rotation);
+                break;
+            case InstanceAttribute::Scale:
+                out.putFloat3(instance.scale);
+                break;
+            case InstanceAttribute::Colour:
+                out.putFloat3(Float3(linearFromSrgb(box.color[0]), linearFromSrgb(box.color[1]),
+                                     linearFromSrgb(box.color[2])));
+                break;
+            }
+        }
 }
 
 void writeBuffer(ByteStream& out, const Scene::Scene& scene,
@@ -365,15 +379,22 @@ public:
                                      false, 8, "VEC3", &unit);
         const int indices = accessor(view(boxes.offset + 8 * 12, 36 * 2, targetElementArrayBuffer),
                                      0, typeUnsignedShort, false, 36, "SCALAR");
-        const int placements =
-            view(boxes.offset + unitBoxBytes, boxes.count * instanceStride, 0, instanceStride);
-        auto attribute = [&](int offset, const char* type) {
-            return accessor(placements, offset, typeFloat, false, boxes.count, type);
+        std::uint64_t at = boxes.offset + unitBoxBytes;
+        auto attribute = [&](InstanceAttribute a, const char* type) {
+            const std::uint64_t bytes = boxes.count * instanceAttributeBytes[int(a)];
+            const int index = accessor(view(at, bytes, 0), 0, typeFloat, false, boxes.count, type);
+            at += bytes;
+            return index;
         };
-        const QJsonObject attributes{{"TRANSLATION", attribute(0, "VEC3")},
-                                     {"ROTATION", attribute(12, "VEC4")},
-                                     {"SCALE", attribute(28, "VEC3")},
-                                     {"_COLOR_0", attribute(40, "VEC3")}};
+        // In the order writeInstances writes them.
+        const int translation = attribute(InstanceAttribute::Translation, "VEC3");
+        const int rotation = attribute(InstanceAttribute::Rotation, "VEC4");
+        const int scale = attribute(InstanceAttribute::Scale, "VEC3");
+        const int colour = attribute(InstanceAttribute::Colour, "VEC3");
+        const QJsonObject attributes{{"TRANSLATION", translation},
+                                     {"ROTATION", rotation},
+                                     {"SCALE", scale},
+                                     {"_COLOR_0", colour}};
         instanceMesh =
             QJsonObject{{"name", "Tesserin unit box"},
                         {"primitives",
