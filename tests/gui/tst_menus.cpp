@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
-                              "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
-                              "E&xit Application"}));
+                              "Export mesh...", "Mesh up axis>", "Instance glTF boxes", "-",
+                              "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", "Template Render to Clipboard>",

@@ -3,7 +3,7 @@
 
 #include "MainWindow.h"
 
-#include "MeshUpAxisMenu.h"
+#include "MeshExportChoices.h"
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
@@ -75,7 +75,7 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Writing to file: ") + QFileInfo(fileName).absoluteFilePath());
-    Export::Mesh::MeshFileWriter writer(fileName, {Scene::viewSphereDetail, meshUpAxisSetting()});
+    Export::Mesh::MeshFileWriter writer(fileName, meshExportOptions());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = writer.write(scene);
     QApplication::restoreOverrideCursor();
