@@ -16,6 +16,7 @@
 
 namespace {
 
+using Tesserin::Export::Mesh::MeshExportOptions;
 using Tesserin::Export::Mesh::MeshFileWriter;
 
 const char* const millionBoxes = "set maxobjects 1000000\n"
@@ -42,13 +43,13 @@ const Tesserin::Scene::Scene& sphereScene() {
     return scene;
 }
 
-void writeScene(benchmark::State& state, const Tesserin::Scene::Scene& scene,
-                const char* extension) {
+void writeScene(benchmark::State& state, const Tesserin::Scene::Scene& scene, const char* extension,
+                const MeshExportOptions& options = {}) {
     const QString path =
         QDir::temp().filePath(QStringLiteral("tesserin-bench.") + QLatin1String(extension));
     qint64 bytes = 0;
     for (auto _ : state) {
-        MeshFileWriter writer(path);
+        MeshFileWriter writer(path, options);
         if (!writer.write(scene)) {
             state.SkipWithError(qPrintable(writer.error()));
             break;
@@ -65,10 +66,21 @@ void BM_WriteMillionBoxes(benchmark::State& state, const char* extension) {
     writeScene(state, millionBoxScene(), extension);
 }
 
+// The boxes as instances of one unit box (--instancing).
+void BM_WriteMillionBoxesInstanced(benchmark::State& state) {
+    MeshExportOptions options;
+    options.instancing = true;
+    writeScene(state, millionBoxScene(), "glb", options);
+}
+
 void BM_WriteSpheres(benchmark::State& state, const char* extension) {
     writeScene(state, sphereScene(), extension);
 }
 BENCHMARK_CAPTURE(BM_WriteMillionBoxes, glb, "glb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_WriteMillionBoxesInstanced)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

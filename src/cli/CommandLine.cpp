@@ -52,6 +52,7 @@ struct Options {
     int seed = 1;
     int sphereDetail = 7;
     std::optional<Export::Mesh::UpAxis> up; // --up; otherwise the format's
+    bool instancing = false;
     bool check = false;
     bool quiet = false;
     PictureOptions picture;
@@ -126,8 +127,13 @@ void addCommandOptions(QCommandLineParser& parser) {
                        "Blender's importers and 3D-printing slicers read them), y for glTF and "
                        ".obj."),
         QStringLiteral("AXIS"));
+    const QCommandLineOption instancingOption(
+        QStringLiteral("instancing"),
+        QStringLiteral("glTF output only: draw opaque boxes as instances of one unit box "
+                       "(EXT_mesh_gpu_instancing, which the reader must support), a fraction "
+                       "of the size."));
     parser.addOptions({templateOption, seedOption, outputOption, sphereDetailOption, upOption,
-                       checkOption, quietOption});
+                       instancingOption, checkOption, quietOption});
     addPictureOptions(parser);
     addPictureSourceOptions(parser);
     parser.addHelpOption();
@@ -146,6 +152,7 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QString quietOption = QStringLiteral("quiet");
     const QString sphereDetailOption = QStringLiteral("sphere-detail");
     const QString upOption = QStringLiteral("up");
+    const QString instancingOption = QStringLiteral("instancing");
     auto usage = [](const QString& message) {
         reportError(QStringLiteral("tesserin-cli: error: ") + message);
         reportError(QStringLiteral("Try 'tesserin-cli --help' for more information."));
@@ -223,6 +230,16 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         const QString unknown = unknownOutputFormat(options.output);
         if (!unknown.isEmpty())
             return usage(unknown);
+    }
+    options.instancing = parser.isSet(instancingOption);
+    if (options.instancing) {
+        using Export::Mesh::MeshFormat;
+        const std::optional<MeshFormat> format =
+            options.meshFormat ? options.meshFormat
+                               : Export::Mesh::meshFormatForPath(options.output);
+        if (parser.isSet(templateOption) || options.picture.isPicture() ||
+            (format != MeshFormat::Glb && format != MeshFormat::Gltf))
+            return usage(QStringLiteral("--instancing needs a glTF output (.glb or .gltf)."));
     }
     return std::nullopt;
 }
@@ -342,7 +359,7 @@ int run(const Options& options) {
     if (!options.check && options.templateFile.isEmpty() &&
         (options.meshFormat || Export::Mesh::meshFormatForPath(options.output)))
         return exportMesh({scriptName, text, options.output, options.meshFormat, options.seed,
-                           options.sphereDetail, options.up, options.quiet});
+                           options.sphereDetail, options.up, options.instancing, options.quiet});
     // Text on standard output is what no -o writes.
     const QString output =
         OutputFile::isStandardOutput(options.output) ? QString() : options.output;

@@ -13,7 +13,7 @@ using Tesserin::Base::Logging::logWarning;
 namespace Tesserin::Cli {
 
 int exportMesh(const MeshJob& job) {
-    const Export::Mesh::MeshExportOptions options{job.sphereDetail, job.up};
+    const Export::Mesh::MeshExportOptions options{job.sphereDetail, job.up, job.instancing};
     Export::Mesh::MeshFileWriter writer =
         job.format ? Export::Mesh::MeshFileWriter(job.output, *job.format, options)
                    : Export::Mesh::MeshFileWriter(job.output, options);

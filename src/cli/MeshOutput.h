@@ -18,6 +18,7 @@ struct MeshJob {
     int seed = 1;
     int sphereDetail = 7;
     std::optional<Export::Mesh::UpAxis> up; // given; otherwise the format's
+    bool instancing = false;                // glTF: opaque boxes as instances of one
     bool quiet = false; // warnings then still reach standard error, as warning lines
 };
 

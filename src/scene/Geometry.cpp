@@ -29,12 +29,6 @@ Quad moved(Quad q, const Float3& origin) {
     return q;
 }
 
-// Whether (a, b, c) is left-handed: the placement mirrors the solid.
-bool mirrors(const Float3& a, const Float3& b, const Float3& c) {
-    const Float3 n = Float3::cross(a, b);
-    return n.x * c.x + n.y * c.y + n.z * c.z < 0.0f;
-}
-
 // Every quad with the opposite normal and its corners 1 and 3 swapped: the same two
 // triangles, wound the other way.
 template <std::size_t N> std::array<Quad, N> turnedInsideOut(std::array<Quad, N> quads) {
@@ -57,6 +51,11 @@ Quad quad(const Float3& a, const Float3& b, const Float3& c, const Float3& d) {
 Quad reversedQuad(const Float3& a, const Float3& b, const Float3& c, const Float3& d) {
     const Float3 n = Float3::cross(a - b, d - a);
     return {safeNormal(n, -Float3::cross(c - a, d - b)), {d, c, b, a}};
+}
+
+bool mirrors(const Float3& a, const Float3& b, const Float3& c) {
+    const Float3 n = Float3::cross(a, b);
+    return n.x * c.x + n.y * c.y + n.z * c.z < 0.0f;
 }
 
 std::array<Quad, 6> boxQuads(const Float3& origin, const Float3& d1, const Float3& d2,

@@ -32,6 +32,9 @@ std::array<Quad, 6> boxQuads(const Float3& origin, const Float3& d1, const Float
 std::array<Quad, 4> meshQuads(const Float3& origin, const Float3& s1, const Float3& s2,
                               const Float3& e, const Float3& e1, const Float3& e2);
 
+// Whether the edges (a, b, c) are left-handed: the placement mirrors the solid.
+bool mirrors(const Float3& a, const Float3& b, const Float3& c);
+
 // The same faces turned round where the edges are left-handed (a mirroring placement), so
 // that every normal points out of the solid and every face winds counter-clockwise seen from
 // outside; each quad keeps its two triangles.

@@ -1,5 +1,6 @@
 # Exports one script to every mesh format and has outside readers check the files: the
-# Khronos glTF validator must report no error in the .glb and the .gltf, and assimp must load
+# Khronos glTF validator must report no error in the .glb, the .gltf and the .glb with
+# instanced boxes, and assimp must load
 # the OBJ, PLY and STL with the faces the export reported (OBJ counts lines and points as
 # faces; PLY and STL hold the triangles). At most the STL export may warn, once.
 #   cmake -DCLI=... -DSCRIPT=... -DOUTPUT=<folder/name> [-DASSIMP=...] [-DNODE=... -DVALIDATOR=...
@@ -28,9 +29,17 @@ if(DEFINED EXPECTED_TRIANGLES AND NOT triangles_stl EQUAL EXPECTED_TRIANGLES)
     message(FATAL_ERROR "${SCRIPT}: ${triangles_stl} triangles, expected ${EXPECTED_TRIANGLES}")
 endif()
 
+# The boxes as instances of one unit box as well.
+execute_process(COMMAND "${CLI}" "${SCRIPT}" --instancing -o "${OUTPUT}.instanced.glb"
+                RESULT_VARIABLE status ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tesserin-cli --instancing failed (${status}) on ${SCRIPT}:\n${log}")
+endif()
+
 if(NODE AND EXISTS "${NODE_MODULES}/gltf-validator")
     set(ENV{NODE_PATH} "${NODE_MODULES}")
     execute_process(COMMAND "${NODE}" "${VALIDATOR}" "${OUTPUT}.glb" "${OUTPUT}.gltf"
+                            "${OUTPUT}.instanced.glb"
                     RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report
                     TIMEOUT 300)
     if(NOT status EQUAL 0)

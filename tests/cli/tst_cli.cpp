@@ -502,6 +502,12 @@ private slots:
         QTest::newRow("up axis not y or z")
             << QStringList{"--up", "x", "-o", "kept.glb"} << QByteArray("box") << 2
             << QByteArray("tesserin-cli: error: the up axis must be y or z, not 'x'.");
+        QTest::newRow("instancing outside glTF")
+            << QStringList{"--instancing", "-o", "kept.ply"} << QByteArray("box") << 2
+            << QByteArray("tesserin-cli: error: --instancing needs a glTF output (.glb or .gltf).");
+        QTest::newRow("instancing a picture")
+            << QStringList{"--instancing", "-o", "kept.png"} << QByteArray("box") << 2
+            << QByteArray("--instancing needs a glTF output");
     }
     void meshExportFailures() {
         QFETCH(QStringList, arguments);

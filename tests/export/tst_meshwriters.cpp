@@ -1,6 +1,8 @@
 // The mesh writers, checked by reading their files back: counts, indices, normals, colours,
 // materials, the glTF bounds and buffer layout, and that a failed write leaves nothing.
 
+#include "base/math/Float4x4.h"
+#include "export/mesh/BoxInstance.h"
 #include "export/mesh/ByteStream.h"
 #include "export/mesh/MeshFileWriter.h"
 
@@ -21,6 +23,7 @@ using namespace Tesserin::Export::Mesh;
 using Scene::Rgba;
 
 Q_DECLARE_METATYPE(Tesserin::Export::Mesh::MeshFormat)
+Q_DECLARE_METATYPE(Tesserin::Base::Math::Float4x4)
 
 namespace {
 
@@ -128,7 +131,8 @@ bool near(const QList<float>& values, const QList<float>& expected) {
 }
 
 // The triangles of an indexed file (glb, PLY, OBJ) with each corner's position and normal,
-// in the order the file lists them.
+// in the order the file lists them. A glb's triangle primitives come one after the other; one
+// without normals has each triangle's face normal, as a reader draws it.
 struct Corner {
     Float3 position, normal;
 };
@@ -141,24 +145,36 @@ QList<CornerTriangle> indexedTriangles(const QString& path) {
         const Glb glb = parseGlb(bytes);
         const QJsonArray accessors = glb.json["accessors"].toArray();
         const QJsonArray views = glb.json["bufferViews"].toArray();
-        const QJsonObject primitive =
-            glb.json["meshes"][0]["primitives"][0].toObject(); // the opaque triangles
-        const QJsonObject attributes = primitive["attributes"].toObject();
         auto viewOf = [&](int accessor) {
             return views[accessors[accessor]["bufferView"].toInt()].toObject();
         };
-        const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
-        const qint64 at = vertexView["byteOffset"].toInteger();
-        const qint64 stride = vertexView["byteStride"].toInteger();
-        const int indexAccessor = primitive["indices"].toInt();
-        const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
-        auto corner = [&](qint64 i) {
-            const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
-            return Corner{float3At(glb.bin, at + stride * v),
-                          float3At(glb.bin, at + stride * v + 12)};
-        };
-        for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t)
-            triangles.append({corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)});
+        for (const QJsonValue& p : glb.json["meshes"][0]["primitives"].toArray()) {
+            const QJsonObject primitive = p.toObject();
+            if (primitive["mode"].toInt() != 4)
+                continue;
+            const QJsonObject attributes = primitive["attributes"].toObject();
+            const bool hasNormals = attributes.contains("NORMAL");
+            const QJsonObject vertexView = viewOf(attributes["POSITION"].toInt());
+            const qint64 at = vertexView["byteOffset"].toInteger();
+            const qint64 stride = vertexView["byteStride"].toInteger();
+            const int indexAccessor = primitive["indices"].toInt();
+            const qint64 indexAt = viewOf(indexAccessor)["byteOffset"].toInteger();
+            auto corner = [&](qint64 i) {
+                const auto v = valueAt<std::uint32_t>(glb.bin, indexAt + 4 * i);
+                return Corner{float3At(glb.bin, at + stride * v),
+                              hasNormals ? float3At(glb.bin, at + stride * v + 12) : Float3()};
+            };
+            for (qint64 t = 0; t < accessors[indexAccessor]["count"].toInteger() / 3; ++t) {
+                CornerTriangle triangle{corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
+                if (!hasNormals) {
+                    const Float3 n = Float3::cross(triangle[1].position - triangle[0].position,
+                                                   triangle[2].position - triangle[0].position);
+                    for (Corner& c : triangle)
+                        c.normal = n;
+                }
+                triangles.append(triangle);
+            }
+        }
     } else if (path.endsWith(".ply")) {
         const Ply ply = parsePly(bytes);
         const qint64 faces = 28 * ply.counts.value("vertex");
@@ -308,6 +324,16 @@ private slots:
             QVERIFY(dot(t.normal, winding) > 0.0f);
             QVERIFY(std::abs(t.normal.length() - 1.0f) < 1e-5f);
         }
+        // glTF winds its boxes' shared corners (and its bands) outward too.
+        QVERIFY(write(scene, path("solid.glb")).ok);
+        const QList<CornerTriangle> wound = indexedTriangles(path("solid.glb"));
+        QCOMPARE(wound.size(), mesh ? 8 : 12);
+        for (const CornerTriangle& t : wound) {
+            const Float3 middle = (t[0].position + t[1].position + t[2].position) * (1.0f / 3);
+            const Float3 winding =
+                Float3::cross(t[1].position - t[0].position, t[2].position - t[0].position);
+            QVERIFY(dot(winding, middle - (d1 + d2 + d3) * 0.5f) > 0.0f);
+        }
     }
 
     // Each facet's normal is its own: a twisted band bends between its two halves.
@@ -426,7 +452,8 @@ private slots:
     }
 
     // Spheres share their corners in the indexed formats, and draw the same triangles, corner
-    // for corner, as the STL that repeats them; boxes keep four corners a face.
+    // for corner, as the STL that repeats them; boxes keep four corners a face, but in glTF,
+    // which draws them flat without normals, share their eight corners (and come first).
     void spheresShareTheirCorners_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("detail");
@@ -447,7 +474,15 @@ private slots:
             QVERIFY(write(scene, path(file), detail, UpAxis::Y).ok);
 
         const QList<CornerTriangle> indexed = indexedTriangles(path(name));
-        const QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        QList<StlTriangle> repeated = parseStl(readBytes(path("shared.stl")));
+        if (name.endsWith(".glb")) {
+            // The boxes' 2 x 12 triangles first, then the spheres', each in build order.
+            const QList<StlTriangle> boxes =
+                repeated.mid(0, 12) + repeated.mid(repeated.size() / 2, 12);
+            repeated.remove(repeated.size() / 2, 12);
+            repeated.remove(0, 12);
+            repeated = boxes + repeated;
+        }
         QCOMPARE(indexed.size(), repeated.size());
         for (qsizetype t = 0; t < indexed.size(); ++t)
             for (int k = 0; k < 3; ++k) {
@@ -455,15 +490,121 @@ private slots:
                 // Smooth on a sphere, flat on a box: never against the face.
                 QVERIFY(dot(indexed[t][k].normal, repeated[t].normal) > 0.0f);
             }
-        // Each box 24 corners, each sphere two poles and its rings.
-        const qint64 corners = 2 * 24 + 2 * (2 + detail * (detail - 1));
+        // Each box 24 corners (glb: 8), each sphere two poles and its rings.
+        const qint64 sphereCorners = 2 * (2 + detail * (detail - 1));
+        const qint64 corners = 2 * 24 + sphereCorners;
         const QByteArray bytes = readBytes(path(name));
         if (name.endsWith(".ply"))
             QCOMPARE(parsePly(bytes).counts.value("vertex"), corners);
         else if (name.endsWith(".obj"))
             QCOMPARE(bytes.count("\nv "), corners);
-        else
-            QCOMPARE(parseGlb(bytes).json["accessors"][0]["count"].toInteger(), corners);
+        else {
+            const QJsonObject json = parseGlb(bytes).json;
+            const QJsonArray primitives = json["meshes"][0]["primitives"].toArray();
+            QCOMPARE(primitives.size(), 2);
+            auto positions = [&](int p) {
+                const QJsonObject attributes = primitives[p]["attributes"].toObject();
+                return json["accessors"][attributes["POSITION"].toInt()]["count"].toInteger();
+            };
+            QVERIFY(!primitives[0]["attributes"].toObject().contains("NORMAL"));
+            QCOMPARE(positions(0), 2 * 8);
+            QVERIFY(primitives[1]["attributes"].toObject().contains("NORMAL"));
+            QCOMPARE(positions(1), sphereCorners);
+        }
+    }
+
+    // A box whose edges are a rotated, scaled unit box becomes an instance that places the
+    // unit box on it; sheared, mirrored and flat ones cannot be one.
+    void boxInstances_data() {
+        using Base::Math::Float4x4;
+        QTest::addColumn<Float4x4>("placement");
+        QTest::addColumn<bool>("instance");
+        const Float4x4 turn = Float4x4::rotation(Float3(1, 2, 3), 0.7f);
+        QTest::newRow("unit") << Float4x4() << true;
+        QTest::newRow("scaled") << Float4x4::scaling(0.5f, 4, 2) << true;
+        QTest::newRow("rotated and scaled") << turn * Float4x4::scaling(1, 2, 3) << true;
+        // Each of the quaternion's four ways of reading the rotation.
+        const char* const axisNames[] = {"x", "y", "z"};
+        const Float3 axes[] = {ex, ey, ez};
+        for (int i = 0; i < 3; ++i)
+            QTest::newRow(qPrintable(QString("half a turn about ") + axisNames[i]))
+                << Float4x4::rotation(axes[i], 3.14159265f) * Float4x4::scaling(2, 1, 1) << true;
+        // Scaled along an axis that is not one of the edges.
+        QTest::newRow("sheared") << Float4x4::scaling(1, 0.5f, 1) * Float4x4::rotation(ez, 0.3f)
+                                 << false;
+        QTest::newRow("sheared slightly")
+            << Float4x4::scaling(1, 0.999f, 1) * Float4x4::rotation(ez, 0.3f) << false;
+        QTest::newRow("mirrored") << Float4x4::scaling(-1, 1, 1) << false;
+        QTest::newRow("rotated and mirrored") << turn * Float4x4::scaling(1, 1, -2) << false;
+        QTest::newRow("flat") << Float4x4::scaling(1, 0, 1) << false;
+    }
+    void boxInstances() {
+        using Base::Math::Float4x4;
+        QFETCH(Float4x4, placement);
+        QFETCH(bool, instance);
+        const Float3 base(1, -2, 3);
+        const Float3 o = placement * Float3();
+        const Float3 edges[3] = {placement * ex - o, placement * ey - o, placement * ez - o};
+        const Scene::BoxRecord box{base, edges[0], edges[1], edges[2], opaque};
+        const std::optional<BoxInstance> found = boxInstance(box, UpAxis::Y);
+        QCOMPARE(found.has_value(), instance);
+        if (!found)
+            return;
+        QCOMPARE(found->translation, base);
+        const auto [qx, qy, qz, w] = found->rotation;
+        const Float3 q(qx, qy, qz);
+        QVERIFY(std::abs(q.length() * q.length() + w * w - 1.0f) < 1e-6f);
+        const float scales[3] = {found->scale.x, found->scale.y, found->scale.z};
+        for (int i = 0; i < 3; ++i) {
+            // The unit edge scaled, then turned by the quaternion, is the box's edge.
+            const Float3 v = (i == 0 ? ex : i == 1 ? ey : ez) * scales[i];
+            const Float3 t = Float3::cross(q, v) * 2.0f;
+            const Float3 turned = v + t * w + Float3::cross(q, t);
+            QVERIFY2((turned - edges[i]).length() < 1e-5f * edges[i].length(),
+                     QTest::toString(turned));
+        }
+    }
+
+    // With instancing, opaque boxes of that form are one unit box placed by the extension;
+    // mirrored and translucent boxes and everything else stay plain geometry.
+    void gltfInstancing() {
+        Scene::Scene scene;
+        scene.addBox(unitBox(Float3(1, 2, 3)));
+        scene.addBox({Float3(4, 0, 0), ey * 2.0f, -ex, ez, opaque}); // a quarter turn, scaled
+        scene.addBox({Float3(), -ex, ey, ez, opaque});               // mirrored
+        scene.addBox(unitBox(Float3(), translucent));
+        scene.addSphere({Float3(), 1.0f, opaque});
+        MeshExportOptions options;
+        options.instancing = true;
+        MeshFileWriter writer(path("instances.glb"), options);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(scene));
+        const Glb glb = parseGlb(readBytes(path("instances.glb")));
+        QVERIFY(glb.valid);
+        const QJsonObject& json = glb.json;
+        QCOMPARE(json["extensionsRequired"].toArray(), QJsonArray{"EXT_mesh_gpu_instancing"});
+        QCOMPARE(json["nodes"].toArray().size(), 2);
+        const QJsonObject attributes =
+            json["nodes"][1]["extensions"]["EXT_mesh_gpu_instancing"]["attributes"].toObject();
+        QCOMPARE(attributes.keys(), QStringList({"ROTATION", "SCALE", "TRANSLATION", "_COLOR_0"}));
+        const QJsonArray accessors = json["accessors"].toArray();
+        const QJsonObject translations = accessors[attributes["TRANSLATION"].toInt()].toObject();
+        QCOMPARE(translations["count"].toInt(), 2);
+        auto data = [&](const char* name) {
+            const int accessor = attributes[name].toInt();
+            return json["bufferViews"][accessors[accessor]["bufferView"].toInt()]["byteOffset"]
+                .toInteger();
+        };
+        QCOMPARE(float3At(glb.bin, data("TRANSLATION")), Float3(1, 2, 3));
+        QCOMPARE(float3At(glb.bin, data("TRANSLATION") + 12), Float3(4, 0, 0));
+        QCOMPARE(float3At(glb.bin, data("SCALE") + 12), Float3(2, 1, 1));
+        // The colour as linear RGB, one after the other (readers take the array as it is).
+        QVERIFY(std::abs(valueAt<float>(glb.bin, data("_COLOR_0") + 12 + 8) - 0.31855f) < 1e-4f);
+        // The unit box, and the mirrored and the translucent box as plain boxes.
+        const QJsonObject unit = json["meshes"][1]["primitives"][0]["attributes"].toObject();
+        QCOMPARE(accessors[unit["POSITION"].toInt()]["count"].toInt(), 8);
+        QCOMPARE(indexedTriangles(path("instances.glb")).size(),
+                 2 * 12 + Scene::sphereTriangleCount(7));
     }
 
     void glbLayout() {
@@ -503,14 +644,15 @@ private slots:
             QCOMPARE(Float3(max[0].toDouble(), max[1].toDouble(), max[2].toDouble()), bounds.max);
         }
         QCOMPARE(modes, QStringList({"4", "4 blend", "1", "0"}));
-        // One box a triangle primitive: 24 corners, 36 indices below 24.
+        // One box a triangle primitive: 8 shared corners without normals, 36 indices below 8.
         const QJsonObject indices =
             accessors[primitives[1].toObject()["indices"].toInt()].toObject();
         QCOMPARE(indices["count"].toInt(), 36);
+        QVERIFY(!primitives[1].toObject()["attributes"].toObject().contains("NORMAL"));
         const QJsonObject indexView = views[indices["bufferView"].toInt()].toObject();
         for (int i = 0; i < 36; ++i)
             QVERIFY(valueAt<std::uint32_t>(glb.bin, indexView["byteOffset"].toInteger() + 4 * i) <
-                    24);
+                    8);
         // A line and a grid's twelve edges.
         const QJsonObject lines = primitives[2].toObject()["attributes"].toObject();
         QCOMPARE(accessors[lines["POSITION"].toInt()].toObject()["count"].toInt(), 26);

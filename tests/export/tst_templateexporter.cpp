@@ -284,7 +284,7 @@ private slots:
                               << "1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1|Grid0|0.25|0.5|1|0.3|0.7|{x1}|"
                                  "{y1}|{z1}|{x2}|{y2}|{z2}|{x}|{y}|{z}|{cx}|{cy}|{cz}|{rad}";
         QTest::newRow("line") << "line" << all
-                              << "{matrix}|Line0|{r}|{g}|{b}|0.3|0.7|1|2|3|-4|0.1|1e-07|{x}|{y}|"
+                              << "{matrix}|Line0|0.25|0.5|1|0.3|0.7|1|2|3|-4|0.1|1e-07|{x}|{y}|"
                                  "{z}|{cx}|{cy}|{cz}|{rad}";
         QTest::newRow("dot") << "dot" << all
                              << "{matrix}|Dot0|0.25|0.5|1|0.3|0.7|{x1}|{y1}|{z1}|{x2}|{y2}|{z2}|"
@@ -336,6 +336,58 @@ private slots:
             renderer.drawMesh(origin, ex, ey, Float3(0, 0, 5), ez, Float3(0, 2, 0), QString());
         else
             renderer.drawSphere(origin, 1.2345678f, QString());
+        QCOMPARE(renderer.output(), output);
+    }
+
+    // The end text frames the scene: the box around everything written before it, its
+    // centre and the radius of the sphere through its corners. Only the end text fills them.
+    void sceneBoundsInEnd_data() {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("empty scene") << ""
+                                     << "B{radius}|0 0 0|0|0 0 0|0 0 0";
+        QTest::newRow("box") << "box"
+                             << "B{radius}|Box|1.5 2.5 3.5|0.866025|1 2 3|2 3 4";
+        QTest::newRow("sphere, negative radius") << "sphere"
+                                                 << "B{radius}|Sphere|1 2 3|3.4641|-1 0 1|3 4 5";
+        QTest::newRow("line and dot") << "line dot"
+                                      << "B{radius}|Line{radius}|Dot|-1.5 2 3|2.5|-4 2 3|1 2 3";
+        QTest::newRow("mesh") << "mesh"
+                              << "B{radius}|Mesh|1 1 4|1.73205|0 0 3|2 2 5";
+        QTest::newRow("non-finite point left out") << "dot infinite"
+                                                   << "B{radius}|Dot|Dot|1 2 3|0|1 2 3|1 2 3";
+    }
+
+    void sceneBoundsInEnd() {
+        QFETCH(QString, build);
+        QFETCH(QString, output);
+        TemplateExporter renderer(
+            substitutions("<substitution name=\"begin\">B{radius}</substitution>"
+                          "<substitution name=\"box\">|Box</substitution>"
+                          "<substitution name=\"sphere\">|Sphere</substitution>"
+                          "<substitution name=\"line\">|Line{radius}</substitution>"
+                          "<substitution name=\"dot\">|Dot</substitution>"
+                          "<substitution name=\"mesh\">|Mesh</substitution>"
+                          "<substitution name=\"end\">|{centerx} {centery} {centerz}|{radius}|"
+                          "{minx} {miny} {minz}|{maxx} {maxy} {maxz}</substitution>"));
+        renderer.begin();
+        const QStringList kinds = build.split(' ', Qt::SkipEmptyParts);
+        for (const QString& kind : kinds) {
+            if (kind == "box")
+                renderer.drawBox(origin, ex, ey, ez, QString());
+            else if (kind == "sphere")
+                renderer.drawSphere(origin, -2.0f, QString());
+            else if (kind == "line")
+                renderer.drawLine(origin, Float3(-4, 2, 3), QString());
+            else if (kind == "dot")
+                renderer.drawDot(origin, QString());
+            else if (kind == "infinite")
+                renderer.drawDot(Float3(std::numeric_limits<float>::infinity(), 0, 0), QString());
+            else
+                renderer.drawMesh(Float3(0, 0, 3), ex, ey, Float3(0, 0, 5), 2 * ex, 2 * ey,
+                                  QString());
+        }
+        renderer.end();
         QCOMPARE(renderer.output(), output);
     }
 

@@ -137,8 +137,8 @@ private slots:
                  (QStringList{"&File", "&Edit", "&Render", "&View", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
-                              "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
-                              "E&xit Application"}));
+                              "Export mesh...", "Mesh up axis>", "Instance glTF boxes", "-",
+                              "&Close Tab", "E&xit Application"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Edit")),
             (QStringList{"[&Undo]",        "[&Redo]",         "-",           "[Cu&t]",

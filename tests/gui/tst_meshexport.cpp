@@ -8,6 +8,7 @@
 #include "WindowTestKit.h"
 
 #include <QAction>
+#include <QJsonArray>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -89,6 +90,29 @@ private slots:
         startWindow();
         menu = window->findChild<QMenu*>("menuMeshUpAxis");
         QVERIFY(menu && menu->actions()[1]->isChecked());
+    }
+
+    // File > Instance glTF boxes: off by default; checked, a glTF export draws its boxes as
+    // instances of one box, and stays so.
+    void instancingFromTheMenu() {
+        startWithScript("3 * { x 2 } box\n");
+        auto instanced = [&](const QString& name) {
+            dialogs->fileAnswers << name;
+            exportMesh();
+            return parseGlb(readBytes(scratch->path(name)))
+                .json["extensionsUsed"]
+                .toArray()
+                .contains("EXT_mesh_gpu_instancing");
+        };
+        auto* action = window->findChild<QAction*>("actionMeshInstancing");
+        QVERIFY(action && action->isCheckable() && !action->isChecked());
+        QVERIFY(!instanced("plain.glb"));
+        action->trigger();
+        QVERIFY(instanced("instanced.glb"));
+        closeWindow();
+        startWindow();
+        action = window->findChild<QAction*>("actionMeshInstancing");
+        QVERIFY(action && action->isChecked());
     }
 
     // A name without an extension takes the format chosen in the dialog, as Save As adds

@@ -28,6 +28,9 @@ struct MeshExportOptions {
     int sphereDetail = Scene::viewSphereDetail;
     // The file's up axis; none takes the format's (defaultUpAxis).
     std::optional<UpAxis> up;
+    // glTF only: opaque boxes that are a unit box scaled, rotated and moved become instances
+    // of one box (EXT_mesh_gpu_instancing), required to read the file.
+    bool instancing = false;
 };
 
 // What a successful export wrote, and what it had to leave out.

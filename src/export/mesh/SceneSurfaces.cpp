@@ -22,6 +22,41 @@ std::array<Quad, 4> outwardMeshQuads(const Scene::MeshRecord& mesh) {
                                    mesh.endBase - mesh.startBase, mesh.endDir1, mesh.endDir2);
 }
 
+namespace {
+
+using BoxTriangles = std::array<std::array<std::uint32_t, 3>, 12>;
+
+// The triangles of the unit box's outward quads, each corner numbered by the axes it lies
+// along; a quad is two triangles sharing its first and third corner.
+BoxTriangles unitBoxTriangles(bool mirrored) {
+    const Float3 d1(mirrored ? -1.0f : 1.0f, 0, 0);
+    BoxTriangles triangles;
+    int t = 0;
+    for (const Quad& q : Scene::outwardBoxQuads(Float3(), d1, Float3(0, 1, 0), Float3(0, 0, 1))) {
+        std::uint32_t corner[4];
+        for (int i = 0; i < 4; ++i) {
+            const Float3& v = q.vertices[i];
+            corner[i] = (v.x != 0.0f ? 1u : 0u) | (v.y != 0.0f ? 2u : 0u) | (v.z != 0.0f ? 4u : 0u);
+        }
+        triangles[t++] = {corner[0], corner[1], corner[2]};
+        triangles[t++] = {corner[0], corner[2], corner[3]};
+    }
+    return triangles;
+}
+
+} // namespace
+
+SharedBox sharedBox(const Scene::BoxRecord& box, UpAxis up) {
+    static const BoxTriangles plain = unitBoxTriangles(false);
+    static const BoxTriangles mirrored = unitBoxTriangles(true);
+    std::array<Float3, 8> corners;
+    for (unsigned i = 0; i < 8; ++i)
+        corners[i] = turned(box.base + (i & 1 ? box.dir1 : Float3()) +
+                                (i & 2 ? box.dir2 : Float3()) + (i & 4 ? box.dir3 : Float3()),
+                            up);
+    return {corners, Scene::mirrors(box.dir1, box.dir2, box.dir3) ? mirrored : plain};
+}
+
 std::array<Segment, 12> gridSegments(const Scene::GridRecord& grid) {
     const Scene::GridLines g = Scene::gridLines(grid.base, grid.dir1, grid.dir2, grid.dir3);
     std::array<Segment, 12> segments;

@@ -38,6 +38,16 @@ constexpr KindMask allKinds = surfaceKinds | segmentKinds | pointKinds;
 std::array<Quad, 6> outwardBoxQuads(const Scene::BoxRecord& box);
 std::array<Quad, 4> outwardMeshQuads(const Scene::MeshRecord& mesh);
 
+// A box as eight shared corners, for formats that draw faces without normals flat: corner i
+// is the base plus dir1 if bit 0 of i is set, dir2 if bit 1, dir3 if bit 2. Its twelve
+// triangles number the corners and wind outward as outwardBoxQuads does, mirrored or not.
+struct SharedBox {
+    std::array<Float3, 8> corners;
+    const std::array<std::array<std::uint32_t, 3>, 12>& triangles;
+};
+// In the file's axes.
+SharedBox sharedBox(const Scene::BoxRecord& box, UpAxis up);
+
 struct Segment {
     Float3 from, to;
 };

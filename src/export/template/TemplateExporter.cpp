@@ -3,7 +3,9 @@
 #include "base/logging/Logging.h"
 #include "base/text/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -19,9 +21,9 @@ struct Placeholder {
     int value;
 };
 
-constexpr int kindCount = 6;
-const char* const kindWords[kindCount] = {"box", "grid", "line", "dot", "sphere", "mesh"};
-const char* const uidWords[kindCount] = {"Box", "Grid", "Line", "Dot", "Sphere", "Mesh"};
+constexpr int kindCount = 7;
+const char* const kindWords[kindCount] = {"box", "grid", "line", "dot", "sphere", "mesh", "end"};
+const char* const uidWords[kindCount] = {"Box", "Grid", "Line", "Dot", "Sphere", "Mesh", "End"};
 
 // An empty text copies nothing: `out` may then be the null data of an empty buffer.
 char* copy(char* out, const QByteArray& text) {
@@ -73,7 +75,9 @@ void TemplateExporter::begin() {
 }
 
 void TemplateExporter::end() {
-    appendText(requirePrimitive(QStringLiteral("end")));
+    double n[int(Value::Count)];
+    bounds(n);
+    fill(Kind::End, QString(), n);
     destination.flush();
     for (const QString& warning : omissions())
         logWarning(warning);
@@ -119,6 +123,16 @@ const TemplateExporter::Compiled& TemplateExporter::compiled(Kind kind,
 TemplateExporter::Compiled TemplateExporter::compile(Kind kind, const QString& text) {
     // The placeholders each kind fills; any other brace text stays as written.
     using V = Value;
+    static const Placeholder sceneBounds[] = {{QLatin1String("{centerx}"), int(V::CenterX)},
+                                              {QLatin1String("{centery}"), int(V::CenterY)},
+                                              {QLatin1String("{centerz}"), int(V::CenterZ)},
+                                              {QLatin1String("{radius}"), int(V::Radius)},
+                                              {QLatin1String("{minx}"), int(V::MinX)},
+                                              {QLatin1String("{miny}"), int(V::MinY)},
+                                              {QLatin1String("{minz}"), int(V::MinZ)},
+                                              {QLatin1String("{maxx}"), int(V::MaxX)},
+                                              {QLatin1String("{maxy}"), int(V::MaxY)},
+                                              {QLatin1String("{maxz}"), int(V::MaxZ)}};
     static const Placeholder common[] = {{QLatin1String("{uid}"), int(V::Uid)},
                                          {QLatin1String("{alpha}"), int(V::Alpha)},
                                          {QLatin1String("{oneminusalpha}"), int(V::OneMinusAlpha)}};
@@ -156,10 +170,12 @@ TemplateExporter::Compiled TemplateExporter::compile(Kind kind, const QString& t
         return list;
     }();
 
-    QVector<Placeholder> allowed(std::begin(common), std::end(common));
+    QVector<Placeholder> allowed;
     auto add = [&allowed](const auto& list) {
         allowed.append(QVector<Placeholder>(std::begin(list), std::end(list)));
     };
+    if (kind != Kind::End)
+        add(common);
     switch (kind) {
     case Kind::Box:
     case Kind::Grid:
@@ -168,6 +184,7 @@ TemplateExporter::Compiled TemplateExporter::compile(Kind kind, const QString& t
         break;
     case Kind::Line:
         add(line);
+        add(colour);
         break;
     case Kind::Dot:
         add(dot);
@@ -180,6 +197,9 @@ TemplateExporter::Compiled TemplateExporter::compile(Kind kind, const QString& t
     case Kind::Mesh:
         allowed += corners;
         add(colour);
+        break;
+    case Kind::End:
+        add(sceneBounds);
         break;
     }
 
@@ -266,9 +286,42 @@ void put(double* at, const Tesserin::Base::Math::Float3& v) {
 
 } // namespace
 
+void TemplateExporter::include(const Float3& p) {
+    // A point at infinity or not a number would leave the whole scene unframeable.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return;
+    if (!hasBounds) {
+        lower = upper = p;
+        hasBounds = true;
+        return;
+    }
+    lower = {std::min(lower.x, p.x), std::min(lower.y, p.y), std::min(lower.z, p.z)};
+    upper = {std::max(upper.x, p.x), std::max(upper.y, p.y), std::max(upper.z, p.z)};
+}
+
+void TemplateExporter::bounds(double* n) const {
+    std::fill(n + int(Value::CenterX), n + int(Value::MaxZ) + 1, 0.0);
+    if (!hasBounds)
+        return;
+    put(n + int(Value::MinX), lower);
+    put(n + int(Value::MaxX), upper);
+    double squared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double low = n[int(Value::MinX) + axis];
+        const double high = n[int(Value::MaxX) + axis];
+        n[int(Value::CenterX) + axis] = (low + high) / 2;
+        squared += (high - low) * (high - low);
+    }
+    // The sphere through the box's corners.
+    n[int(Value::Radius)] = std::sqrt(squared) / 2;
+}
+
 void TemplateExporter::fillSolid(Kind kind, const Float3& base, const Float3& dir1,
                                  const Float3& dir2, const Float3& dir3,
                                  const QString& primitiveClass) {
+    for (int corner = 0; corner < 8; ++corner)
+        include(base + (corner & 1 ? dir1 : Float3()) + (corner & 2 ? dir2 : Float3()) +
+                (corner & 4 ? dir3 : Float3()));
     // Only the values the kind's placeholders read are set.
     double n[int(Value::Count)];
     shade(n);
@@ -316,6 +369,8 @@ void TemplateExporter::drawMesh(const Float3& startBase, const Float3& startDir1
             {double(b.x) + double(d2.x), double(b.y) + double(d2.y), double(b.z) + double(d2.z)}};
         std::memcpy(corner, x, sizeof x);
         corner += 12;
+        for (const auto& p : x)
+            include(Float3(float(p[0]), float(p[1]), float(p[2])));
     }
     fill(Kind::Mesh, primitiveClass, n);
 }
@@ -326,6 +381,8 @@ void TemplateExporter::drawLine(const Float3& from, const Float3& to,
     shade(n);
     put(n + int(Value::X1), from);
     put(n + int(Value::X2), to);
+    include(from);
+    include(to);
     fill(Kind::Line, primitiveClass, n);
 }
 
@@ -333,6 +390,7 @@ void TemplateExporter::drawDot(const Float3& position, const QString& primitiveC
     double n[int(Value::Count)];
     shade(n);
     put(n + int(Value::X), position);
+    include(position);
     fill(Kind::Dot, primitiveClass, n);
 }
 
@@ -342,6 +400,9 @@ void TemplateExporter::drawSphere(const Float3& center, float radius,
     shade(n);
     put(n + int(Value::Cx), center);
     n[int(Value::Rad)] = double(radius);
+    const float r = std::abs(radius);
+    include(center - Float3(r, r, r));
+    include(center + Float3(r, r, r));
     fill(Kind::Sphere, primitiveClass, n);
 }
 

@@ -47,8 +47,8 @@ public:
     QString output() const { return QString::fromUtf8(destination.collected()); }
 
     void begin() override;
-    // Appends the "end" text, writes what is left to the device, and warns about primitives
-    // that the template has no entry for.
+    // Appends the "end" text with the scene's bounds filled in, writes what is left to the
+    // device, and warns about primitives that the template has no entry for.
     void end() override;
     QString renderCommandName() const override { return QStringLiteral("template"); }
 
@@ -86,7 +86,9 @@ public:
     static constexpr int maxNesting = maxTemplateNesting;
 
 private:
-    enum class Kind { Box, Grid, Line, Dot, Sphere, Mesh };
+    // End is the closing text, which knows the bounds of everything written before it.
+    enum class Kind { Box, Grid, Line, Dot, Sphere, Mesh, End };
+    static constexpr int kindCount = 7;
     // The values a placeholder can stand for; which ones a kind fills is fixed per kind.
     enum class Value : quint8 {
         Matrix,
@@ -126,6 +128,17 @@ private:
         // Mesh: the band's eight corners, x, y and z of each.
         Corner0x,
         Corner7z = Corner0x + 23,
+        // End: the centre, radius and corners of the box around every primitive written.
+        CenterX,
+        CenterY,
+        CenterZ,
+        Radius,
+        MinX,
+        MinY,
+        MinZ,
+        MaxX,
+        MaxY,
+        MaxZ,
         Count
     };
     // A template split once into literal text and the placeholders its kind fills, so that
@@ -147,6 +160,11 @@ private:
     void fillSolid(Kind kind, const Float3& base, const Float3& dir1, const Float3& dir2,
                    const Float3& dir3, const QString& primitiveClass);
     void appendText(const QString& text);
+    // Widens the running bounds to take in `p`.
+    void include(const Float3& p);
+    // Writes the bounds' centre, radius and corners into `n`, indexed by Value; all zero
+    // when nothing was written.
+    void bounds(double* n) const;
     void checkOutputSize() const;
 
     Float3 color;
@@ -161,7 +179,12 @@ private:
     // Node-based, so that the per-kind pointers below stay valid as entries are added.
     std::map<QString, Compiled> compiledTemplates;
     // The compiled template of each kind without a class, once looked up.
-    const Compiled* plainCompiled[6] = {};
+    const Compiled* plainCompiled[kindCount] = {};
+    // The box around every primitive written so far, kept while streaming so that the end
+    // text can frame the scene without a second pass; unset until the first primitive.
+    Float3 lower;
+    Float3 upper;
+    bool hasBounds = false;
 };
 
 } // namespace Tesserin::Export::Template

@@ -2,7 +2,7 @@
 
 #include "MainWindow.h"
 
-#include "MeshUpAxisMenu.h"
+#include "MeshExportChoices.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QAction>
@@ -187,6 +187,7 @@ void MainWindow::buildMenus() {
     menuFile->addAction(tr("Export mesh..."), this, &MainWindow::exportMesh)
         ->setObjectName("actionExportMesh");
     menuFile->addMenu(makeMeshUpAxisMenu(this));
+    menuFile->addAction(makeMeshInstancingAction(this));
     menuFile->addSeparator();
     menuFile->addAction(actionCloseTab);
     menuFile->addAction(actionExit);

@@ -3,7 +3,7 @@
 
 #include "MainWindow.h"
 
-#include "MeshUpAxisMenu.h"
+#include "MeshExportChoices.h"
 #include "WindowDialogs.h"
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
@@ -61,7 +61,7 @@ void MainWindow::exportMesh() {
     }
 
     logInfo(tr("Starting Mesh Export: ") + fileName);
-    Export::Mesh::MeshFileWriter writer(fileName, {Scene::viewSphereDetail, meshUpAxisSetting()});
+    Export::Mesh::MeshFileWriter writer(fileName, meshExportOptions());
     // Before the build, so that an unwritable destination is told at once.
     if (!writer.open()) {
         warnUnwritable(fileName, writer.error());

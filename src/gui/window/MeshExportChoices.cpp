@@ -1,5 +1,6 @@
-#include "MeshUpAxisMenu.h"
+#include "MeshExportChoices.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QSettings>
@@ -9,6 +10,7 @@ namespace Tesserin::Gui {
 namespace {
 
 const char* const upAxisKey = "meshUpAxis";
+const char* const instancingKey = "meshInstancing";
 
 QSettings settings() {
     return QSettings("Quorvane Software", "Tesserin");
@@ -44,6 +46,26 @@ QMenu* makeMeshUpAxisMenu(QWidget* parent) {
         settings().setValue(upAxisKey, action->data().toString());
     });
     return menu;
+}
+
+QAction* makeMeshInstancingAction(QWidget* parent) {
+    auto* action = new QAction(QAction::tr("Instance glTF boxes"), parent);
+    action->setObjectName("actionMeshInstancing");
+    action->setToolTip(QAction::tr("Write opaque boxes in glTF as copies of one box, a fraction "
+                                   "of the size; the reader must know the extension"));
+    action->setCheckable(true);
+    action->setChecked(meshInstancingSetting());
+    QObject::connect(action, &QAction::toggled, action,
+                     [](bool on) { settings().setValue(instancingKey, on); });
+    return action;
+}
+
+bool meshInstancingSetting() {
+    return settings().value(instancingKey, false).toBool();
+}
+
+Export::Mesh::MeshExportOptions meshExportOptions() {
+    return {Scene::viewSphereDetail, meshUpAxisSetting(), meshInstancingSetting()};
 }
 
 } // namespace Tesserin::Gui
