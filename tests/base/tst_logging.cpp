@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace Tesserin::Base::Logging;
 
 namespace {
@@ -45,6 +47,26 @@ private slots:
         QCOMPARE(received, QStringList({"A:one:4", "B:one:4", "B:two:1"}));
         QCOMPARE(recorder.lines, QStringList({"one", "two"}));
         QVERIFY(!Logger::registry.contains(a));
+    }
+
+    // A silenced thread's lines reach neither the channel nor a sink; other threads, and the
+    // same thread once the silence ends, log as before.
+    void silenceHoldsForItsThreadOnly() {
+        LogRecorder recorder;
+        QStringList received;
+        NamedSink sink("S", &received);
+        std::thread([] {
+            const ThreadSilence silence;
+            logInfo("hidden");
+        }).join();
+        {
+            const ThreadSilence silence;
+            std::thread([] { logInfo("shown"); }).join();
+            logInfo("hidden too");
+        }
+        logInfo("after");
+        QCOMPARE(received, QStringList({"S:shown:3", "S:after:3"}));
+        QCOMPARE(recorder.lines, QStringList({"shown", "after"}));
     }
 
     void levelsHaveTheirValues() {

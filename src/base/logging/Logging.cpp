@@ -19,7 +19,18 @@ DebugChannel& channel() {
     return current;
 }
 
+// How many ThreadSilence objects live on this thread.
+thread_local int silenced = 0;
+
 } // namespace
+
+ThreadSilence::ThreadSilence() {
+    ++silenced;
+}
+
+ThreadSilence::~ThreadSilence() {
+    --silenced;
+}
 
 Logger::Logger() {
     registry.append(this);
@@ -39,6 +50,8 @@ DebugChannel setDebugChannel(DebugChannel replacement) {
 }
 
 void logMessage(QString message, LogLevel level) {
+    if (silenced > 0)
+        return;
     channel()(message + QStringLiteral("\r\n"));
     // A sink may register or deregister loggers while it logs: re-read the length each step.
     for (qsizetype i = 0; i < Logger::registry.size(); ++i)

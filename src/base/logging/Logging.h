@@ -27,6 +27,17 @@ public:
     Logger& operator=(const Logger&) = delete;
 };
 
+// While one lives, messages logged on its thread go nowhere, neither to the debugger channel
+// nor to the sinks: background builds log as every build does, but the sinks (the window's
+// log pane) serve one thread, and lines of builds nobody asked to watch would only clutter it.
+class ThreadSilence {
+public:
+    ThreadSilence();
+    ~ThreadSilence();
+    ThreadSilence(const ThreadSilence&) = delete;
+    ThreadSilence& operator=(const ThreadSilence&) = delete;
+};
+
 void logMessage(QString message, LogLevel level);
 void logDebug(QString message);
 void logInfo(QString message);
