@@ -34,6 +34,7 @@ class QToolBar;
 namespace Tesserin::Gui {
 class EngineWidget;
 class FinalPicturePane;
+class SeedGallery;
 } // namespace Tesserin::Gui
 namespace Tesserin::Base::Exceptions {
 class Exception;
@@ -112,6 +113,8 @@ private slots:
     void toggleFullScreen();
     // Traces the view's scene through its camera in the final picture pane.
     void showFinalPicture();
+    // Opens the seed gallery on the current script from the seed box's seed, or closes it.
+    void toggleSeedGallery();
 
 private:
     void buildWindow();
@@ -124,6 +127,10 @@ private:
     void buildStatusBar();
     void buildLogDock();
     void buildViewMenu();
+    // The View menu of the menu bar.
+    void buildViewBarMenu();
+    // Sets the seed box to a seed chosen in the gallery and builds it.
+    void adoptGallerySeed(int seed);
     // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.
     void buildEditActions();
     void updateEditActions();
@@ -247,6 +254,9 @@ private:
     QAction* actionFitView = nullptr;
     QAction* actionFastDrawing = nullptr;
     QAction* actionVornicReference = nullptr;
+    QAction* actionSeedGallery = nullptr;
+    QMenu* menuView = nullptr;
+    QPointer<Tesserin::Gui::SeedGallery> seedGallery; // made on first use
     Tesserin::Gui::EngineWidget* view = nullptr;
     Tesserin::Gui::FinalPicturePane* finalPicture = nullptr; // made on first use
     QTabBar* scriptTabBar = nullptr;

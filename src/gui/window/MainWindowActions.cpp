@@ -72,6 +72,12 @@ void MainWindow::buildActions() {
          {},
          tr("Ctrl+0"),
          tr("Frames the whole structure without turning it")},
+        {&actionSeedGallery,
+         "actionSeedGallery",
+         tr("Seed gallery"),
+         {},
+         tr("F6"),
+         tr("Shows thumbnails of the script for a page of seeds")},
         {&actionFastDrawing,
          "actionFastDrawing",
          tr("Fast drawing while moving"),
@@ -130,6 +136,7 @@ void MainWindow::buildActions() {
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
     connect(actionFitView, &QAction::triggered, this, &MainWindow::fitView);
+    connect(actionSeedGallery, &QAction::triggered, this, &MainWindow::toggleSeedGallery);
     actionFastDrawing->setCheckable(true);
     actionFastDrawing->setChecked(true);
     connect(actionFastDrawing, &QAction::toggled, this,
@@ -145,9 +152,9 @@ void MainWindow::buildActions() {
     buildEditActions();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
-    for (QAction* action :
-         {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
-          actionPaste, actionRender, actionFullScreen, actionVornicReference, actionFitView})
+    for (QAction* action : {actionNew, actionOpen, actionSave, actionCloseTab, actionExit,
+                            actionCut, actionCopy, actionPaste, actionRender, actionFullScreen,
+                            actionVornicReference, actionFitView, actionSeedGallery})
         addAction(action);
 }
 
@@ -170,6 +177,8 @@ void MainWindow::buildMenus() {
     menuEdit->addAction(actionCut);
     menuEdit->addAction(actionCopy);
     menuEdit->addAction(actionPaste);
+
+    buildViewBarMenu();
 
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
