@@ -133,7 +133,9 @@ private slots:
         QStringList bar;
         for (QAction* entry : window->menuBar()->actions())
             bar << (entry->isSeparator() ? "-" : entry->text());
-        QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
+        QCOMPARE(bar,
+                 (QStringList{"&File", "&Edit", "&View", "&Render", "-", "&Examples", "&Help"}));
+        QCOMPARE(menuEntries(menuBarMenu("&View")), QStringList{"Seed gallery"});
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
                               "Export mesh...", "Mesh up axis>", "-", "&Close Tab",

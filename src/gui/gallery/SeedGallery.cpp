@@ -18,8 +18,9 @@
 
 namespace Tesserin::Gui {
 
-SeedGallery::SeedGallery(SourceProvider source, WindowDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), source(std::move(source)), dialogs(dialogs) {
+SeedGallery::SeedGallery(SourceProvider source, AskFileName askFileName, QWidget* parent)
+    // A tool window stays above the main window, also in full screen, while seeds are tried.
+    : QWidget(parent, Qt::Tool), source(std::move(source)), askFileName(std::move(askFileName)) {
     setObjectName("seedGallery");
     setWindowTitle(tr("Seed gallery"));
     buildControls();

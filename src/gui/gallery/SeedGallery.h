@@ -25,7 +25,6 @@ class QTextDocument;
 namespace Tesserin::Gui {
 
 class ThumbnailCell;
-class WindowDialogs;
 
 class SeedGallery : public QWidget {
     Q_OBJECT
@@ -39,11 +38,13 @@ public:
         Scene::Camera camera;
     };
     using SourceProvider = std::function<Source()>;
+    // Asks for the name of a file to write, under a caption and a filter; empty when cancelled.
+    using AskFileName = std::function<QString(const QString& caption, const QString& filter)>;
 
     // The highest seed there is, as the seed box allows.
     static constexpr int lastSeed = 32768;
 
-    SeedGallery(SourceProvider source, WindowDialogs& dialogs, QWidget* parent);
+    SeedGallery(SourceProvider source, AskFileName askFileName, QWidget* parent);
 
     // Shows the gallery with seeds from `firstSeed` on, built from the source as it is now.
     void showFrom(int firstSeed);
@@ -88,7 +89,7 @@ private:
     static QSize thumbnailSize(const Scene::Camera& camera);
 
     SourceProvider source;
-    WindowDialogs& dialogs;
+    AskFileName askFileName;
     ThumbnailJob job;
     int pageStart = 1;
     // The script the shown page was built from; the single pictures carry it.

@@ -7,7 +7,6 @@
 #include "base/logging/Logging.h"
 #include "export/picture/NamePattern.h"
 #include "export/picture/PictureMetadata.h"
-#include "gui/window/WindowDialogs.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -93,15 +92,13 @@ bool SeedGallery::savePictures(const QString& pattern) {
 }
 
 void SeedGallery::askContactSheet() {
-    const QString path =
-        dialogs.saveFileName(this, tr("Save contact sheet"), QString(), tr("PNG pictures (*.png)"));
+    const QString path = askFileName(tr("Save contact sheet"), tr("PNG pictures (*.png)"));
     if (!path.isEmpty())
         saveContactSheet(pngName(path));
 }
 
 void SeedGallery::askPictures() {
-    const QString path =
-        dialogs.saveFileName(this, tr("Save pictures"), QString(), tr("PNG pictures (*.png)"));
+    const QString path = askFileName(tr("Save pictures"), tr("PNG pictures (*.png)"));
     if (!path.isEmpty())
         savePictures(path);
 }

@@ -3,6 +3,8 @@
 
 #include "MainWindow.h"
 
+#include "WindowDialogs.h"
+
 #include "gui/gallery/SeedGallery.h"
 #include "gui/view/EngineWidget.h"
 
@@ -37,7 +39,10 @@ void MainWindow::toggleSeedGallery() {
             source.camera = view->camera();
             return source;
         };
-        seedGallery = new SeedGallery(current, *dialogs, this);
+        auto askFileName = [this](const QString& caption, const QString& filter) {
+            return dialogs->saveFileName(seedGallery, caption, QString(), filter);
+        };
+        seedGallery = new SeedGallery(current, askFileName, this);
         // The same command closes it from the gallery's own window.
         seedGallery->addAction(actionSeedGallery);
         connect(seedGallery, &SeedGallery::seedChosen, this, &MainWindow::adoptGallerySeed);
