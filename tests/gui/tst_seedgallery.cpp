@@ -8,6 +8,7 @@
 #include "export/picture/PngText.h"
 #include "gui/gallery/SeedGallery.h"
 #include "gui/gallery/ThumbnailCell.h"
+#include "gui/gallery/ThumbnailJob.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/window/MainWindow.h"
 
@@ -203,6 +204,35 @@ private slots:
         QCOMPARE(thumbnailCaption(first), caption);
         QVERIFY2(first.message.contains(message, Qt::CaseInsensitive), qPrintable(first.message));
         QCOMPARE(first.image.isNull(), state == int(Thumbnail::State::Failed));
+    }
+
+    // Builds side by side share one budget of primitives: a page of large scenes fails its
+    // cells rather than take memory sixteen times over.
+    void pageStaysWithinItsBudget() {
+        ThumbnailJob job;
+        QList<Thumbnail> arrived;
+        connect(&job, &ThumbnailJob::thumbnailReady, [&](const Thumbnail& t) { arrived << t; });
+        ThumbnailJob::Request request;
+        request.script = unbounded;
+        request.seeds = {1, 2, 3, 4};
+        request.camera.setViewport(64, 48);
+        request.primitiveBudget = 10;
+        job.start(request);
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 60000);
+        QCOMPARE(arrived.size(), 4);
+        for (const Thumbnail& thumbnail : arrived) {
+            QCOMPARE(thumbnail.state, Thumbnail::State::Failed);
+            QVERIFY2(thumbnail.message.contains("more than 10 objects"),
+                     qPrintable(thumbnail.message));
+        }
+        // What the failed builds held is given back: the same page fits a budget of its own.
+        request.primitiveBudget = 4 * objectsOf(unbounded, 1) + 4 * 1024;
+        arrived.clear();
+        job.start(request);
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 60000);
+        QCOMPARE(arrived.size(), 4);
+        for (const Thumbnail& thumbnail : arrived)
+            QCOMPARE(thumbnail.state, Thumbnail::State::AtLimit);
     }
 
     // The contact sheet is one picture of the grid; the single pictures carry their seed and

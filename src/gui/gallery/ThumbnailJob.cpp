@@ -43,6 +43,78 @@ private:
     const std::atomic<bool>& stopped;
 };
 
+// A scene with the primitives it holds charged to the budget of the job, which gets them back
+// when the scene is let go.
+struct ChargedScene {
+    explicit ChargedScene(std::shared_ptr<std::atomic<qint64>> held) : held(std::move(held)) {}
+    ~ChargedScene() { held->fetch_sub(charged); }
+    ChargedScene(const ChargedScene&) = delete;
+    ChargedScene& operator=(const ChargedScene&) = delete;
+
+    Scene::Scene scene;
+    std::shared_ptr<std::atomic<qint64>> held;
+    qint64 charged = 0;
+};
+
+// Records into a charged scene, taking its primitives from the budget in slices, so that the
+// threads seldom meet on the shared count; throws once the budget is spent.
+class BudgetedRecorder : public Engine::SceneRecorder {
+public:
+    BudgetedRecorder(ChargedScene& target, qint64 budget)
+        : SceneRecorder(&target.scene), target(target), budget(budget) {}
+
+    void drawBox(const Float3& base, const Float3& dir1, const Float3& dir2, const Float3& dir3,
+                 const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawBox(base, dir1, dir2, dir3, primitiveClass);
+    }
+    void drawMesh(const Float3& startBase, const Float3& startDir1, const Float3& startDir2,
+                  const Float3& endBase, const Float3& endDir1, const Float3& endDir2,
+                  const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawMesh(startBase, startDir1, startDir2, endBase, endDir1, endDir2,
+                                primitiveClass);
+    }
+    void drawGrid(const Float3& base, const Float3& dir1, const Float3& dir2, const Float3& dir3,
+                  const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawGrid(base, dir1, dir2, dir3, primitiveClass);
+    }
+    void drawLine(const Float3& from, const Float3& to, const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawLine(from, to, primitiveClass);
+    }
+    void drawDot(const Float3& position, const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawDot(position, primitiveClass);
+    }
+    void drawSphere(const Float3& center, float radius, const QString& primitiveClass) override {
+        charge();
+        SceneRecorder::drawSphere(center, radius, primitiveClass);
+    }
+
+private:
+    static constexpr qint64 slice = 1024;
+
+    void charge() {
+        if (++used <= target.charged)
+            return;
+        const qint64 take = std::min(slice, budget);
+        if (target.held->fetch_add(take) + take > budget) {
+            target.held->fetch_sub(take);
+            throw Base::Exceptions::Exception(
+                QStringLiteral("more than %1 objects in the builds at once; fewer seeds a "
+                               "page or 'set maxobjects' build it")
+                    .arg(budget));
+        }
+        target.charged += take;
+    }
+
+    ChargedScene& target;
+    const qint64 budget;
+    qint64 used = 0;
+};
+
 // Runs `work`; an error of the script, or running out of memory, fails the thumbnail.
 template <typename Work> void failingThumbnail(Thumbnail& thumbnail, Work&& work) {
     try {
@@ -117,9 +189,9 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
     const ThreadSilence silence;
     Thumbnail thumbnail;
     thumbnail.seed = seed;
-    auto scene = std::make_shared<Scene::Scene>();
+    auto scene = std::make_shared<ChargedScene>(heldPrimitives);
     failingThumbnail(thumbnail, [&] {
-        Engine::SceneRecorder recorder(scene.get());
+        BudgetedRecorder recorder(*scene, from->request.primitiveBudget);
         StopWatch stopWatch(from->stopped);
         Engine::ScriptBuildRequest build;
         build.script = from->request.script;
@@ -134,6 +206,7 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
     if (from->stopped)
         return;
     if (thumbnail.state == Thumbnail::State::Failed) {
+        scene.reset();
         deliver(from, thumbnail);
         return;
     }
@@ -143,7 +216,7 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
         [this, from, scene, thumbnail]() mutable {
             if (from->stopped)
                 return;
-            drawer->draw(*scene, from->request.camera, from->request.fitView, thumbnail);
+            drawer->draw(scene->scene, from->request.camera, from->request.fitView, thumbnail);
             scene.reset();
             deliver(from, thumbnail);
         },

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 namespace Tesserin::Gui {
@@ -34,6 +35,10 @@ public:
         Scene::Camera camera;
         // Frame each structure whole instead (keeping the camera's turn).
         bool fitView = false;
+        // The most primitives the scenes of the run may hold together (some 64 bytes each):
+        // the builds run side by side, so large scripts would otherwise take memory many
+        // times over. A build that would pass it fails its cell.
+        qint64 primitiveBudget = 4'000'000;
     };
 
     explicit ThumbnailJob(QObject* parent = nullptr);
@@ -58,6 +63,8 @@ private:
     void deliver(const std::shared_ptr<Run>& from, const Thumbnail& thumbnail);
 
     std::shared_ptr<Run> run;
+    // The primitives held by every scene still alive, of this run or of stopped ones.
+    std::shared_ptr<std::atomic<qint64>> heldPrimitives = std::make_shared<std::atomic<qint64>>(0);
     QThreadPool builders;
     QThread drawing;
     ThumbnailDrawer* drawer = nullptr;
