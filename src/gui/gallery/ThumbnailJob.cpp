@@ -15,6 +15,10 @@
 #include <atomic>
 #include <new>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 namespace Tesserin::Gui {
 
 using Base::Logging::ThreadSilence;
@@ -115,6 +119,19 @@ private:
     qint64 used = 0;
 };
 
+// Builds give way to the window's thread when the cores are busy, so that typing never waits
+// for them; on an idle machine they still take every core they are given.
+void yieldToTheWindow() {
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        // On Linux the nice value is the calling thread's own.
+        setpriority(PRIO_PROCESS, 0, std::min(19, getpriority(PRIO_PROCESS, 0) + 5));
+        lowered = true;
+    }
+#endif
+}
+
 // Runs `work`; an error of the script, or running out of memory, fails the thumbnail.
 template <typename Work> void failingThumbnail(Thumbnail& thumbnail, Work&& work) {
     try {
@@ -159,6 +176,7 @@ void ThumbnailJob::start(const Request& request) {
         return;
     }
     builders.start([this, run = run] {
+        yieldToTheWindow();
         const ThreadSilence silence;
         Thumbnail failure;
         failingThumbnail(failure,
@@ -186,6 +204,7 @@ void ThumbnailJob::startSeeds(const std::shared_ptr<Run>& from) {
 void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
     if (from->stopped)
         return;
+    yieldToTheWindow();
     const ThreadSilence silence;
     Thumbnail thumbnail;
     thumbnail.seed = seed;
