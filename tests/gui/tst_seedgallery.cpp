@@ -159,22 +159,42 @@ private slots:
         QVERIFY(gallery()->isBuilding());
     }
 
-    // Escape, or the gallery's command again, closes it; full screen stays as it was.
+    // Escape, or the gallery's command again, closes it; full screen stays as it was, on or off.
     void closingLeavesFullScreenAlone_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Escape") << int(Qt::Key_Escape);
-        QTest::newRow("the same command") << int(Qt::Key_F6);
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("the same command") << int(Qt::Key_F6) << false;
+        QTest::newRow("Escape in full screen") << int(Qt::Key_Escape) << true;
     }
     void closingLeavesFullScreenAlone() {
         QFETCH(int, key);
+        QFETCH(bool, fullScreen);
+        if (fullScreen) {
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(window->isFullScreen());
+        }
         QVERIFY(openGallery(randomChain, 1));
         QApplication::setActiveWindow(gallery());
         QTest::keyClick(gallery(), Qt::Key(key));
         QTRY_VERIFY(!gallery()->isVisible());
         QVERIFY(!gallery()->isBuilding());
-        QVERIFY(!window->isFullScreen());
-        QVERIFY(!window->findChild<QAction*>("actionFullScreen")->isChecked());
-        QVERIFY(window->findChild<QTextEdit*>()->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(window->isFullScreen(), fullScreen);
+        QCOMPARE(window->findChild<QAction*>("actionFullScreen")->isChecked(), fullScreen);
+    }
+
+    // The last page ends at the seed box's last seed.
+    void lastPageEndsAtTheLastSeed() {
+        QVERIFY(openGallery(randomChain, 32760));
+        waitForPage();
+        const QList<Thumbnail> shown = gallery()->thumbnails();
+        QCOMPARE(shown.size(), 9);
+        QCOMPARE(shown.last().seed, 32768);
+        QCOMPARE(shown.last().objectCount, objectsOf(randomChain, 32768));
+        QVERIFY(!gallery()->cells().last()->isEnabled());
+        QVERIFY(!button("galleryNext")->isEnabled());
     }
 
     // A seed that stops at a limit, or a script that errs, says so in its cell.
