@@ -49,24 +49,27 @@ private slots:
         QVERIFY(!Logger::registry.contains(a));
     }
 
-    // A silenced thread's lines reach neither the channel nor a sink; other threads, and the
-    // same thread once the silence ends, log as before.
-    void silenceHoldsForItsThreadOnly() {
+    // A redirected thread's lines reach its own sink only, while the main thread's still
+    // reach the loggers; a nested redirect gives the outer one back when it ends.
+    void redirectKeepsAThreadsLinesToItself() {
         LogRecorder recorder;
         QStringList received;
         NamedSink sink("S", &received);
-        std::thread([] {
-            const ThreadSilence silence;
-            logInfo("hidden");
-        }).join();
-        {
-            const ThreadSilence silence;
-            std::thread([] { logInfo("shown"); }).join();
-            logInfo("hidden too");
-        }
-        logInfo("after");
-        QCOMPARE(received, QStringList({"S:shown:3", "S:after:3"}));
-        QCOMPARE(recorder.lines, QStringList({"shown", "after"}));
+        QStringList inThread;
+        std::thread worker([&] {
+            const ThreadLogRedirect outer(
+                [&](const QString& message, LogLevel) { inThread << "outer:" + message; });
+            {
+                const ThreadLogRedirect quiet(nullptr);
+                logWarning("dropped");
+            }
+            logInfo("kept");
+        });
+        worker.join();
+        logInfo("main");
+        QCOMPARE(inThread, QStringList{"outer:kept"});
+        QCOMPARE(received, QStringList{"S:main:3"});
+        QCOMPARE(recorder.lines, QStringList{"main"});
     }
 
     void levelsHaveTheirValues() {

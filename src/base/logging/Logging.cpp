@@ -19,17 +19,16 @@ DebugChannel& channel() {
     return current;
 }
 
-// How many ThreadSilence objects live on this thread.
-thread_local int silenced = 0;
+thread_local ThreadLogRedirect* threadRedirect = nullptr;
 
 } // namespace
 
-ThreadSilence::ThreadSilence() {
-    ++silenced;
+ThreadLogRedirect::ThreadLogRedirect(Sink sink) : sink(std::move(sink)), outer(threadRedirect) {
+    threadRedirect = this;
 }
 
-ThreadSilence::~ThreadSilence() {
-    --silenced;
+ThreadLogRedirect::~ThreadLogRedirect() {
+    threadRedirect = outer;
 }
 
 Logger::Logger() {
@@ -50,8 +49,11 @@ DebugChannel setDebugChannel(DebugChannel replacement) {
 }
 
 void logMessage(QString message, LogLevel level) {
-    if (silenced > 0)
+    if (threadRedirect) {
+        if (threadRedirect->sink)
+            threadRedirect->sink(message, level);
         return;
+    }
     channel()(message + QStringLiteral("\r\n"));
     // A sink may register or deregister loggers while it logs: re-read the length each step.
     for (qsizetype i = 0; i < Logger::registry.size(); ++i)

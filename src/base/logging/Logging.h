@@ -27,15 +27,23 @@ public:
     Logger& operator=(const Logger&) = delete;
 };
 
-// While one lives, messages logged on its thread go nowhere, neither to the debugger channel
-// nor to the sinks: background builds log as every build does, but the sinks (the window's
-// log pane) serve one thread, and lines of builds nobody asked to watch would only clutter it.
-class ThreadSilence {
+// While one lives, the messages logged on the thread that made it go to `sink` alone, neither
+// to the debugger channel nor to the registered loggers (which belong to the main thread):
+// a build in a background thread keeps its log lines to itself. Nested ones restore the
+// outer one.
+class ThreadLogRedirect {
 public:
-    ThreadSilence();
-    ~ThreadSilence();
-    ThreadSilence(const ThreadSilence&) = delete;
-    ThreadSilence& operator=(const ThreadSilence&) = delete;
+    using Sink = std::function<void(const QString& message, LogLevel level)>;
+    explicit ThreadLogRedirect(Sink sink);
+    ~ThreadLogRedirect();
+
+    ThreadLogRedirect(const ThreadLogRedirect&) = delete;
+    ThreadLogRedirect& operator=(const ThreadLogRedirect&) = delete;
+
+private:
+    Sink sink;
+    ThreadLogRedirect* outer;
+    friend void logMessage(QString message, LogLevel level);
 };
 
 void logMessage(QString message, LogLevel level);

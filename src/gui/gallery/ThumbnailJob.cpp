@@ -21,7 +21,7 @@
 
 namespace Tesserin::Gui {
 
-using Base::Logging::ThreadSilence;
+using Base::Logging::ThreadLogRedirect;
 
 struct ThumbnailJob::Run {
     explicit Run(Request request) : request(std::move(request)) {}
@@ -177,7 +177,7 @@ void ThumbnailJob::start(const Request& request) {
     }
     builders.start([this, run = run] {
         yieldToTheWindow();
-        const ThreadSilence silence;
+        const ThreadLogRedirect quiet(nullptr);
         Thumbnail failure;
         failingThumbnail(failure,
                          [&] { run->rules = Engine::parseAndResolve(run->request.script); });
@@ -205,7 +205,7 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
     if (from->stopped)
         return;
     yieldToTheWindow();
-    const ThreadSilence silence;
+    const ThreadLogRedirect quiet(nullptr);
     Thumbnail thumbnail;
     thumbnail.seed = seed;
     auto scene = std::make_shared<ChargedScene>(heldPrimitives);

@@ -127,8 +127,8 @@ private:
     void buildStatusBar();
     void buildLogDock();
     void buildViewMenu();
-    // The View menu of the menu bar.
-    void buildViewBarMenu();
+    // Seed gallery at the end of the View menu.
+    void addSeedGalleryToViewMenu();
     // Sets the seed box to a seed chosen in the gallery and builds it.
     void adoptGallerySeed(int seed);
     // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.

@@ -178,8 +178,6 @@ void MainWindow::buildMenus() {
     menuEdit->addAction(actionCopy);
     menuEdit->addAction(actionPaste);
 
-    buildViewBarMenu();
-
     menuRender = menuBar()->addMenu(tr("&Render"));
     menuRender->addAction(actionRender);
     buildTemplateMenus();
@@ -192,6 +190,10 @@ void MainWindow::buildMenus() {
     menuRender->addAction(actionCopyCamera);
     menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
         ->setObjectName("actionFinalPicture");
+
+    menuView = menuBar()->addMenu(tr("&View"));
+    menuView->setObjectName("menuView");
+    addSeedGalleryToViewMenu();
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));

@@ -11,14 +11,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSpinBox>
 #include <QTabBar>
 
 namespace Tesserin::Gui {
 
-void MainWindow::buildViewBarMenu() {
-    menuView = menuBar()->addMenu(tr("&View"));
+void MainWindow::addSeedGalleryToViewMenu() {
+    if (!menuView->isEmpty())
+        menuView->addSeparator();
     menuView->addAction(actionSeedGallery);
 }
 
