@@ -153,7 +153,8 @@ private slots:
                               "&Copy Camera settings to Vornic Window", "Final picture"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&View")),
-            (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>"}));
+            (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>", "-",
+                         "Seed gallery"}));
         QCOMPARE(menuEntries(submenu(menuBarMenu("&View"), "Views")),
                  (QStringList{"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso", "-"}));
         QCOMPARE(

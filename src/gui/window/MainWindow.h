@@ -43,6 +43,7 @@ namespace Tesserin::Gui {
 class EngineWidget;
 class FinalPicturePane;
 class FindBar;
+class SeedGallery;
 } // namespace Tesserin::Gui
 namespace Tesserin::Base::Exceptions {
 class Exception;
@@ -123,6 +124,8 @@ private slots:
     void toggleFullScreen();
     // Traces the view's scene through its camera in the final picture pane.
     void showFinalPicture();
+    // Opens the seed gallery on the current script from the seed box's seed, or closes it.
+    void toggleSeedGallery();
 
 private:
     void buildWindow();
@@ -135,6 +138,10 @@ private:
     void buildStatusBar();
     void buildLogDock();
     void buildViewMenu();
+    // Seed gallery at the end of the View menu.
+    void addSeedGalleryToViewMenu();
+    // Sets the seed box to a seed chosen in the gallery and builds it.
+    void adoptGallerySeed(int seed);
     // Cut, Copy and Paste on the current editor; Cut and Copy follow its selection.
     void buildEditActions();
     void updateEditActions();
@@ -330,6 +337,8 @@ private:
     // The editors' stack and the find bar below it.
     QWidget* editorPane = nullptr;
     FindBar* findBar = nullptr;
+    QAction* actionSeedGallery = nullptr;
+    QPointer<Tesserin::Gui::SeedGallery> seedGallery; // made on first use
     Tesserin::Gui::EngineWidget* view = nullptr;
     Tesserin::Gui::FinalPicturePane* finalPicture = nullptr; // made on first use
     QTabBar* scriptTabBar = nullptr;

@@ -72,6 +72,12 @@ void MainWindow::buildActions() {
          {},
          tr("Ctrl+0"),
          tr("Frames the whole structure without turning it")},
+        {&actionSeedGallery,
+         "actionSeedGallery",
+         tr("Seed gallery"),
+         {},
+         tr("F6"),
+         tr("Shows thumbnails of the script for a page of seeds")},
         {&actionFastDrawing,
          "actionFastDrawing",
          tr("Fast drawing while moving"),
@@ -153,6 +159,7 @@ void MainWindow::buildActions() {
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
     connect(actionFitView, &QAction::triggered, this, &MainWindow::fitView);
+    connect(actionSeedGallery, &QAction::triggered, this, &MainWindow::toggleSeedGallery);
     actionFastDrawing->setCheckable(true);
     actionFastDrawing->setChecked(true);
     connect(actionFastDrawing, &QAction::toggled, this,
@@ -170,9 +177,9 @@ void MainWindow::buildActions() {
     buildEditorAids();
     // Full screen hides the menus and toolbars, and with them their shortcuts: the window
     // holds every action that has one, so that each keeps working there.
-    for (QAction* action :
-         {actionNew, actionOpen, actionSave, actionCloseTab, actionExit, actionCut, actionCopy,
-          actionPaste, actionRender, actionFullScreen, actionVornicReference, actionFitView})
+    for (QAction* action : {actionNew, actionOpen, actionSave, actionCloseTab, actionExit,
+                            actionCut, actionCopy, actionPaste, actionRender, actionFullScreen,
+                            actionVornicReference, actionFitView, actionSeedGallery})
         addAction(action);
 }
 
@@ -222,6 +229,7 @@ void MainWindow::buildMenus() {
         ->setObjectName("actionFinalPicture");
 
     buildViewsMenu();
+    addSeedGalleryToViewMenu();
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));

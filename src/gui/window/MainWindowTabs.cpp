@@ -7,6 +7,7 @@
 #include "base/logging/Logging.h"
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/VornicHighlighter.h"
+#include "gui/gallery/SeedGallery.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QApplication>
@@ -118,6 +119,8 @@ void MainWindow::tabChanged(int index) {
     editorStack->setCurrentWidget(tab.editor);
     scriptTabBar->setTabText(scriptTabBar->currentIndex(), title);
     showTabScene(tab);
+    if (seedGallery)
+        seedGallery->sourceChanged();
 }
 
 void MainWindow::showTabScene(const ScriptTab& tab) {
