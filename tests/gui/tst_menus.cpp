@@ -151,10 +151,9 @@ private slots:
                               "Template Render to File...>", "-", "&Fit View",
                               "Fast drawing while moving", "-", "F&ullscreen", "&Save as bitmap...",
                               "&Copy Camera settings to Vornic Window", "Final picture"}));
-        QCOMPARE(
-            menuEntries(menuBarMenu("&View")),
-            (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>", "-",
-                         "Seed gallery"}));
+        QCOMPARE(menuEntries(menuBarMenu("&View")),
+                 (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>",
+                              "-", "Seed gallery"}));
         QCOMPARE(menuEntries(submenu(menuBarMenu("&View"), "Views")),
                  (QStringList{"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso", "-"}));
         QCOMPARE(
