@@ -10,6 +10,7 @@
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -195,12 +196,12 @@ private slots:
         invoke("newFile");
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
         QCOMPARE(tabBar()->tabText(2), QString("Unnamed 1*"));
-        QCOMPARE(log.count("equal"), 1);
+        QVERIFY(!log.contains("equal"));
         QCOMPARE(editor()->toPlainText(), QString("// Write Vornic code here...\n"));
         QCOMPARE(window->windowTitle(), QString("Unnamed 1* - Tesserin"));
         invoke("newFile");
         QCOMPARE(tabBar()->tabText(3), QString("Unnamed 2*"));
-        QCOMPARE(log.count("equal"), 3);
+        QVERIFY(!log.contains("equal"));
     }
 
     void typingMarksTitles() {
@@ -231,7 +232,8 @@ private slots:
         QCOMPARE(dialogs->asked[0].kind, QString("save"));
         QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
         QCOMPARE(dialogs->asked[0].text, QString("Unnamed"));
-        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn); All Files (*.*)"));
+        // Two entries: the scripts, and every file.
+        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn);;All files (*)"));
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
 
         dialogs->fileAnswers << path("tree.vn");
@@ -437,6 +439,26 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
     }
 
+    // A tab's close button (clicked on a tab that is not the current one) asks about that tab
+    // as Close Tab does, and closes that tab alone.
+    void tabCloseButtonAsksAboutItsTab() {
+        startWindow();
+        invoke("newFile");
+        editor()->insertPlainText("box\n");
+        tabBar()->setCurrentIndex(0);
+        auto* button = qobject_cast<QAbstractButton*>(tabBar()->tabButton(1, QTabBar::RightSide));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton); // answered Cancel
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].text, QString("Close this tab without saving changes?"));
+
+        dialogs->boxAnswers << QMessageBox::Discard;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(tabBar()->count(), 1);
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn"));
+    }
+
     void commandsWithoutTab_data() {
         QTest::addColumn<QString>("slot");
         QTest::newRow("render") << "render";
@@ -481,8 +503,8 @@ private slots:
         QVERIFY(window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
-        // Closed without storing the position.
-        QVERIFY(!QSettings("Quorvane Software", "Tesserin").contains("pos"));
+        // The changes are lost as asked; the window's place is still kept.
+        QVERIFY(QSettings("Quorvane Software", "Tesserin").contains("pos"));
     }
 
     // Save in the quit question saves every modified tab, asking names for new ones; a name

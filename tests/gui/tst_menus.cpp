@@ -180,13 +180,27 @@ private slots:
                 found << line;
         QCOMPARE(found, (QStringList{"Found item:a.vn", "Found item:b.vn", "Found item:c.vn"}));
 
-        // Choosing an entry opens its script in a new tab.
+        // Choosing an entry opens a copy of its script in a new tab, named after it; saving
+        // the copy asks for a name instead of writing over the example.
         QAction* c = geometry->actions().last();
         QCOMPARE(c->data().toString(), scratch->path("Examples/Geometry/c.vn"));
         c->trigger();
         QCOMPARE(tabBar()->count(), 2);
         QCOMPARE(tabBar()->tabText(1), QString("c.vn"));
         QCOMPARE(editor()->toPlainText(), QString("box\n"));
+        c->trigger();
+        QCOMPARE(tabBar()->tabText(2), QString("c 1.vn"));
+        QTest::keyClicks(editor(), "sphere ");
+        QCOMPARE(tabBar()->tabText(2), QString("c 1.vn*"));
+        QVERIFY(QMetaObject::invokeMethod(window, "save"));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].kind, QString("save"));
+        QCOMPARE(readFile(scratch->path("Examples/Geometry/c.vn")), QString("box\n"));
+        // An untouched copy closes without a question.
+        tabBar()->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(tabBar()->count(), 2);
     }
 
     // Render > Final picture traces what the view shows, at the view's size.

@@ -3,6 +3,7 @@
 #include "BuildProgressDialog.h"
 #include "FolderLookup.h"
 #include "ListWidgetLogger.h"
+#include "RecoveryStore.h"
 #include "WindowDialogs.h"
 #include "gui/view/EngineWidget.h"
 
@@ -54,6 +55,12 @@ void MainWindow::buildWindow() {
     view->setObjectName("view");
     scriptTabBar = new QTabBar(this);
     scriptTabBar->setObjectName("scriptTabBar");
+    // A tab's close button asks as Close Tab does, about that tab.
+    scriptTabBar->setTabsClosable(true);
+    connect(scriptTabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
+        scriptTabBar->setCurrentIndex(index);
+        closeTab();
+    });
 
     // The tab bar runs above both the editors and the view.
     auto* frame = new QFrame(this);
@@ -88,6 +95,7 @@ void MainWindow::buildWindow() {
     buildViewMenu();
     connect(scriptTabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     loadWindowSettings();
+    buildRecovery();
 }
 
 void MainWindow::focusCurrentEditor() {
@@ -135,6 +143,8 @@ void MainWindow::loadWindowSettings() {
     // Both values are the client area's: a frame position restored as the client's, or the
     // other way round, moves the window by the frame on every start.
     setGeometry(QRect(pos, size));
+    if (auto* splitter = findChild<QSplitter*>("splitter"))
+        splitter->restoreState(settings.value("splitter").toByteArray());
 }
 
 void MainWindow::storeWindowSettings() {
@@ -143,6 +153,8 @@ void MainWindow::storeWindowSettings() {
     const QRect client = fullScreenOn ? normalGeometry() : geometry();
     settings.setValue("pos", client.topLeft());
     settings.setValue("size", client.size());
+    if (auto* splitter = findChild<QSplitter*>("splitter"))
+        settings.setValue("splitter", splitter->saveState());
 }
 
 void MainWindow::toggleFullScreen() {
@@ -229,8 +241,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (answer == QMessageBox::Save && saveAllUnsaved()) {
             // Nothing is lost now: the close goes on as one without changes.
         } else if (answer == QMessageBox::Discard) {
-            event->accept();
-            return;
+            // Discarded, the changes are not offered again at the next start.
         } else {
             event->ignore();
             return;
@@ -238,6 +249,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     storeWindowSettings();
+    endSession();
 }
 
 } // namespace Tesserin::Gui

@@ -13,8 +13,10 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -49,7 +51,11 @@ namespace Tesserin::Gui {
 
 class BuildProgressDialog;
 class ListWidgetLogger;
+class RecoveryStore;
 class WindowDialogs;
+struct LeftRecovery;
+struct Session;
+struct SessionTab;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -70,6 +76,10 @@ public:
     void openScripts(const QStringList& paths);
     // Activates the window and gives the keyboard focus to the current tab's editor.
     void focusCurrentEditor();
+    // At the program's start: offers back the unsaved tabs of windows that did not close,
+    // and opens the tabs of the last run when the setting asks for it. `beforeAsking` runs
+    // before the question appears (the splash makes way for it).
+    void restoreSession(const std::function<void()>& beforeAsking = {});
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -131,6 +141,20 @@ private:
     void loadWindowSettings();
     void storeWindowSettings();
 
+    // The recovery file and the session (MainWindowSession.cpp).
+    void buildRecovery();
+    Session currentSession() const;
+    // Writes the unsaved tabs to the recovery file, or removes it when there are none.
+    void keepRecovery();
+    // A clean close: the open files are kept for the next start, the recovery file goes.
+    void endSession();
+    QMessageBox::StandardButton offerRecovery(const std::vector<LeftRecovery>& left);
+    // Opens the session's tabs after the open ones: files from disk, and with
+    // `withUnsavedText` the unsaved text it kept, marked modified. Returns the editors of
+    // the tabs it opened or found open.
+    QSet<const QTextEdit*> restoreTabs(const Session& session, bool withUnsavedText);
+    void restoreUnsavedTab(const SessionTab& saved);
+
     // Tabs and files.
     void openTab(const QString& path);
     // The index of the tab showing that file, or -1.
@@ -141,6 +165,16 @@ private:
     static bool readScriptFile(const QString& path, QString& text, QString& error);
     static QByteArray textDigest(const QString& text);
     void refreshTabTitle(int index);
+    // Closes the tab without asking.
+    void removeTab(int index);
+    // `base`, or `base` with a number, so that no open tab has the name.
+    QString unusedTabName(const QString& base) const;
+    // Opens a shipped example as a new tab without a file, named after it: saving asks for
+    // a place and never writes over the example.
+    void openExampleCopy(const QString& path);
+    // The folder the file dialogs start in: the last one a file was opened from or saved to.
+    static QString lastFolder();
+    static void rememberFolder(const QString& path);
     // Whether closing the tab loses changes: it is modified, and is no new tab that still
     // holds only its opening text.
     bool holdsUnsavedWork(const ScriptTab& tab) const;
@@ -279,6 +313,9 @@ private:
     // The window itself received the press of the Escape key now being released.
     bool escapePressed = false;
     bool closeAfterBuild = false;
+    std::unique_ptr<RecoveryStore> recovery;
+    // The last write of the recovery file failed and was reported.
+    bool recoveryWarned = false;
 };
 
 } // namespace Tesserin::Gui

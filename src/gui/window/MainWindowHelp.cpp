@@ -116,7 +116,7 @@ void MainWindow::openFile() {
         logWarning(tr("No data!"));
         return;
     }
-    openScript(action->data().toString());
+    openExampleCopy(action->data().toString());
 }
 
 void MainWindow::about() {
