@@ -114,31 +114,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("hint");
-        QTest::addColumn<bool>("parseError");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("first character")
             << "box\n"
-            << 0 << "" << false << QStringList{"failed", "At line 1, column 1."};
+            << 0 << "" << QStringList{"failed", "At line 1, column 1."};
         QTest::newRow("third line, with hint")
-            << "a\nbc\nrule x {" << 8 << "write it so" << false
-            << QStringList{"failed", "At line 3, column 4.", "Hint: write it so"};
-        QTest::newRow("parse error keeps the character")
-            << "a\nbc" << 3 << "" << true
-            << QStringList{"failed", "Found at character 3.", "At line 2, column 2."};
+            << "a\nbc\nrule x {" << 8 << "write it so"
+            << QStringList{"failed", "At line 3, column 4.", "Hint: write it so."};
+        QTest::newRow("a question keeps its mark")
+            << "a\nbc" << 3 << "did you mean 'b'?"
+            << QStringList{"failed", "At line 2, column 2.", "Hint: did you mean 'b'?"};
         QTest::newRow("past the end is the end")
-            << "a\nbc" << 99 << "" << false << QStringList{"failed", "At line 2, column 3."};
+            << "a\nbc" << 99 << "" << QStringList{"failed", "At line 2, column 3."};
         QTest::newRow("no position, hint only")
-            << "a" << -1 << "try this" << false << QStringList{"failed", "Hint: try this"};
+            << "a" << -1 << "try this." << QStringList{"failed", "Hint: try this."};
     }
     void errorLines() {
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(QString, hint);
-        QFETCH(bool, parseError);
         QFETCH(QStringList, lines);
         QTextDocument document(text);
         LogRecorder log;
-        logScriptError(&document, Exception("failed", position, hint), parseError);
+        logScriptError(&document, Exception("failed", position, hint));
         QCOMPARE(log.lines, lines);
     }
 
@@ -296,7 +294,7 @@ private slots:
         QCOMPARE(logList()->item(rows - 1)->text(), QString("At line 3, column 3."));
         ScriptEditor* broken = editor();
         tabBar()->setCurrentIndex(0);
-        QListWidgetItem* message = logList()->item(rows - 3);
+        QListWidgetItem* message = logList()->item(rows - 2);
         logList()->scrollToItem(message);
         QTest::mouseClick(logList()->viewport(), Qt::LeftButton, {},
                           logList()->visualItemRect(message).center());
@@ -481,6 +479,23 @@ private slots:
         QTRY_VERIFY(log.contains("File not found: " + path("s5.vn")));
         QVERIFY(!menuEntries(recent).contains("s5.vn"));
         QCOMPARE(tabBar()->count(), 2);
+    }
+
+    // Each entry's tooltip is its path; two files of one name show their folders.
+    void recentFilesOfOneName() {
+        QVERIFY(scratch->write("a/tree.vn", "box\n"));
+        QVERIFY(scratch->write("b/tree.vn", "box\n"));
+        QVERIFY(scratch->write("c.vn", "box\n"));
+        startWindow();
+        for (const char* name : {"a/tree.vn", "b/tree.vn", "c.vn"})
+            openFile(name);
+        auto* recent = window->findChild<QMenu*>("menuRecentFiles");
+        QVERIFY(recent->toolTipsVisible());
+        const QString a = QDir::toNativeSeparators(QFileInfo(path("a")).absoluteFilePath());
+        const QString b = QDir::toNativeSeparators(QFileInfo(path("b")).absoluteFilePath());
+        QCOMPARE(menuEntries(recent),
+                 (QStringList{"c.vn", "tree.vn (" + b + ")", "tree.vn (" + a + ")"}));
+        QCOMPARE(recent->actions().at(0)->toolTip(), QFileInfo(path("c.vn")).absoluteFilePath());
     }
 
     // Scripts dropped on the window or on an editor open in tabs; other files are refused.

@@ -265,6 +265,29 @@ private slots:
         QCOMPARE(readFile(path("tree.vn")), QString("sphere\n"));
     }
 
+    // The file dialogs start in the folder a file was last opened from or saved to, also
+    // after a new start; a new tab is proposed there under its own name.
+    void fileDialogsRememberTheFolder() {
+        QVERIFY(QDir().mkpath(path("sub")) && QDir().mkpath(path("other")));
+        QVERIFY(writeFile(path("sub/tree.vn"), "box\n"));
+        startWindow();
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QString());
+        dialogs->fileAnswers << path("sub/tree.vn");
+        invoke("open");
+        closeWindow();
+        startWindow();
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QFileInfo(path("sub")).absoluteFilePath());
+        invoke("newFile");
+        dialogs->fileAnswers << path("other/new.vn");
+        QVERIFY(invokeBool("save"));
+        QCOMPARE(dialogs->asked.last().text,
+                 QFileInfo(path("sub")).absoluteFilePath() + "/Unnamed");
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QFileInfo(path("other")).absoluteFilePath());
+    }
+
     void openAsksAndLoads() {
         startWindow();
         QVERIFY(writeFile(path("tree.vn"), "rule tree { box }\n"));
@@ -780,20 +803,17 @@ private slots:
 
         QCOMPARE(view()->objectCount(), 0);
         QVERIFY(!log.contains("Done..."));
-        const int found =
-            int(log.lines.indexOf(QRegularExpression("^Found at character \\d+\\.$")));
+        // The message is a warning, followed by its line and column (no character offset).
+        const int found = int(log.lines.indexOf(
+            QRegularExpression(QString("^At line %1, column 1\\.$").arg(line + 1))));
         QVERIFY(found > 0);
-        const int position = log.lines[found].section(' ', 3, 3).chopped(1).toInt();
-        QCOMPARE(brokenEditor->document()->findBlock(position).blockNumber(), line);
+        QVERIFY(!log.lines.join("\n").contains("Found at character"));
         QVERIFY(markedBlock(brokenEditor, line));
         QCOMPARE(int(markedBlocks(brokenEditor)), 1);
-        // The message is a warning, followed by the position, then its line and column.
-        QCOMPARE(logList()->item(logList()->count() - 3)->text(), log.lines[found - 1]);
-        QCOMPARE(logList()->item(logList()->count() - 3)->background().color(),
+        QCOMPARE(logList()->item(logList()->count() - 2)->text(), log.lines[found - 1]);
+        QCOMPARE(logList()->item(logList()->count() - 2)->background().color(),
                  QColor(255, 243, 73));
-        const int column = position - brokenEditor->document()->findBlock(position).position() + 1;
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(),
-                 QString("At line %1, column %2.").arg(line + 1).arg(column));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), log.lines[found]);
 
         if (fixAtStart.isEmpty()) {
             tabBar()->setCurrentIndex(0);
@@ -893,8 +913,8 @@ private slots:
         LogRecorder log;
         renderScript("box\nrule r {\nbox\n");
         QVERIFY(log.contains("A rule definition must end with a right bracket. Found: #END#"));
-        QVERIFY(log.contains("Found at character 11."));
-        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'"));
+        QVERIFY(log.contains("At line 2, column 8."));
+        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'."));
         QVERIFY(markedBlock(editor(), 1));
         QCOMPARE(int(markedBlocks(editor())), 1);
     }

@@ -231,8 +231,7 @@ private:
     void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
     // Logs a script error with its place and hint; the lines lead to the place when clicked.
-    void reportScriptError(QTextEdit* editor, const Tesserin::Base::Exceptions::Exception& error,
-                           bool parseError);
+    void reportScriptError(QTextEdit* editor, const Tesserin::Base::Exceptions::Exception& error);
     // Puts the cursor on the error a log line refers to, in its tab.
     void showLoggedError(QListWidgetItem* item);
     // Colours the block holding `position` until it is highlighted again.
