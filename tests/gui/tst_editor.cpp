@@ -16,6 +16,7 @@
 #include <QCompleter>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
@@ -247,8 +248,40 @@ private slots:
         browser->close();
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_F1);
-        QCOMPARE(window->findChildren<QTextBrowser*>().size(), 1);
+        QCOMPARE(window->findChildren<QTextBrowser*>("referenceBrowser").size(), 1);
         QTRY_VERIFY(browser->isVisible());
+    }
+
+    // View > Reference Pane shows the page beside the editor; typing in its search field
+    // selects the first place of the text, Enter the next one, round the end to the first;
+    // a text that is nowhere colours the field.
+    void referencePaneSearches() {
+        QVERIFY(scratch->write("Misc/reference.html",
+                               "<html><body><p>one tree</p><p>two trees</p></body></html>"));
+        startWindow();
+        auto* dock = window->findChild<QDockWidget*>("referenceDock");
+        QVERIFY(dock && !dock->isVisible());
+        QAction* toggle = window->findChild<QAction*>("actionReferencePane");
+        toggle->trigger();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+        auto* pane = dock->findChild<QTextBrowser*>("referencePane");
+        auto* search = dock->findChild<QLineEdit*>("referenceSearch");
+        QVERIFY(pane->toPlainText().contains("two trees"));
+
+        QTest::keyClicks(search, "tree");
+        const int first = int(pane->toPlainText().indexOf("tree"));
+        QCOMPARE(pane->textCursor().selectionStart(), first);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(pane->textCursor().selectionStart(), int(pane->toPlainText().indexOf("trees")));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(pane->textCursor().selectionStart(), first);
+        QVERIFY(search->styleSheet().isEmpty());
+        QTest::keyClicks(search, "x");
+        QVERIFY(!search->styleSheet().isEmpty());
+
+        toggle->trigger();
+        QVERIFY(!dock->isVisible());
     }
 
     // Every menu path the page names, such as "Render → Save as bitmap...", is one in the

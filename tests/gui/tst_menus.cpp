@@ -86,6 +86,8 @@ private slots:
         row("actionSave", "&Save", "Ctrl+S", "Save the script to disk", true);
         row("actionSaveAs", "Save &As...", "", "Save the script under a new name", true);
         row("actionCloseTab", "&Close Tab", "Ctrl+W", "Close this tab", true);
+        row("actionReopenTabs", "Reopen &Tabs at Start", "",
+            "Open the tabs of the last run when Tesserin starts", false);
         row("actionExit", "E&xit Application", "Ctrl+Q", "Exit the application", true);
         row("actionCut", "Cu&t", "Ctrl+X", "Cut the current selection's contents to the clipboard",
             true, false);
@@ -123,7 +125,8 @@ private slots:
         QCOMPARE(a->statusTip(), statusTip);
         QCOMPARE(!a->icon().isNull(), hasIcon);
         QCOMPARE(a->isEnabled(), enabled);
-        QCOMPARE(a->isCheckable(), name == "actionFullScreen" || name == "actionFastDrawing");
+        QCOMPARE(a->isCheckable(), name == "actionFullScreen" || name == "actionFastDrawing" ||
+                                       name == "actionReopenTabs");
     }
 
     void menusAndToolbars() {
@@ -133,11 +136,12 @@ private slots:
         QStringList bar;
         for (QAction* entry : window->menuBar()->actions())
             bar << (entry->isSeparator() ? "-" : entry->text());
-        QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Render", "-", "&Examples", "&Help"}));
+        QCOMPARE(bar,
+                 (QStringList{"&File", "&Edit", "&Render", "&View", "-", "&Examples", "&Help"}));
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
-                              "Export mesh...", "Mesh up axis>", "-", "&Close Tab",
-                              "E&xit Application"}));
+                              "Export mesh...", "Mesh up axis>", "-", "Reopen &Tabs at Start",
+                              "&Close Tab", "E&xit Application"}));
         QCOMPARE(menuEntries(menuBarMenu("&Edit")), (QStringList{"[Cu&t]", "[&Copy]", "&Paste"}));
         QCOMPARE(menuEntries(menuBarMenu("&Render")),
                  (QStringList{"&Render", "Template Render to Clipboard>",
@@ -148,6 +152,7 @@ private slots:
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
                          "&Tesserin Reference (web link)", "&Flickr Tesserin Group (web link)"}));
+        QCOMPARE(menuEntries(menuBarMenu("&View")), QStringList{"&Reference Pane"});
 
         QStringList bars;
         for (QToolBar* toolBar : window->findChildren<QToolBar*>())

@@ -130,6 +130,9 @@ private:
     // Parts of buildMenus: the Render menu's template submenus, and the Examples menu.
     void buildTemplateMenus();
     void buildExamplesMenu(QMenu* examplesMenu);
+    // The reference as a pane beside the editor, hidden at first; returns the action that
+    // shows and hides it.
+    QAction* buildReferenceDock();
     void buildToolBars();
     void buildStatusBar();
     void buildLogDock();
@@ -154,6 +157,8 @@ private:
     // the tabs it opened or found open.
     QSet<const QTextEdit*> restoreTabs(const Session& session, bool withUnsavedText);
     void restoreUnsavedTab(const SessionTab& saved);
+    // File > Reopen Tabs at Start: the setting of session restore.
+    void connectReopenTabsAction();
 
     // Tabs and files.
     void openTab(const QString& path);
@@ -270,6 +275,7 @@ private:
     QAction* actionSave = nullptr;
     QAction* actionSaveAs = nullptr;
     QAction* actionCloseTab = nullptr;
+    QAction* actionReopenTabs = nullptr;
     QAction* actionExit = nullptr;
     QAction* actionCut = nullptr;
     QAction* actionCopy = nullptr;

@@ -48,6 +48,13 @@ Session MainWindow::currentSession() const {
     return session;
 }
 
+void MainWindow::connectReopenTabsAction() {
+    actionReopenTabs->setCheckable(true);
+    actionReopenTabs->setChecked(SessionSettings::restoresTabs());
+    connect(actionReopenTabs, &QAction::toggled, this,
+            [](bool on) { SessionSettings::setRestoresTabs(on); });
+}
+
 void MainWindow::keepRecovery() {
     if (!recovery)
         return;
