@@ -34,11 +34,17 @@ int main(int argc, char** argv) {
     auto* window = new Tesserin::Gui::MainWindow();
     splash.handFocusTo(window);
     window->show();
-    window->restoreSession([&splash] { splash.close(); });
+    // A question about recovered scripts ends the splash: it is not shown again after it.
+    bool asked = false;
+    window->restoreSession([&splash, &asked] {
+        splash.close();
+        asked = true;
+    });
     for (const QString& path : options.positionalArguments())
         window->openScript(path);
     window->focusCurrentEditor();
-    splash.showAboveWindow();
+    if (!asked)
+        splash.showAboveWindow();
 
     return app.exec();
 }
