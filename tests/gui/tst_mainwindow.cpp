@@ -580,11 +580,14 @@ private slots:
 
     void escapeTogglesFullScreen() {
         startWindow();
+        // The reference pane, when shown, leaves full screen to the view too.
+        action("actionReferencePane")->trigger();
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(action("actionFullScreen")->isChecked());
         QVERIFY(window->windowState() & Qt::WindowFullScreen);
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
         QVERIFY(view()->isVisible());
+        QVERIFY(!child<QWidget>("referenceDock")->isVisible());
         for (QWidget* widget : hiddenInFullScreen())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 
@@ -592,6 +595,7 @@ private slots:
         QVERIFY(!action("actionFullScreen")->isChecked());
         QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
+        QVERIFY(child<QWidget>("referenceDock")->isVisible());
         for (QWidget* widget : hiddenInFullScreen())
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
 

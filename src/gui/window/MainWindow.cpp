@@ -167,6 +167,10 @@ void MainWindow::toggleFullScreen() {
         logDock->hide();
         menuBar()->hide();
         statusBar()->hide();
+        if (auto* reference = findChild<QDockWidget*>("referenceDock")) {
+            referenceShownBeforeFullScreen = reference->isVisible();
+            reference->hide();
+        }
         barFile->hide();
         barEdit->hide();
         barRender->hide();
@@ -178,6 +182,8 @@ void MainWindow::toggleFullScreen() {
         logDock->show();
         menuBar()->show();
         statusBar()->show();
+        if (auto* reference = findChild<QDockWidget*>("referenceDock"))
+            reference->setVisible(referenceShownBeforeFullScreen);
         barFile->show();
         barEdit->show();
         barRender->show();

@@ -293,6 +293,7 @@ private:
     // The view's context menu; it has no parent and lives as long as the window.
     std::unique_ptr<QMenu> viewMenu;
     bool fullScreenOn = false;
+    bool referenceShownBeforeFullScreen = false;
     QStackedWidget* editorStack = nullptr;
     QList<ScriptTab> tabs;
     // Position of the block marked by the last parse error; -1 for none.

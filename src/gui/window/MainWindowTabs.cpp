@@ -105,7 +105,7 @@ void MainWindow::openTab(const QString& path) {
 QString MainWindow::unusedTabName(const QString& base) const {
     const auto taken = [this](const QString& name) {
         return std::any_of(tabs.begin(), tabs.end(),
-                           [&name](const ScriptTab& tab) { return tab.name == name; });
+                           [&](const ScriptTab& tab) { return displayName(tab.name) == name; });
     };
     // "Unnamed", "Unnamed 1", ...; an example's copy "Tree.vn", "Tree 1.vn", ...
     const QFileInfo parts(base);
