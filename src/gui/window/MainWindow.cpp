@@ -244,11 +244,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         const QMessageBox::StandardButton answer =
             askToSave(tr("There are tabs with unsaved changes.\r\nContinue and lose changes?"),
                       tr("Modified: %1").arg(unsaved.join(", ")));
-        if (answer == QMessageBox::Save && saveAllUnsaved()) {
-            // Nothing is lost now: the close goes on as one without changes.
-        } else if (answer == QMessageBox::Discard) {
-            // Discarded, the changes are not offered again at the next start.
-        } else {
+        // Saved, nothing is lost now; discarded, the changes are not offered again at the next
+        // start. Either way the close goes on as one without changes.
+        const bool goesOn =
+            (answer == QMessageBox::Save && saveAllUnsaved()) || answer == QMessageBox::Discard;
+        if (!goesOn) {
             event->ignore();
             return;
         }
