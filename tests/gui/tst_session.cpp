@@ -151,11 +151,19 @@ private slots:
         }
     }
 
-    // A window's recovery file is its own: a second window, in this program or another,
-    // neither offers nor removes it while the first one runs; a clean close removes it.
+    // The file follows the edits and goes once nothing is unsaved. A window's recovery file
+    // is its own: a second window, in this program or another, neither offers nor removes it
+    // while the first one runs; a clean close removes it.
     void liveWindowsKeepTheirRecovery() {
         startWindow();
         QPointer<MainWindow> first = window;
+        editorAt(0)->setPlainText("sphere\n");
+        QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 20000);
+        QVERIFY(recoveryText().contains("sphere"));
+        QTest::keyClicks(editorAt(0), "grid ");
+        QTRY_VERIFY_WITH_TIMEOUT(recoveryText().contains("grid sphere"), 20000);
+        QVERIFY(QMetaObject::invokeMethod(window, "save"));
+        QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 0, 20000);
         editorAt(0)->setPlainText("sphere\n");
         QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 20000);
 

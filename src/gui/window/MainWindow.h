@@ -322,6 +322,10 @@ private:
     std::unique_ptr<RecoveryStore> recovery;
     // The last write of the recovery file failed and was reported.
     bool recoveryWarned = false;
+    // Counts the changes of texts, names and tabs, so that the recovery file is looked at
+    // again only after one: a long script is not read out every few seconds for nothing.
+    quint64 sessionChanges = 0;
+    std::optional<quint64> keptChanges;
 };
 
 } // namespace Tesserin::Gui

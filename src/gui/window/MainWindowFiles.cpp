@@ -158,6 +158,7 @@ void MainWindow::fileMissing(const QString& path) {
 }
 
 void MainWindow::refreshTabTitle(int index) {
+    ++sessionChanges;
     if (index == scriptTabBar->currentIndex())
         tabChanged(index);
     else

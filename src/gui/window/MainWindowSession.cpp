@@ -56,10 +56,12 @@ void MainWindow::connectReopenTabsAction() {
 }
 
 void MainWindow::keepRecovery() {
-    if (!recovery)
+    if (!recovery || keptChanges == sessionChanges)
         return;
     QString error;
     const bool kept = recovery->keep(currentSession(), error);
+    if (kept)
+        keptChanges = sessionChanges;
     // Said once, not every few seconds; said again after it worked in between.
     if (!kept && !recoveryWarned)
         logWarning(tr("Cannot write the recovery file %1: %2. Unsaved changes are not kept "

@@ -144,6 +144,7 @@ void MainWindow::rememberFolder(const QString& path) {
 }
 
 void MainWindow::tabChanged(int index) {
+    ++sessionChanges;
     if (index < 0 || index >= tabs.size())
         return;
     const ScriptTab& tab = tabs[index];
@@ -170,6 +171,7 @@ ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
 }
 
 void MainWindow::documentWasModified() {
+    ++sessionChanges;
     if (rehighlighting || reloadingTab)
         return;
     const int index = scriptTabBar->currentIndex();
@@ -359,6 +361,7 @@ void MainWindow::closeTab() {
 }
 
 void MainWindow::removeTab(int index) {
+    ++sessionChanges;
     QTextEdit* editor = tabs[index].editor;
     const QString file = tabs[index].hasFile ? tabs[index].name : QString();
     tabs.removeAt(index);

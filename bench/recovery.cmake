@@ -1,0 +1,3 @@
+# Writing the window's recovery file of unsaved tabs.
+add_executable(bench_recovery ${CMAKE_CURRENT_LIST_DIR}/bench_recovery.cpp)
+target_link_libraries(bench_recovery PRIVATE tesserin_gui benchmark::benchmark)
