@@ -94,10 +94,8 @@ void MainWindow::restoreSession(const std::function<void()>& beforeAsking) {
         const QMessageBox::StandardButton answer = offerRecovery(left);
         if (answer != QMessageBox::Yes && answer != QMessageBox::Discard)
             return; // Asked again at the next start; the files stay.
-        for (LeftRecovery& recovered : left) {
+        for (const LeftRecovery& recovered : left)
             restored += restoreTabs(recovered.session, answer == QMessageBox::Yes);
-            RecoveryStore::release(recovered);
-        }
         fromRecovery = true;
     }
     if (!fromRecovery && SessionSettings::restoresTabs())
@@ -106,8 +104,12 @@ void MainWindow::restoreSession(const std::function<void()>& beforeAsking) {
     if (!restored.isEmpty() && startTab && !restored.contains(startTab) &&
         tabs[0].editor == startTab && !holdsUnsavedWork(tabs[0]))
         removeTab(0);
-    // Whatever was restored is on disk again at once.
+    // Whatever was restored is in this window's file before the files it came from go; if
+    // it cannot be written there, they stay for the next start.
     keepRecovery();
+    if (keptChanges == sessionChanges)
+        for (LeftRecovery& recovered : left)
+            RecoveryStore::release(recovered);
 }
 
 QMessageBox::StandardButton MainWindow::offerRecovery(const std::vector<LeftRecovery>& left) {
