@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     // Immediate-mode GL needs the compatibility profile, chosen before the application exists.
     Tesserin::Gui::EngineWidget::setDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    // The user's data folder (the recovery files) is named after these.
+    QCoreApplication::setOrganizationName("Quorvane Software");
+    QCoreApplication::setApplicationName("Tesserin");
     QGuiApplication::setDesktopFileName(TESSERIN_APP_ID);
     QCommandLineParser options;
     options.addHelpOption();
@@ -31,10 +34,17 @@ int main(int argc, char** argv) {
     auto* window = new Tesserin::Gui::MainWindow();
     splash.handFocusTo(window);
     window->show();
+    // A question about recovered scripts ends the splash: it is not shown again after it.
+    bool asked = false;
+    window->restoreSession([&splash, &asked] {
+        splash.close();
+        asked = true;
+    });
     for (const QString& path : options.positionalArguments())
         window->openScript(path);
     window->focusCurrentEditor();
-    splash.showAboveWindow();
+    if (!asked)
+        splash.showAboveWindow();
 
     return app.exec();
 }

@@ -1,6 +1,9 @@
 // The "did you mean" hint: the nearest name within two edits. How long it takes for long
 // names is bounded in the hostile table.
 
+#include "base/exceptions/Exception.h"
+#include "engine/build/ObjectCounter.h"
+#include "engine/build/ScriptBuild.h"
 #include "engine/rules/ScriptHints.h"
 
 #include <QTest>
@@ -63,6 +66,46 @@ private slots:
         QCOMPARE(Hints::didYouMean("sphree", {"box", "sphere", "spheres"}),
                  QString("did you mean 'sphere'?"));
         QCOMPARE(Hints::didYouMean("tre", {"forest"}), QString());
+    }
+
+    // A misspelt set command or transformation keeps its message and position and gets the
+    // name it is closest to, or the transformations another word stands for, as its hint.
+    void misspeltNamesAreSuggested_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("hint");
+        const QString list = "Transformation List: Expected a right bracket or an operator. "
+                             "Found: ";
+        QTest::newRow("set command")
+            << "set backgroud white\nbox"
+            << "Unknown command: backgroud" << 4 << "did you mean 'background'?";
+        QTest::newRow("set command, capitals")
+            << "set MaxObject 10\nbox"
+            << "Unknown command: maxobject" << 4 << "did you mean 'maxobjects'?";
+        QTest::newRow("set command, far off") << "set foo 1\nbox"
+                                              << "Unknown command: foo" << 4 << QString();
+        QTest::newRow("rotate") << "{ rotate 30 } box" << list + "rotate" << 2
+                                << "did you mean 'rx', 'ry' or 'rz'?";
+        QTest::newRow("colour") << "{ colour red } box" << list + "colour" << 2
+                                << "did you mean 'color'?";
+        QTest::newRow("rxx") << "{ rxx 30 } box" << list + "rxx" << 2 << "did you mean 'rx'?";
+        QTest::newRow("far off") << "{ wobble 3 } box" << list + "wobble" << 2 << QString();
+        QTest::newRow("a number is no word") << "{ x 1 2 } box" << list + "2" << 6 << QString();
+    }
+    void misspeltNamesAreSuggested() {
+        QFETCH(QString, script);
+        Tesserin::Engine::ScriptBuildRequest request;
+        request.script = script;
+        Tesserin::Engine::ObjectCounter counter;
+        try {
+            Tesserin::Engine::buildScript(request, counter);
+            QFAIL("the script built");
+        } catch (const Tesserin::Base::Exceptions::Exception& e) {
+            QTEST(e.message(), "message");
+            QTEST(e.position(), "position");
+            QTEST(e.hint(), "hint");
+        }
     }
 };
 

@@ -49,6 +49,7 @@ private slots:
         QCOMPARE(dialog->parentWidget(), &window);
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->labelText(), QString("Building objects..."));
+        QCOMPARE(dialog->windowTitle(), QString("Building - Tesserin"));
         QCOMPARE(dialog->minimum(), 0);
         QCOMPARE(dialog->maximum(), 100);
         QVERIFY(!dialog->isVisible());

@@ -16,6 +16,7 @@
 #include <QCompleter>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
@@ -114,31 +115,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("hint");
-        QTest::addColumn<bool>("parseError");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("first character")
             << "box\n"
-            << 0 << "" << false << QStringList{"failed", "At line 1, column 1."};
+            << 0 << "" << QStringList{"failed", "At line 1, column 1."};
         QTest::newRow("third line, with hint")
-            << "a\nbc\nrule x {" << 8 << "write it so" << false
-            << QStringList{"failed", "At line 3, column 4.", "Hint: write it so"};
-        QTest::newRow("parse error keeps the character")
-            << "a\nbc" << 3 << "" << true
-            << QStringList{"failed", "Found at character 3.", "At line 2, column 2."};
+            << "a\nbc\nrule x {" << 8 << "write it so"
+            << QStringList{"failed", "At line 3, column 4.", "Hint: write it so."};
+        QTest::newRow("a question keeps its mark")
+            << "a\nbc" << 3 << "did you mean 'b'?"
+            << QStringList{"failed", "At line 2, column 2.", "Hint: did you mean 'b'?"};
         QTest::newRow("past the end is the end")
-            << "a\nbc" << 99 << "" << false << QStringList{"failed", "At line 2, column 3."};
+            << "a\nbc" << 99 << "" << QStringList{"failed", "At line 2, column 3."};
         QTest::newRow("no position, hint only")
-            << "a" << -1 << "try this" << false << QStringList{"failed", "Hint: try this"};
+            << "a" << -1 << "try this." << QStringList{"failed", "Hint: try this."};
     }
     void errorLines() {
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(QString, hint);
-        QFETCH(bool, parseError);
         QFETCH(QStringList, lines);
         QTextDocument document(text);
         LogRecorder log;
-        logScriptError(&document, Exception("failed", position, hint), parseError);
+        logScriptError(&document, Exception("failed", position, hint));
         QCOMPARE(log.lines, lines);
     }
 
@@ -249,8 +248,40 @@ private slots:
         browser->close();
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_F1);
-        QCOMPARE(window->findChildren<QTextBrowser*>().size(), 1);
+        QCOMPARE(window->findChildren<QTextBrowser*>("referenceBrowser").size(), 1);
         QTRY_VERIFY(browser->isVisible());
+    }
+
+    // View > Reference Pane shows the page beside the editor; typing in its search field
+    // selects the first place of the text, Enter the next one, round the end to the first;
+    // a text that is nowhere colours the field.
+    void referencePaneSearches() {
+        QVERIFY(scratch->write("Misc/reference.html",
+                               "<html><body><p>one tree</p><p>two trees</p></body></html>"));
+        startWindow();
+        auto* dock = window->findChild<QDockWidget*>("referenceDock");
+        QVERIFY(dock && !dock->isVisible());
+        QAction* toggle = window->findChild<QAction*>("actionReferencePane");
+        toggle->trigger();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+        auto* pane = dock->findChild<QTextBrowser*>("referencePane");
+        auto* search = dock->findChild<QLineEdit*>("referenceSearch");
+        QVERIFY(pane->toPlainText().contains("two trees"));
+
+        QTest::keyClicks(search, "tree");
+        const int first = int(pane->toPlainText().indexOf("tree"));
+        QCOMPARE(pane->textCursor().selectionStart(), first);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(pane->textCursor().selectionStart(), int(pane->toPlainText().indexOf("trees")));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(pane->textCursor().selectionStart(), first);
+        QVERIFY(search->styleSheet().isEmpty());
+        QTest::keyClicks(search, "x");
+        QVERIFY(!search->styleSheet().isEmpty());
+
+        toggle->trigger();
+        QVERIFY(!dock->isVisible());
     }
 
     // Every menu path the page names, such as "Render → Save as bitmap...", is one in the
@@ -296,7 +327,7 @@ private slots:
         QCOMPARE(logList()->item(rows - 1)->text(), QString("At line 3, column 3."));
         ScriptEditor* broken = editor();
         tabBar()->setCurrentIndex(0);
-        QListWidgetItem* message = logList()->item(rows - 3);
+        QListWidgetItem* message = logList()->item(rows - 2);
         logList()->scrollToItem(message);
         QTest::mouseClick(logList()->viewport(), Qt::LeftButton, {},
                           logList()->visualItemRect(message).center());
@@ -481,6 +512,23 @@ private slots:
         QTRY_VERIFY(log.contains("File not found: " + path("s5.vn")));
         QVERIFY(!menuEntries(recent).contains("s5.vn"));
         QCOMPARE(tabBar()->count(), 2);
+    }
+
+    // Each entry's tooltip is its path; two files of one name show their folders.
+    void recentFilesOfOneName() {
+        QVERIFY(scratch->write("a/tree.vn", "box\n"));
+        QVERIFY(scratch->write("b/tree.vn", "box\n"));
+        QVERIFY(scratch->write("c.vn", "box\n"));
+        startWindow();
+        for (const char* name : {"a/tree.vn", "b/tree.vn", "c.vn"})
+            openFile(name);
+        auto* recent = window->findChild<QMenu*>("menuRecentFiles");
+        QVERIFY(recent->toolTipsVisible());
+        const QString a = QDir::toNativeSeparators(QFileInfo(path("a")).absoluteFilePath());
+        const QString b = QDir::toNativeSeparators(QFileInfo(path("b")).absoluteFilePath());
+        QCOMPARE(menuEntries(recent),
+                 (QStringList{"c.vn", "tree.vn (" + b + ")", "tree.vn (" + a + ")"}));
+        QCOMPARE(recent->actions().at(0)->toolTip(), QFileInfo(path("c.vn")).absoluteFilePath());
     }
 
     // Scripts dropped on the window or on an editor open in tabs; other files are refused.

@@ -2,7 +2,9 @@
 
 #include "../support/LogRecorder.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QTest>
@@ -13,6 +15,39 @@ using Tesserin::Gui::ListWidgetLogger;
 class TestListWidgetLogger : public QObject {
     Q_OBJECT
 private slots:
+    // The context menu: Copy takes the picked rows in the log's order; Select All picks every
+    // row; Clear empties the log.
+    void contextMenuCopiesAndClears() {
+        LogRecorder recorder;
+        QWidget parent;
+        ListWidgetLogger logger(&parent);
+        QListWidget* list = logger.listWidget();
+        for (const char* line : {"one", "two", "three"})
+            logInfo(line);
+        QStringList texts;
+        for (const QAction* action : list->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "C&lear"}));
+        QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(2)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(0)).center());
+        QApplication::clipboard()->clear();
+        list->actions()[0]->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("one\nthree"));
+
+        list->actions()[1]->trigger();
+        list->actions()[0]->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("one\ntwo\nthree"));
+        list->actions()[2]->trigger();
+        QCOMPARE(list->count(), 0);
+        logInfo("after");
+        QCOMPARE(list->count(), 1);
+    }
     void rowColoursAndVisibility_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<QColor>("colour");

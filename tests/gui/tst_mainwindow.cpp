@@ -11,6 +11,7 @@
 #include "../support/LogRecorder.h"
 #include "WindowTestKit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -199,12 +200,12 @@ private slots:
         invoke("newFile");
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
         QCOMPARE(tabBar()->tabText(2), QString("Unnamed 1*"));
-        QCOMPARE(log.count("equal"), 1);
+        QVERIFY(!log.contains("equal"));
         QCOMPARE(editor()->toPlainText(), QString("// Write Vornic code here...\n"));
         QCOMPARE(window->windowTitle(), QString("Unnamed 1* - Tesserin"));
         invoke("newFile");
         QCOMPARE(tabBar()->tabText(3), QString("Unnamed 2*"));
-        QCOMPARE(log.count("equal"), 3);
+        QVERIFY(!log.contains("equal"));
     }
 
     void typingMarksTitles() {
@@ -235,7 +236,8 @@ private slots:
         QCOMPARE(dialogs->asked[0].kind, QString("save"));
         QCOMPARE(dialogs->asked[0].caption, QString("Save As"));
         QCOMPARE(dialogs->asked[0].text, QString("Unnamed"));
-        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn); All Files (*.*)"));
+        // Two entries: the scripts, and every file.
+        QCOMPARE(dialogs->asked[0].filter, QString("Vornic (*.vn);;All files (*)"));
         QCOMPARE(tabBar()->tabText(1), QString("Unnamed*"));
 
         dialogs->fileAnswers << path("tree.vn");
@@ -265,6 +267,29 @@ private slots:
         QCOMPARE(readFile(path("tree.vn")), QString("// Write Vornic code here...\n"));
         QVERIFY(invokeBool("saveAs"));
         QCOMPARE(readFile(path("tree.vn")), QString("sphere\n"));
+    }
+
+    // The file dialogs start in the folder a file was last opened from or saved to, also
+    // after a new start; a new tab is proposed there under its own name.
+    void fileDialogsRememberTheFolder() {
+        QVERIFY(QDir().mkpath(path("sub")) && QDir().mkpath(path("other")));
+        QVERIFY(writeFile(path("sub/tree.vn"), "box\n"));
+        startWindow();
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QString());
+        dialogs->fileAnswers << path("sub/tree.vn");
+        invoke("open");
+        closeWindow();
+        startWindow();
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QFileInfo(path("sub")).absoluteFilePath());
+        invoke("newFile");
+        dialogs->fileAnswers << path("other/new.vn");
+        QVERIFY(invokeBool("save"));
+        QCOMPARE(dialogs->asked.last().text,
+                 QFileInfo(path("sub")).absoluteFilePath() + "/Unnamed");
+        invoke("open");
+        QCOMPARE(dialogs->asked.last().text, QFileInfo(path("other")).absoluteFilePath());
     }
 
     void openAsksAndLoads() {
@@ -441,6 +466,26 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Default.vn - Tesserin"));
     }
 
+    // A tab's close button (clicked on a tab that is not the current one) asks about that tab
+    // as Close Tab does, and closes that tab alone.
+    void tabCloseButtonAsksAboutItsTab() {
+        startWindow();
+        invoke("newFile");
+        editor()->insertPlainText("box\n");
+        tabBar()->setCurrentIndex(0);
+        auto* button = qobject_cast<QAbstractButton*>(tabBar()->tabButton(1, QTabBar::RightSide));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton); // answered Cancel
+        QCOMPARE(tabBar()->count(), 2);
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].text, QString("Close this tab without saving changes?"));
+
+        dialogs->boxAnswers << QMessageBox::Discard;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(tabBar()->count(), 1);
+        QCOMPARE(tabBar()->tabText(0), QString("Default.vn"));
+    }
+
     void commandsWithoutTab_data() {
         QTest::addColumn<QString>("slot");
         QTest::newRow("render") << "render";
@@ -485,8 +530,8 @@ private slots:
         QVERIFY(window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
-        // Closed without storing the position.
-        QVERIFY(!QSettings("Quorvane Software", "Tesserin").contains("pos"));
+        // The changes are lost as asked; the window's place is still kept.
+        QVERIFY(QSettings("Quorvane Software", "Tesserin").contains("pos"));
     }
 
     // Save in the quit question saves every modified tab, asking names for new ones; a name
@@ -539,11 +584,14 @@ private slots:
 
     void escapeTogglesFullScreen() {
         startWindow();
+        // The reference pane, when shown, leaves full screen to the view too.
+        action("actionReferencePane")->trigger();
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(action("actionFullScreen")->isChecked());
         QVERIFY(window->windowState() & Qt::WindowFullScreen);
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
         QVERIFY(view()->isVisible());
+        QVERIFY(!child<QWidget>("referenceDock")->isVisible());
         for (QWidget* widget : hiddenInFullScreen())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 
@@ -551,6 +599,7 @@ private slots:
         QVERIFY(!action("actionFullScreen")->isChecked());
         QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
         QVERIFY(child<QToolBar>("barRandom")->isVisible());
+        QVERIFY(child<QWidget>("referenceDock")->isVisible());
         for (QWidget* widget : hiddenInFullScreen())
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
 
@@ -762,20 +811,17 @@ private slots:
 
         QCOMPARE(view()->objectCount(), 0);
         QVERIFY(!log.contains("Done..."));
-        const int found =
-            int(log.lines.indexOf(QRegularExpression("^Found at character \\d+\\.$")));
+        // The message is a warning, followed by its line and column (no character offset).
+        const int found = int(log.lines.indexOf(
+            QRegularExpression(QString("^At line %1, column 1\\.$").arg(line + 1))));
         QVERIFY(found > 0);
-        const int position = log.lines[found].section(' ', 3, 3).chopped(1).toInt();
-        QCOMPARE(brokenEditor->document()->findBlock(position).blockNumber(), line);
+        QVERIFY(!log.lines.join("\n").contains("Found at character"));
         QVERIFY(markedBlock(brokenEditor, line));
         QCOMPARE(int(markedBlocks(brokenEditor)), 1);
-        // The message is a warning, followed by the position, then its line and column.
-        QCOMPARE(logList()->item(logList()->count() - 3)->text(), log.lines[found - 1]);
-        QCOMPARE(logList()->item(logList()->count() - 3)->background().color(),
+        QCOMPARE(logList()->item(logList()->count() - 2)->text(), log.lines[found - 1]);
+        QCOMPARE(logList()->item(logList()->count() - 2)->background().color(),
                  QColor(255, 243, 73));
-        const int column = position - brokenEditor->document()->findBlock(position).position() + 1;
-        QCOMPARE(logList()->item(logList()->count() - 1)->text(),
-                 QString("At line %1, column %2.").arg(line + 1).arg(column));
+        QCOMPARE(logList()->item(logList()->count() - 1)->text(), log.lines[found]);
 
         if (fixAtStart.isEmpty()) {
             tabBar()->setCurrentIndex(0);
@@ -875,8 +921,8 @@ private slots:
         LogRecorder log;
         renderScript("box\nrule r {\nbox\n");
         QVERIFY(log.contains("A rule definition must end with a right bracket. Found: #END#"));
-        QVERIFY(log.contains("Found at character 11."));
-        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'"));
+        QVERIFY(log.contains("At line 2, column 8."));
+        QVERIFY(log.contains("Hint: the '{' of rule 'r' is never closed: end the rule with '}'."));
         QVERIFY(markedBlock(editor(), 1));
         QCOMPARE(int(markedBlocks(editor())), 1);
     }

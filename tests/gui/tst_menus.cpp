@@ -86,6 +86,8 @@ private slots:
         row("actionSave", "&Save", "Ctrl+S", "Save the script to disk", true);
         row("actionSaveAs", "Save &As...", "", "Save the script under a new name", true);
         row("actionCloseTab", "&Close Tab", "Ctrl+W", "Close this tab", true);
+        row("actionReopenTabs", "Reopen &Tabs at Start", "",
+            "Open the tabs of the last run when Tesserin starts", false);
         row("actionExit", "E&xit Application", "Ctrl+Q", "Exit the application", true);
         row("actionCut", "Cu&t", "Ctrl+X", "Cut the current selection's contents to the clipboard",
             true, false);
@@ -123,7 +125,8 @@ private slots:
         QCOMPARE(a->statusTip(), statusTip);
         QCOMPARE(!a->icon().isNull(), hasIcon);
         QCOMPARE(a->isEnabled(), enabled);
-        QCOMPARE(a->isCheckable(), name == "actionFullScreen" || name == "actionFastDrawing");
+        QCOMPARE(a->isCheckable(), name == "actionFullScreen" || name == "actionFastDrawing" ||
+                                       name == "actionReopenTabs");
     }
 
     void menusAndToolbars() {
@@ -138,7 +141,7 @@ private slots:
         QCOMPARE(menuEntries(menuBarMenu("&File")),
                  (QStringList{"&New", "&Open...", "Recent &Files>", "&Save", "Save &As...",
                               "Export mesh...", "Mesh up axis>", "Instance glTF boxes", "-",
-                              "&Close Tab", "E&xit Application"}));
+                              "Reopen &Tabs at Start", "&Close Tab", "E&xit Application"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Edit")),
             (QStringList{"[&Undo]",        "[&Redo]",         "-",           "[Cu&t]",
@@ -160,6 +163,7 @@ private slots:
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
                          "&Tesserin Reference (web link)", "&Flickr Tesserin Group (web link)"}));
+        QCOMPARE(menuEntries(menuBarMenu("&View")), QStringList{"&Reference Pane"});
 
         QStringList bars;
         for (QToolBar* toolBar : window->findChildren<QToolBar*>())
@@ -192,13 +196,27 @@ private slots:
                 found << line;
         QCOMPARE(found, (QStringList{"Found item:a.vn", "Found item:b.vn", "Found item:c.vn"}));
 
-        // Choosing an entry opens its script in a new tab.
+        // Choosing an entry opens a copy of its script in a new tab, named after it; saving
+        // the copy asks for a name instead of writing over the example.
         QAction* c = geometry->actions().last();
         QCOMPARE(c->data().toString(), scratch->path("Examples/Geometry/c.vn"));
         c->trigger();
         QCOMPARE(tabBar()->count(), 2);
         QCOMPARE(tabBar()->tabText(1), QString("c.vn"));
         QCOMPARE(editor()->toPlainText(), QString("box\n"));
+        c->trigger();
+        QCOMPARE(tabBar()->tabText(2), QString("c 1.vn"));
+        QTest::keyClicks(editor(), "sphere ");
+        QCOMPARE(tabBar()->tabText(2), QString("c 1.vn*"));
+        QVERIFY(QMetaObject::invokeMethod(window, "save"));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(dialogs->asked[0].kind, QString("save"));
+        QCOMPARE(readFile(scratch->path("Examples/Geometry/c.vn")), QString("box\n"));
+        // An untouched copy closes without a question.
+        tabBar()->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(window, "closeTab"));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QCOMPARE(tabBar()->count(), 2);
     }
 
     // Render > Final picture traces what the view shows, at the view's size.

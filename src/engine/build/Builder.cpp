@@ -9,6 +9,7 @@
 #include "base/logging/Logging.h"
 #include "engine/rules/ColorNames.h"
 #include "engine/rules/RuleCollection.h"
+#include "engine/rules/ScriptHints.h"
 #include "engine/rules/SetCommand.h"
 #include "engine/rules/SetCommandText.h"
 
@@ -345,7 +346,8 @@ void Builder::runSetCommand(const QString& key, const QString& value) {
     } else if (key == QLatin1String("template")) {
         target->callRenderCommand(QStringLiteral("template"), value);
     } else {
-        throw Exception(QStringLiteral("Unknown command: %1").arg(key));
+        throw Exception(QStringLiteral("Unknown command: %1").arg(key), -1,
+                        Hints::unknownSetCommand(key));
     }
 }
 

@@ -288,7 +288,10 @@ Transformation ScriptParser::parseTransformationList() {
         list.combine(parseTransformation());
     if (!accept(SymbolKind::RightBracket))
         fail(QStringLiteral("Transformation List: Expected a right bracket or an operator. "
-                            "Found: "));
+                            "Found: "),
+             current.kind == SymbolKind::Word
+                 ? Engine::Hints::unknownTransformation(current.text.toString())
+                 : QString());
     return list;
 }
 

@@ -110,6 +110,44 @@ QString primitiveRuleName(const QString& name) {
     return QStringLiteral("'%1' is a built-in primitive; give the rule another name").arg(name);
 }
 
+QString unknownSetCommand(const QString& name) {
+    // The commands the builder runs.
+    static const QStringList commands = {"maxdepth", "maxobjects",  "seed",  "background",
+                                         "scale",    "translation", "pivot", "rotation",
+                                         "opengl",   "template"};
+    return didYouMean(name.toLower(), commands);
+}
+
+QString unknownTransformation(const QString& word) {
+    // Words of other languages for the transformations, with the names that do the same.
+    struct Synonym {
+        const char* word;
+        const char* names;
+    };
+    static const Synonym synonyms[] = {
+        {"rotate", "'rx', 'ry' or 'rz'"},
+        {"rotation", "'rx', 'ry' or 'rz'"},
+        {"rot", "'rx', 'ry' or 'rz'"},
+        {"translate", "'x', 'y' or 'z'"},
+        {"move", "'x', 'y' or 'z'"},
+        {"scale", "'s'"},
+        {"size", "'s'"},
+        {"flip", "'fx', 'fy' or 'fz'"},
+        {"mirror", "'fx', 'fy' or 'fz'"},
+        {"saturation", "'sat'"},
+        {"opacity", "'alpha'"},
+        {"transparency", "'alpha'"},
+    };
+    const QString lower = word.toLower();
+    for (const Synonym& synonym : synonyms)
+        if (lower == QLatin1String(synonym.word))
+            return QStringLiteral("did you mean %1?").arg(QLatin1String(synonym.names));
+    // Long names only: a one-letter short form is closer to any short word than it is meant.
+    static const QStringList transformations = {
+        "rx", "ry", "rz", "fx", "fy", "fz", "hue", "sat", "alpha", "color", "matrix", "brightness"};
+    return didYouMean(lower, transformations);
+}
+
 QString closestName(const QString& name, const QStringList& candidates) {
     QString best;
     int bestDistance = closeEnough + 1;

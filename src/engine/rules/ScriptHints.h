@@ -28,6 +28,13 @@ QString primitiveRuleName(const QString& name);
 // there is none.
 QString didYouMean(const QString& name, const QStringList& candidates);
 
+// For a set command the builder does not know ("backgroud"): the command it is closest to;
+// empty when none is close.
+QString unknownSetCommand(const QString& name);
+// For a word in a transformation list that is no transformation ("rotate", "colour"): the
+// transformations it may stand for; empty when none fits.
+QString unknownTransformation(const QString& word);
+
 // The candidate with the fewest edits (insertions, deletions, substitutions) from `name`,
 // at most two and fewer than the length of `name`; the first such one on a tie. Empty when
 // none is that close.

@@ -21,15 +21,18 @@ QString locationText(const QTextDocument* document, int position) {
 }
 
 void logScriptError(const QTextDocument* document,
-                    const Tesserin::Base::Exceptions::Exception& error, bool parseError) {
+                    const Tesserin::Base::Exceptions::Exception& error) {
     logWarning(error.message());
-    if (parseError)
-        logInfo(QCoreApplication::translate("MainWindow", "Found at character %1.")
-                    .arg(error.position()));
     if (error.position() >= 0)
         logInfo(locationText(document, error.position()));
-    if (!error.hint().isEmpty())
-        logInfo(QCoreApplication::translate("MainWindow", "Hint: %1").arg(error.hint()));
+    if (error.hint().isEmpty())
+        return;
+    // The hints are shared with the command line's error lines, which print them as they are;
+    // in the log each is a sentence of its own.
+    QString hint = error.hint();
+    if (!hint.endsWith(u'.') && !hint.endsWith(u'?') && !hint.endsWith(u'!'))
+        hint += u'.';
+    logInfo(QCoreApplication::translate("MainWindow", "Hint: %1").arg(hint));
 }
 
 } // namespace Tesserin::Gui

@@ -12,9 +12,9 @@ namespace Tesserin::Gui {
 // editor numbers them; a position past the end is the end.
 QString locationText(const QTextDocument* document, int position);
 
-// Logs the error: its message as a warning; for a parse error its character position; the
-// line and column when it has a position; its hint when it has one.
+// Logs the error: its message as a warning; the line and column when it has a position; its
+// hint, as a sentence, when it has one.
 void logScriptError(const QTextDocument* document,
-                    const Tesserin::Base::Exceptions::Exception& error, bool parseError);
+                    const Tesserin::Base::Exceptions::Exception& error);
 
 } // namespace Tesserin::Gui

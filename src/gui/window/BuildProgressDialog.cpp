@@ -17,6 +17,8 @@ constexpr int longestExposeWaitMs = 250;
 BuildProgressDialog::BuildProgressDialog(QWidget* window)
     : progress(QStringLiteral("Building objects..."), QStringLiteral("Cancel"), 0, 100, window) {
     progress.setWindowModality(Qt::WindowModal);
+    // Without a title of its own the dialog would carry the program's file name.
+    progress.setWindowTitle(QCoreApplication::translate("MainWindow", "Building - Tesserin"));
     // The builder decides when the dialog appears and when events run: the dialog must
     // neither show itself after a while nor process events inside setValue, which it does
     // once it has shown itself.

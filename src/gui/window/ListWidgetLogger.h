@@ -1,6 +1,7 @@
 #pragma once
 // ListWidgetLogger: the log pane's sink. Each message becomes a coloured row of a list
-// widget; warnings and errors bring the parent (the log dock) into view.
+// widget; warnings and errors bring the parent (the log dock) into view. Its context menu
+// copies the picked rows, picks all of them, or clears the log.
 
 #include "base/logging/Logging.h"
 

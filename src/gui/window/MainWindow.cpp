@@ -3,6 +3,7 @@
 #include "BuildProgressDialog.h"
 #include "FolderLookup.h"
 #include "ListWidgetLogger.h"
+#include "RecoveryStore.h"
 #include "WindowDialogs.h"
 #include "gui/editor/FindBar.h"
 #include "gui/view/EngineWidget.h"
@@ -62,6 +63,12 @@ void MainWindow::buildWindow() {
     view->setObjectName("view");
     scriptTabBar = new QTabBar(this);
     scriptTabBar->setObjectName("scriptTabBar");
+    // A tab's close button asks as Close Tab does, about that tab.
+    scriptTabBar->setTabsClosable(true);
+    connect(scriptTabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
+        scriptTabBar->setCurrentIndex(index);
+        closeTab();
+    });
 
     // The tab bar runs above both the editors and the view.
     auto* frame = new QFrame(this);
@@ -96,6 +103,7 @@ void MainWindow::buildWindow() {
     buildViewMenu();
     connect(scriptTabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     loadWindowSettings();
+    buildRecovery();
 }
 
 void MainWindow::focusCurrentEditor() {
@@ -143,6 +151,8 @@ void MainWindow::loadWindowSettings() {
     // Both values are the client area's: a frame position restored as the client's, or the
     // other way round, moves the window by the frame on every start.
     setGeometry(QRect(pos, size));
+    if (auto* splitter = findChild<QSplitter*>("splitter"))
+        splitter->restoreState(settings.value("splitter").toByteArray());
 }
 
 void MainWindow::storeWindowSettings() {
@@ -151,6 +161,8 @@ void MainWindow::storeWindowSettings() {
     const QRect client = fullScreenOn ? normalGeometry() : geometry();
     settings.setValue("pos", client.topLeft());
     settings.setValue("size", client.size());
+    if (auto* splitter = findChild<QSplitter*>("splitter"))
+        settings.setValue("splitter", splitter->saveState());
 }
 
 void MainWindow::toggleFullScreen() {
@@ -164,6 +176,10 @@ void MainWindow::toggleFullScreen() {
         logDock->hide();
         menuBar()->hide();
         statusBar()->hide();
+        if (auto* reference = findChild<QDockWidget*>("referenceDock")) {
+            referenceShownBeforeFullScreen = reference->isVisible();
+            reference->hide();
+        }
         barFile->hide();
         barEdit->hide();
         barRender->hide();
@@ -176,6 +192,8 @@ void MainWindow::toggleFullScreen() {
         logDock->show();
         menuBar()->show();
         statusBar()->show();
+        if (auto* reference = findChild<QDockWidget*>("referenceDock"))
+            reference->setVisible(referenceShownBeforeFullScreen);
         barFile->show();
         barEdit->show();
         barRender->show();
@@ -236,18 +254,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         const QMessageBox::StandardButton answer =
             askToSave(tr("There are tabs with unsaved changes.\r\nContinue and lose changes?"),
                       tr("Modified: %1").arg(unsaved.join(", ")));
-        if (answer == QMessageBox::Save && saveAllUnsaved()) {
-            // Nothing is lost now: the close goes on as one without changes.
-        } else if (answer == QMessageBox::Discard) {
-            event->accept();
-            return;
-        } else {
+        // Saved, nothing is lost now; discarded, the changes are not offered again at the next
+        // start. Either way the close goes on as one without changes.
+        const bool goesOn =
+            (answer == QMessageBox::Save && saveAllUnsaved()) || answer == QMessageBox::Discard;
+        if (!goesOn) {
             event->ignore();
             return;
         }
     }
     event->accept();
     storeWindowSettings();
+    endSession();
 }
 
 } // namespace Tesserin::Gui

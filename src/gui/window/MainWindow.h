@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -61,7 +62,11 @@ namespace Tesserin::Gui {
 class BackgroundBuild;
 class BuildProgressDialog;
 class ListWidgetLogger;
+class RecoveryStore;
 class WindowDialogs;
+struct LeftRecovery;
+struct Session;
+struct SessionTab;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -82,6 +87,10 @@ public:
     void openScripts(const QStringList& paths);
     // Activates the window and gives the keyboard focus to the current tab's editor.
     void focusCurrentEditor();
+    // At the program's start: offers back the unsaved tabs of windows that did not close,
+    // and opens the tabs of the last run when the setting asks for it. `beforeAsking` runs
+    // before the question appears (the splash makes way for it).
+    void restoreSession(const std::function<void()>& beforeAsking = {});
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +143,9 @@ private:
     // Parts of buildMenus: the Render menu's template submenus, and the Examples menu.
     void buildTemplateMenus();
     void buildExamplesMenu(QMenu* examplesMenu);
+    // The reference as a pane beside the editor, hidden at first; returns the action that
+    // shows and hides it.
+    QAction* buildReferenceDock();
     void buildToolBars();
     void buildStatusBar();
     void buildLogDock();
@@ -158,6 +170,22 @@ private:
     void loadWindowSettings();
     void storeWindowSettings();
 
+    // The recovery file and the session (MainWindowSession.cpp).
+    void buildRecovery();
+    Session currentSession() const;
+    // Writes the unsaved tabs to the recovery file, or removes it when there are none.
+    void keepRecovery();
+    // A clean close: the open files are kept for the next start, the recovery file goes.
+    void endSession();
+    QMessageBox::StandardButton offerRecovery(const std::vector<LeftRecovery>& left);
+    // Opens the session's tabs after the open ones: files from disk, and with
+    // `withUnsavedText` the unsaved text it kept, marked modified. Returns the editors of
+    // the tabs it opened or found open.
+    QSet<const QTextEdit*> restoreTabs(const Session& session, bool withUnsavedText);
+    void restoreUnsavedTab(const SessionTab& saved);
+    // File > Reopen Tabs at Start: the setting of session restore.
+    void connectReopenTabsAction();
+
     // Tabs and files.
     void openTab(const QString& path);
     // A PNG picture opens as the script it carries.
@@ -171,6 +199,16 @@ private:
     static bool readScriptFile(const QString& path, QString& text, QString& error);
     static QByteArray textDigest(const QString& text);
     void refreshTabTitle(int index);
+    // Closes the tab without asking.
+    void removeTab(int index);
+    // `base`, or `base` with a number, so that no open tab has the name.
+    QString unusedTabName(const QString& base) const;
+    // Opens a shipped example as a new tab without a file, named after it: saving asks for
+    // a place and never writes over the example.
+    void openExampleCopy(const QString& path);
+    // The folder the file dialogs start in: the last one a file was opened from or saved to.
+    static QString lastFolder();
+    static void rememberFolder(const QString& path);
     // Whether closing the tab loses changes: it is modified, and is no new tab that still
     // holds only its opening text.
     bool holdsUnsavedWork(const ScriptTab& tab) const;
@@ -259,8 +297,7 @@ private:
     void showScriptSeed(int seed);
     bool buildRunning() const { return activeProgress != nullptr; }
     // Logs a script error with its place and hint; the lines lead to the place when clicked.
-    void reportScriptError(QTextEdit* editor, const Tesserin::Base::Exceptions::Exception& error,
-                           bool parseError);
+    void reportScriptError(QTextEdit* editor, const Tesserin::Base::Exceptions::Exception& error);
     // Puts the cursor on the error a log line refers to, in its tab.
     void showLoggedError(QListWidgetItem* item);
     // Colours the block holding `position` until it is highlighted again.
@@ -299,6 +336,7 @@ private:
     QAction* actionSave = nullptr;
     QAction* actionSaveAs = nullptr;
     QAction* actionCloseTab = nullptr;
+    QAction* actionReopenTabs = nullptr;
     QAction* actionExit = nullptr;
     QAction* actionCut = nullptr;
     QAction* actionCopy = nullptr;
@@ -346,6 +384,7 @@ private:
     // The view's context menu; it has no parent and lives as long as the window.
     std::unique_ptr<QMenu> viewMenu;
     bool fullScreenOn = false;
+    bool referenceShownBeforeFullScreen = false;
     QStackedWidget* editorStack = nullptr;
     QList<ScriptTab> tabs;
     // Position of the block marked by the last parse error; -1 for none.
@@ -371,6 +410,13 @@ private:
     // The window itself received the press of the Escape key now being released.
     bool escapePressed = false;
     bool closeAfterBuild = false;
+    std::unique_ptr<RecoveryStore> recovery;
+    // The last write of the recovery file failed and was reported.
+    bool recoveryWarned = false;
+    // Counts the changes of texts, names and tabs, so that the recovery file is looked at
+    // again only after one: a long script is not read out every few seconds for nothing.
+    quint64 sessionChanges = 0;
+    std::optional<quint64> keptChanges;
 };
 
 } // namespace Tesserin::Gui

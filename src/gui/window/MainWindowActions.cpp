@@ -55,6 +55,12 @@ void MainWindow::buildActions() {
          tr("Save the script under a new name")},
         {&actionCloseTab, "actionCloseTab", tr("&Close Tab"), ":/images/fileclose.png",
          tr("Ctrl+W"), tr("Close this tab")},
+        {&actionReopenTabs,
+         "actionReopenTabs",
+         tr("Reopen &Tabs at Start"),
+         {},
+         {},
+         tr("Open the tabs of the last run when Tesserin starts")},
         {&actionExit, "actionExit", tr("E&xit Application"), ":/images/exit.png", tr("Ctrl+Q"),
          tr("Exit the application")},
         {&actionCut, "actionCut", tr("Cu&t"), ":/images/cut.png", tr("Ctrl+X"),
@@ -155,6 +161,7 @@ void MainWindow::buildActions() {
     connect(actionSave, &QAction::triggered, this, &MainWindow::save);
     connect(actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);
     connect(actionCloseTab, &QAction::triggered, this, &MainWindow::closeTab);
+    connectReopenTabsAction();
     connect(actionExit, &QAction::triggered, this, &QWidget::close);
     connect(actionRender, &QAction::triggered, this, &MainWindow::render);
     connect(actionResetView, &QAction::triggered, this, &MainWindow::resetView);
@@ -196,6 +203,7 @@ void MainWindow::buildMenus() {
     menuFile->addMenu(makeMeshUpAxisMenu(this));
     menuFile->addAction(makeMeshInstancingAction(this));
     menuFile->addSeparator();
+    menuFile->addAction(actionReopenTabs);
     menuFile->addAction(actionCloseTab);
     menuFile->addAction(actionExit);
 
@@ -229,6 +237,7 @@ void MainWindow::buildMenus() {
         ->setObjectName("actionFinalPicture");
 
     buildViewsMenu();
+    menuView->addAction(buildReferenceDock());
     addSeedGalleryToViewMenu();
 
     menuBar()->addSeparator();

@@ -147,7 +147,7 @@ void MainWindow::templateRender(QString fileName) {
         return;
     } catch (const Exception& error) {
         // Nothing is written and the clipboard keeps what it held.
-        reportScriptError(editor, error, false);
+        reportScriptError(editor, error);
         return;
     }
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -157,6 +158,7 @@ void MainWindow::fileMissing(const QString& path) {
 }
 
 void MainWindow::refreshTabTitle(int index) {
+    ++sessionChanges;
     if (index == scriptTabBar->currentIndex())
         tabChanged(index);
     else
@@ -166,6 +168,8 @@ void MainWindow::refreshTabTitle(int index) {
 void MainWindow::buildRecentFilesMenu() {
     menuRecentFiles = new QMenu(tr("Recent &Files"), this);
     menuRecentFiles->setObjectName("menuRecentFiles");
+    // Each entry's tooltip is its whole path.
+    menuRecentFiles->setToolTipsVisible(true);
     connect(menuRecentFiles, &QMenu::aboutToShow, this, &MainWindow::updateRecentFilesMenu);
     updateRecentFilesMenu();
 }
@@ -187,8 +191,17 @@ void MainWindow::addRecentFile(const QString& path) {
 void MainWindow::updateRecentFilesMenu() {
     menuRecentFiles->clear();
     const QStringList files = recentFiles();
+    QStringList names;
+    for (const QString& path : files)
+        names << QFileInfo(path).fileName();
     for (const QString& path : files) {
-        QAction* entry = menuRecentFiles->addAction(QFileInfo(path).fileName());
+        const QFileInfo file(path);
+        // Files of the same name are told apart by their folders.
+        const QString text =
+            names.count(file.fileName()) > 1
+                ? tr("%1 (%2)").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()))
+                : file.fileName();
+        QAction* entry = menuRecentFiles->addAction(text);
         entry->setData(path);
         entry->setToolTip(path);
         entry->setStatusTip(path);

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "FolderLookup.h"
+#include "ReferenceDock.h"
 #include "WindowDialogs.h"
 #include "base/logging/Logging.h"
 
@@ -116,7 +117,7 @@ void MainWindow::openFile() {
         logWarning(tr("No data!"));
         return;
     }
-    openScript(action->data().toString());
+    openExampleCopy(action->data().toString());
 }
 
 void MainWindow::about() {
@@ -163,6 +164,20 @@ void MainWindow::showReference() {
     referenceBrowser->show();
     referenceBrowser->raise();
     referenceBrowser->activateWindow();
+}
+
+QAction* MainWindow::buildReferenceDock() {
+    auto* dock = new ReferenceDock(QDir(miscFolder()).absoluteFilePath("reference.html"), this);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    dock->hide();
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setObjectName("actionReferencePane");
+    toggle->setText(tr("&Reference Pane"));
+    toggle->setShortcut(QKeySequence(tr("Shift+F1")));
+    toggle->setStatusTip(tr("Show the Vornic reference beside the editor, with a search field"));
+    // Its shortcut works in full screen too.
+    addAction(toggle);
+    return toggle;
 }
 
 void MainWindow::launchSfHome() {

@@ -105,10 +105,10 @@ void MainWindow::handleBuild(QTextEdit* editor, const std::function<void()>& bui
         buildAndShow();
     } catch (const Engine::Language::ParseError& error) {
         // Replaces the last mark, also when the error has no position.
-        reportScriptError(editor, error, true);
+        reportScriptError(editor, error);
         markParseError(editor, error.position());
     } catch (const Exception& error) {
-        reportScriptError(editor, error, false);
+        reportScriptError(editor, error);
         if (error.position() >= 0)
             markParseError(editor, error.position());
     }
@@ -126,10 +126,10 @@ void MainWindow::keepSceneWithinBound(ScriptTab& tab) {
     showTabScene(tab);
 }
 
-void MainWindow::reportScriptError(QTextEdit* editor, const Exception& error, bool parseError) {
+void MainWindow::reportScriptError(QTextEdit* editor, const Exception& error) {
     QListWidget* log = logger->listWidget();
     const int first = log->count();
-    logScriptError(editor->document(), error, parseError);
+    logScriptError(editor->document(), error);
     // Every line of the error leads to it when clicked.
     if (error.position() < 0)
         return;

@@ -11,14 +11,18 @@
 #include "gui/view/EngineWidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace Tesserin::Base::Logging;
 
@@ -82,18 +86,7 @@ void MainWindow::openTab(const QString& path) {
             editor->setPlainText(tr("Cannot read file %1:\n%2.").arg(path, error));
     }
 
-    QString name = path;
-    if (path.isEmpty()) {
-        name = "Unnamed";
-        int counter = 1;
-        for (int i = 0; i < tabs.size(); ++i) {
-            if (tabs[i].name == name) {
-                logInfo("equal");
-                name = "Unnamed " + QString::number(counter++);
-                i = -1; // compare again from the first tab
-            }
-        }
-    }
+    const QString name = path.isEmpty() ? unusedTabName("Unnamed") : path;
 
     editorStack->addWidget(editor);
     tabs.append(ScriptTab(name, editor, !loaded, loaded));
@@ -110,7 +103,49 @@ void MainWindow::openTab(const QString& path) {
             &MainWindow::documentWasModified);
 }
 
+QString MainWindow::unusedTabName(const QString& base) const {
+    const auto taken = [this](const QString& name) {
+        return std::any_of(tabs.begin(), tabs.end(),
+                           [&](const ScriptTab& tab) { return displayName(tab.name) == name; });
+    };
+    // "Unnamed", "Unnamed 1", ...; an example's copy "Tree.vn", "Tree 1.vn", ...
+    const QFileInfo parts(base);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : "." + parts.suffix();
+    const QString stem = parts.suffix().isEmpty() ? base : parts.completeBaseName();
+    QString name = base;
+    for (int counter = 1; taken(name); ++counter)
+        name = QStringLiteral("%1 %2%3").arg(stem).arg(counter).arg(suffix);
+    return name;
+}
+
+void MainWindow::openExampleCopy(const QString& path) {
+    QString text;
+    QString error;
+    if (!readScriptFile(path, text, error)) {
+        logWarning(tr("Cannot read file %1:\n%2.").arg(path, error));
+        return;
+    }
+    openTab(QString());
+    ScriptTab& tab = tabs.last();
+    tab.editor->setPlainText(text);
+    tab.name = unusedTabName(QFileInfo(path).fileName());
+    // Untouched, the copy shows no change and closes without a question.
+    tab.modified = false;
+    tab.openingDigest = textDigest(text);
+    refreshTabTitle(int(tabs.size()) - 1);
+}
+
+QString MainWindow::lastFolder() {
+    return QSettings("Quorvane Software", "Tesserin").value("files/lastFolder").toString();
+}
+
+void MainWindow::rememberFolder(const QString& path) {
+    QSettings("Quorvane Software", "Tesserin")
+        .setValue("files/lastFolder", QFileInfo(path).absolutePath());
+}
+
 void MainWindow::tabChanged(int index) {
+    ++sessionChanges;
     if (index < 0 || index >= tabs.size())
         return;
     const ScriptTab& tab = tabs[index];
@@ -139,6 +174,7 @@ ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
 }
 
 void MainWindow::documentWasModified() {
+    ++sessionChanges;
     if (rehighlighting || reloadingTab)
         return;
     const int index = scriptTabBar->currentIndex();
@@ -155,9 +191,11 @@ void MainWindow::newFile() {
 
 void MainWindow::open() {
     const QString path =
-        dialogs->openFileName(this, QString(), QString(), tr("Vornic (*.vn);;All Files (*.*)"));
-    if (!path.isEmpty())
-        openScript(path);
+        dialogs->openFileName(this, QString(), lastFolder(), tr("Vornic (*.vn);;All Files (*.*)"));
+    if (path.isEmpty())
+        return;
+    rememberFolder(path);
+    openScript(path);
 }
 
 int MainWindow::tabOfFile(const QString& path) const {
@@ -204,10 +242,14 @@ bool MainWindow::saveAs() {
     if (!requireOpenTab())
         return false;
     const ScriptTab& tab = tabs[scriptTabBar->currentIndex()];
+    // A tab without a file is proposed in the folder last used, under its own name.
+    const QString proposed =
+        tab.hasFile || lastFolder().isEmpty() ? tab.name : QDir(lastFolder()).filePath(tab.name);
     const QString path =
-        dialogs->saveFileName(this, tr("Save As"), tab.name, tr("Vornic (*.vn); All Files (*.*)"));
+        dialogs->saveFileName(this, tr("Save As"), proposed, tr("Vornic (*.vn);;All files (*)"));
     if (path.isEmpty())
         return false;
+    rememberFolder(path);
     if (!QFileInfo(path).suffix().isEmpty())
         return writeTab(path);
     // A script without an extension is still a script. The dialog asked about replacing
@@ -323,6 +365,11 @@ void MainWindow::closeTab() {
             return;
     }
 
+    removeTab(index);
+}
+
+void MainWindow::removeTab(int index) {
+    ++sessionChanges;
     QTextEdit* editor = tabs[index].editor;
     const QString file = tabs[index].hasFile ? tabs[index].name : QString();
     tabs.removeAt(index);
