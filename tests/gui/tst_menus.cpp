@@ -156,14 +156,13 @@ private slots:
                               "&Copy Camera settings to Vornic Window", "Final picture"}));
         QCOMPARE(menuEntries(menuBarMenu("&View")),
                  (QStringList{"Save view...", "Views>", "Write view into script>", "Delete view>",
-                              "-", "Seed gallery"}));
+                              "-", "Seed gallery", "-", "&Reference Pane"}));
         QCOMPARE(menuEntries(submenu(menuBarMenu("&View"), "Views")),
                  (QStringList{"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso", "-"}));
         QCOMPARE(
             menuEntries(menuBarMenu("&Help")),
             (QStringList{"Vornic &Reference", "&About", "-", "&Project Homepage (web link)",
                          "&Tesserin Reference (web link)", "&Flickr Tesserin Group (web link)"}));
-        QCOMPARE(menuEntries(menuBarMenu("&View")), QStringList{"&Reference Pane"});
 
         QStringList bars;
         for (QToolBar* toolBar : window->findChildren<QToolBar*>())

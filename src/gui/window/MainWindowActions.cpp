@@ -237,8 +237,9 @@ void MainWindow::buildMenus() {
         ->setObjectName("actionFinalPicture");
 
     buildViewsMenu();
-    menuView->addAction(buildReferenceDock());
     addSeedGalleryToViewMenu();
+    menuView->addSeparator();
+    menuView->addAction(buildReferenceDock());
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
