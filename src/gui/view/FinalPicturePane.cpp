@@ -1,6 +1,10 @@
 #include "FinalPicturePane.h"
 
+#include "EngineWidget.h"
+
 #include "trace/FinalPicture.h"
+
+#include <QCloseEvent>
 
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -20,6 +24,8 @@ namespace {
 // A pass takes about this long, so that stopping waits no longer.
 constexpr double passSeconds = 0.2;
 constexpr int mostSamplesAPass = 64;
+// How often a followed view is looked at, and its picture copied during a drag.
+constexpr int followMs = 50;
 
 } // namespace
 
@@ -42,6 +48,8 @@ FinalPicturePane::FinalPicturePane(QWidget* parent)
     saveButton->setEnabled(false);
     connect(stopButton, &QPushButton::clicked, this, &FinalPicturePane::stop);
     connect(saveButton, &QPushButton::clicked, this, &FinalPicturePane::save);
+    followTimer.setInterval(followMs);
+    connect(&followTimer, &QTimer::timeout, this, &FinalPicturePane::followView);
 }
 
 FinalPicturePane::~FinalPicturePane() {
@@ -55,6 +63,8 @@ void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& cam
     stopping = false;
     shown = QImage();
     shownSamples = 0;
+    lastCamera = camera;
+    viewDragged = false;
     saveButton->setEnabled(false);
     statusLabel->setText(tr("Preparing the scene..."));
     auto copy = std::make_shared<const Scene::Scene>(scene);
@@ -95,6 +105,50 @@ void FinalPicturePane::stop() {
         worker.join();
     // Passes still on their way are not shown.
     ++runs;
+}
+
+void FinalPicturePane::follow(EngineWidget* view, const Trace::TraceSettings& settings) {
+    followed = view;
+    followSettings = settings;
+    startFromView();
+    followTimer.start();
+}
+
+void FinalPicturePane::startFromView() {
+    if (!followed)
+        return;
+    tracedFrame = followed->shownFrame();
+    const QColor background = followed->backgroundColor();
+    start(followed->scene(), followed->camera(),
+          {float(background.redF()), float(background.greenF()), float(background.blueF())},
+          followSettings);
+}
+
+void FinalPicturePane::followView() {
+    if (!followed || !isVisible())
+        return;
+    if (followed->isDragging()) {
+        // The trace rests so that the view moves smoothly; its picture stands in meanwhile.
+        if (!viewDragged) {
+            stop();
+            viewDragged = true;
+            statusLabel->setText(tr("Following the view: the picture is traced again when the "
+                                    "mouse is released."));
+        }
+        const QImage frame = followed->grabFramebuffer();
+        if (!frame.isNull())
+            pictureLabel->setPixmap(QPixmap::fromImage(frame));
+        return;
+    }
+    if (viewDragged || !tracedFrame || !(*tracedFrame == followed->shownFrame()))
+        startFromView();
+}
+
+void FinalPicturePane::closeEvent(QCloseEvent* e) {
+    // A closed pane costs nothing: its trace stops until it is asked for again.
+    followTimer.stop();
+    stop();
+    QWidget::closeEvent(e);
 }
 
 QString FinalPicturePane::status() const {

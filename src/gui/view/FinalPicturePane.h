@@ -3,6 +3,11 @@
 // pass. A worker thread traces a copy of the scene (the window may build another meanwhile)
 // and hands each pass's picture to the pane; the pane shows it with the samples so far.
 // Starting again or closing stops the worker after its current pass, which is kept short.
+// Following a view, the pane traces what the view shows and starts again whenever its camera,
+// background or scene changes; while the mouse drags in the view the trace rests and the
+// pane shows the view's own OpenGL picture, and the release traces the new camera.
+
+#include "RedrawSchedule.h"
 
 #include "base/math/Float3.h"
 #include "scene/Camera.h"
@@ -10,16 +15,21 @@
 #include "trace/TraceSettings.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class QLabel;
 class QPushButton;
 
 namespace Tesserin::Gui {
+
+class EngineWidget;
 
 class FinalPicturePane : public QWidget {
     Q_OBJECT
@@ -36,12 +46,21 @@ public:
     void start(const Scene::Scene& scene, const Scene::Camera& camera,
                const Base::Math::Float3& background,
                const Trace::TraceSettings& settings = Trace::TraceSettings());
+    // Traces what `view` shows from now on, starting now, and again after every change.
+    void follow(EngineWidget* view, const Trace::TraceSettings& settings = Trace::TraceSettings());
     // Stops tracing; what was shown stays.
     void stop();
 
     int samples() const { return shownSamples; }
     const QImage& picture() const { return shown; }
     QString status() const;
+    // Whether the pane shows the followed view's OpenGL picture during a drag.
+    bool showsView() const { return viewDragged; }
+    // The camera of the picture traced last.
+    const Scene::Camera& tracedCamera() const { return lastCamera; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 signals:
     // A pass has been shown.
@@ -51,12 +70,21 @@ private:
     void showPass(int run, const QImage& image, int samples, double seconds);
     void showError(int run, const QString& error);
     void save();
+    void followView();
+    void startFromView();
 
     QLabel* pictureLabel;
     QLabel* statusLabel;
     QPushButton* saveButton;
     QImage shown;
     int shownSamples = 0;
+    Scene::Camera lastCamera;
+    QPointer<EngineWidget> followed;
+    Trace::TraceSettings followSettings;
+    // What the followed view showed when its picture was last started.
+    std::optional<RedrawSchedule::Frame> tracedFrame;
+    bool viewDragged = false;
+    QTimer followTimer;
     // Counts the starts and stops: passes still on their way from before are dropped.
     int runs = 0;
     std::thread worker;

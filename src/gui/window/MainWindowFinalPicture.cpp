@@ -1,6 +1,6 @@
 // Render → Final picture: the view's scene through the view's camera, at the view's size
-// and on its background, traced in a pane of its own. Choosing it again starts over with the
-// view as it is then.
+// and on its background, traced in a pane of its own that follows the view's changes.
+// Choosing it again starts over with the view as it is then.
 
 #include "MainWindow.h"
 
@@ -12,10 +12,7 @@ namespace Tesserin::Gui {
 void MainWindow::showFinalPicture() {
     if (!finalPicture)
         finalPicture = new FinalPicturePane(this);
-    const QColor background = view->backgroundColor();
-    finalPicture->start(
-        view->scene(), view->camera(),
-        {float(background.redF()), float(background.greenF()), float(background.blueF())});
+    finalPicture->follow(view);
     finalPicture->resize(view->size() + QSize(40, 80));
     finalPicture->show();
     finalPicture->raise();
