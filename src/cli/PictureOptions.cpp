@@ -92,6 +92,7 @@ void addPictureOptions(QCommandLineParser& parser) {
          QStringLiteral("N")},
     });
     addTraceOptions(parser);
+    addBatchOptions(parser);
 }
 
 QString readPictureOptions(const QCommandLineParser& parser, const QString& output,
@@ -116,8 +117,8 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         options.format = format;
     }
 
-    static const char* pictureOnly[] = {"size",  "samples",   "camera", "view",
-                                        "seeds", "turntable", "jobs"};
+    static const char* pictureOnly[] = {"size",      "samples", "camera", "view", "seeds",
+                                        "turntable", "jobs",    "frame",  "tile"};
     if (!options.isPicture()) {
         for (const char* name : pictureOnly)
             if (parser.isSet(option(name)))
@@ -217,7 +218,7 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         if (!options.outputNames.parse(output, error))
             return error;
     }
-    return QString();
+    return readBatchOptions(parser, options);
 }
 
 } // namespace Tesserin::Cli

@@ -3,6 +3,7 @@
 // -o, or --format), its size, antialiasing, camera, and runs of many pictures (seeds,
 // turntable frames).
 
+#include "BatchParts.h"
 #include "TraceOptions.h"
 
 #include "export/picture/NamePattern.h"
@@ -32,6 +33,8 @@ struct PictureOptions {
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
+    int frame = -1;                           // the only turntable frame written, or -1
+    PictureTile tile;                         // the only band traced, with the path tracer
     int jobs = 0;                             // processes for a seed range; 0 for one a core
     Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
     TraceOptions trace;                       // the path tracer's, with --renderer trace

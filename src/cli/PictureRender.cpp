@@ -84,8 +84,11 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
                              ? turntableScale(options, scene)
                              : 0.0;
     QString error;
-    Progress progress(options.turntableFrames > 0 ? frames : 0, job.quiet || frames == 1);
-    for (int frame = 0; frame < frames; ++frame) {
+    // One frame of a turntable alone is drawn as in the whole run, its scale included.
+    const int first = std::max(0, options.frame);
+    const int end = options.frame >= 0 ? options.frame + 1 : frames;
+    Progress progress(options.turntableFrames > 0 ? end - first : 0, job.quiet || end - first == 1);
+    for (int frame = first; frame < end; ++frame) {
         Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
         if (scale > 0.0)
             camera.scale = scale;
@@ -100,7 +103,7 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
         }
         const QString name =
             options.turntableFrames > 0 ? options.outputNames.name(frame) : job.output;
-        if (frame == 0)
+        if (frame == first)
             logWritingTo(name);
         if (!writePicture(image, name, job,
                           tracer ? tracer->note() : Export::Picture::RendererNote(), error)) {
