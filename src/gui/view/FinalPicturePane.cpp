@@ -60,6 +60,16 @@ void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& cam
                              const Base::Math::Float3& background,
                              const Trace::TraceSettings& settings) {
     stop();
+    prepared.reset();
+    preparedScene = std::make_shared<const Scene::Scene>(scene);
+    // The view's scene is the one traced only once startFromView says so.
+    tracedFrame.reset();
+    begin(camera, background, settings);
+}
+
+void FinalPicturePane::begin(const Scene::Camera& camera, const Base::Math::Float3& background,
+                             const Trace::TraceSettings& settings) {
+    stop();
     stopping = false;
     shown = QImage();
     shownSamples = 0;
@@ -67,12 +77,15 @@ void FinalPicturePane::start(const Scene::Scene& scene, const Scene::Camera& cam
     viewDragged = false;
     saveButton->setEnabled(false);
     statusLabel->setText(tr("Preparing the scene..."));
-    auto copy = std::make_shared<const Scene::Scene>(scene);
     const int run = ++runs;
-    worker = std::thread([this, run, copy, camera, background, settings] {
+    // The worker alone touches the picture until it is joined; a later start through another
+    // camera of the same scene takes it over, its acceleration structure already built.
+    worker = std::thread([this, run, scene = preparedScene, picture = prepared, camera, background,
+                          settings]() mutable {
         QString error;
-        std::unique_ptr<Trace::FinalPicture> picture =
-            Trace::FinalPicture::create(*copy, settings, error);
+        if (!picture)
+            picture = Trace::FinalPicture::create(*scene, settings, error);
+        prepared = picture;
         if (!picture || !picture->restart(camera, background, error)) {
             QMetaObject::invokeMethod(
                 this, [this, run, error] { showError(run, error); }, Qt::QueuedConnection);
@@ -110,6 +123,10 @@ void FinalPicturePane::stop() {
 void FinalPicturePane::follow(EngineWidget* view, const Trace::TraceSettings& settings) {
     followed = view;
     followSettings = settings;
+    // Settings of its own: the scene is built again with them.
+    stop();
+    prepared.reset();
+    tracedFrame.reset();
     startFromView();
     followTimer.start();
 }
@@ -117,11 +134,21 @@ void FinalPicturePane::follow(EngineWidget* view, const Trace::TraceSettings& se
 void FinalPicturePane::startFromView() {
     if (!followed)
         return;
-    tracedFrame = followed->shownFrame();
-    const QColor background = followed->backgroundColor();
-    start(followed->scene(), followed->camera(),
-          {float(background.redF()), float(background.greenF()), float(background.blueF())},
-          followSettings);
+    stop();
+    const RedrawSchedule::Frame frame = followed->shownFrame();
+    // Only a new scene is copied and built again; a new camera or background is only a new
+    // picture of it.
+    const bool sameScene = prepared && tracedFrame &&
+                           tracedFrame->sceneGeneration == frame.sceneGeneration &&
+                           tracedFrame->primitives == frame.primitives;
+    const QColor colour = followed->backgroundColor();
+    const Base::Math::Float3 background = {float(colour.redF()), float(colour.greenF()),
+                                           float(colour.blueF())};
+    if (sameScene)
+        begin(followed->camera(), background, followSettings);
+    else
+        start(followed->scene(), followed->camera(), background, followSettings);
+    tracedFrame = frame;
 }
 
 void FinalPicturePane::followView() {
@@ -145,9 +172,12 @@ void FinalPicturePane::followView() {
 }
 
 void FinalPicturePane::closeEvent(QCloseEvent* e) {
-    // A closed pane costs nothing: its trace stops until it is asked for again.
+    // A closed pane costs nothing: its trace stops and its copy of the scene goes until it is
+    // asked for again.
     followTimer.stop();
     stop();
+    prepared.reset();
+    preparedScene.reset();
     QWidget::closeEvent(e);
 }
 

@@ -27,6 +27,10 @@
 class QLabel;
 class QPushButton;
 
+namespace Tesserin::Trace {
+class FinalPicture;
+}
+
 namespace Tesserin::Gui {
 
 class EngineWidget;
@@ -72,6 +76,9 @@ private:
     void save();
     void followView();
     void startFromView();
+    // Traces the prepared scene (building it first if need be) through `camera`.
+    void begin(const Scene::Camera& camera, const Base::Math::Float3& background,
+               const Trace::TraceSettings& settings);
 
     QLabel* pictureLabel;
     QLabel* statusLabel;
@@ -87,6 +94,10 @@ private:
     QTimer followTimer;
     // Counts the starts and stops: passes still on their way from before are dropped.
     int runs = 0;
+    // The copy of the scene traced, and its picture once the worker has built it; the worker
+    // alone uses them while it runs.
+    std::shared_ptr<const Scene::Scene> preparedScene;
+    std::shared_ptr<Trace::FinalPicture> prepared;
     std::thread worker;
     std::atomic<bool> stopping{false};
 };
