@@ -10,7 +10,9 @@
 #include "scene/Scene.h"
 #include "trace/FinalPicture.h"
 
+#include <QDoubleSpinBox>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -146,6 +148,20 @@ private slots:
         QVERIFY(!(f.view.camera() == before));
         QCOMPARE(f.pane.tracedCamera(), f.view.camera());
         QTRY_VERIFY_WITH_TIMEOUT(f.pane.samples() >= 1, 60000);
+    }
+
+    void settingsTraceAgainAndTheSamplesStopIt() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        FollowedView f;
+        f.pane.findChild<QSpinBox*>(QStringLiteral("samples"))->setValue(3);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pane.samples(), 3, 60000);
+        QTest::qWait(300);
+        QCOMPARE(f.pane.samples(), 3);
+        // So dark that the lit box is black, as is the dark grey background.
+        f.pane.findChild<QDoubleSpinBox*>(QStringLiteral("exposure"))->setValue(-20);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.pane.samples() == 3 && f.pane.picture().pixel(32, 24) == qRgb(0, 0, 0), 60000);
     }
 
     void closingStopsFollowing() {

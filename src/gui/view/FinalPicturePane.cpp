@@ -1,6 +1,7 @@
 #include "FinalPicturePane.h"
 
 #include "EngineWidget.h"
+#include "FinalPictureSettingsPanel.h"
 
 #include "trace/FinalPicture.h"
 
@@ -30,7 +31,8 @@ constexpr int followMs = 50;
 } // namespace
 
 FinalPicturePane::FinalPicturePane(QWidget* parent)
-    : QWidget(parent, Qt::Window), pictureLabel(new QLabel), statusLabel(new QLabel),
+    : QWidget(parent, Qt::Window), pictureLabel(new QLabel),
+      settingsPanel(new FinalPictureSettingsPanel(mostSamples)), statusLabel(new QLabel),
       saveButton(new QPushButton(tr("Save as..."))) {
     setWindowTitle(tr("Final picture"));
     auto* scroll = new QScrollArea;
@@ -42,14 +44,19 @@ FinalPicturePane::FinalPicturePane(QWidget* parent)
     buttons->addWidget(statusLabel, 1);
     buttons->addWidget(stopButton);
     buttons->addWidget(saveButton);
+    auto* pictureAndSettings = new QHBoxLayout;
+    pictureAndSettings->addWidget(scroll, 1);
+    pictureAndSettings->addWidget(settingsPanel, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll, 1);
+    layout->addLayout(pictureAndSettings, 1);
     layout->addLayout(buttons);
     saveButton->setEnabled(false);
     connect(stopButton, &QPushButton::clicked, this, &FinalPicturePane::stop);
     connect(saveButton, &QPushButton::clicked, this, &FinalPicturePane::save);
     followTimer.setInterval(followMs);
     connect(&followTimer, &QTimer::timeout, this, &FinalPicturePane::followView);
+    connect(settingsPanel, &FinalPictureSettingsPanel::changed, this,
+            &FinalPicturePane::applySettings);
 }
 
 FinalPicturePane::~FinalPicturePane() {
@@ -81,7 +88,7 @@ void FinalPicturePane::begin(const Scene::Camera& camera, const Base::Math::Floa
     // The worker alone touches the picture until it is joined; a later start through another
     // camera of the same scene takes it over, its acceleration structure already built.
     worker = std::thread([this, run, scene = preparedScene, picture = prepared, camera, background,
-                          settings]() mutable {
+                          settings, limit = samplesLimit]() mutable {
         QString error;
         if (!picture)
             picture = Trace::FinalPicture::create(*scene, settings, error);
@@ -94,10 +101,10 @@ void FinalPicturePane::begin(const Scene::Camera& camera, const Base::Math::Floa
         QElapsedTimer timer;
         timer.start();
         int pass = 1;
-        while (!stopping && picture->samples() < mostSamples) {
+        while (!stopping && picture->samples() < limit) {
             QElapsedTimer passTimer;
             passTimer.start();
-            picture->addSamples(std::min(pass, mostSamples - picture->samples()));
+            picture->addSamples(std::min(pass, limit - picture->samples()));
             const double perSample = double(passTimer.nsecsElapsed()) * 1e-9 / pass;
             const QImage image = picture->image();
             const int samples = picture->samples();
@@ -120,10 +127,9 @@ void FinalPicturePane::stop() {
     ++runs;
 }
 
-void FinalPicturePane::follow(EngineWidget* view, const Trace::TraceSettings& settings) {
+void FinalPicturePane::follow(EngineWidget* view) {
     followed = view;
-    followSettings = settings;
-    // Settings of its own: the scene is built again with them.
+    // The settings may have changed: the scene is built again with them.
     stop();
     prepared.reset();
     tracedFrame.reset();
@@ -145,9 +151,9 @@ void FinalPicturePane::startFromView() {
     const Base::Math::Float3 background = {float(colour.redF()), float(colour.greenF()),
                                            float(colour.blueF())};
     if (sameScene)
-        begin(followed->camera(), background, followSettings);
+        begin(followed->camera(), background, settingsPanel->settings());
     else
-        start(followed->scene(), followed->camera(), background, followSettings);
+        start(followed->scene(), followed->camera(), background, settingsPanel->settings());
     tracedFrame = frame;
 }
 
@@ -169,6 +175,12 @@ void FinalPicturePane::followView() {
     }
     if (viewDragged || !tracedFrame || !(*tracedFrame == followed->shownFrame()))
         startFromView();
+}
+
+void FinalPicturePane::applySettings() {
+    samplesLimit = settingsPanel->samples();
+    if (followed)
+        follow(followed);
 }
 
 void FinalPicturePane::closeEvent(QCloseEvent* e) {

@@ -34,6 +34,7 @@ class FinalPicture;
 namespace Tesserin::Gui {
 
 class EngineWidget;
+class FinalPictureSettingsPanel;
 
 class FinalPicturePane : public QWidget {
     Q_OBJECT
@@ -50,8 +51,9 @@ public:
     void start(const Scene::Scene& scene, const Scene::Camera& camera,
                const Base::Math::Float3& background,
                const Trace::TraceSettings& settings = Trace::TraceSettings());
-    // Traces what `view` shows from now on, starting now, and again after every change.
-    void follow(EngineWidget* view, const Trace::TraceSettings& settings = Trace::TraceSettings());
+    // Traces what `view` shows from now on with the settings panel's settings, starting now,
+    // and again after every change of the view or the settings.
+    void follow(EngineWidget* view);
     // Stops tracing; what was shown stays.
     void stop();
 
@@ -80,14 +82,18 @@ private:
     void begin(const Scene::Camera& camera, const Base::Math::Float3& background,
                const Trace::TraceSettings& settings);
 
+    void applySettings();
+
     QLabel* pictureLabel;
+    FinalPictureSettingsPanel* settingsPanel;
+    // The samples a pixel after which the worker stops.
+    int samplesLimit = mostSamples;
     QLabel* statusLabel;
     QPushButton* saveButton;
     QImage shown;
     int shownSamples = 0;
     Scene::Camera lastCamera;
     QPointer<EngineWidget> followed;
-    Trace::TraceSettings followSettings;
     // What the followed view showed when its picture was last started.
     std::optional<RedrawSchedule::Frame> tracedFrame;
     bool viewDragged = false;
