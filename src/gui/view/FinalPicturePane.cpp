@@ -193,6 +193,11 @@ void FinalPicturePane::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
+QSize FinalPicturePane::sizeFor(const QSize& picture) const {
+    // Room for the scroll area's frame and the layout's margins, and the buttons' row.
+    return picture + QSize(settingsPanel->sizeHint().width() + 60, 80);
+}
+
 QString FinalPicturePane::status() const {
     return statusLabel->text();
 }

@@ -57,6 +57,9 @@ public:
     // Stops tracing; what was shown stays.
     void stop();
 
+    // The pane's size that shows a picture of `picture` pixels whole beside the settings.
+    QSize sizeFor(const QSize& picture) const;
+
     int samples() const { return shownSamples; }
     const QImage& picture() const { return shown; }
     QString status() const;

@@ -13,7 +13,7 @@ void MainWindow::showFinalPicture() {
     if (!finalPicture)
         finalPicture = new FinalPicturePane(this);
     finalPicture->follow(view);
-    finalPicture->resize(view->size() + QSize(40, 80));
+    finalPicture->resize(finalPicture->sizeFor(view->size()));
     finalPicture->show();
     finalPicture->raise();
 }
