@@ -197,6 +197,7 @@ private slots:
         action("actionRender")->trigger();
         QAction* finalPicture = window->findChild<QAction*>("actionFinalPicture");
         QVERIFY(finalPicture);
+        QCOMPARE(finalPicture->shortcut(), QKeySequence(Qt::Key_F6));
         finalPicture->trigger();
         auto* pane = window->findChild<FinalPicturePane*>();
         QVERIFY(pane && pane->isVisible());

@@ -181,8 +181,11 @@ void MainWindow::buildMenus() {
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);
     menuRender->addAction(actionCopyCamera);
-    menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
-        ->setObjectName("actionFinalPicture");
+    QAction* finalPicture =
+        menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture);
+    finalPicture->setObjectName("actionFinalPicture");
+    // Beside F5's Render: the picture of what was just built.
+    finalPicture->setShortcut(QKeySequence(tr("F6")));
 
     menuBar()->addSeparator();
     buildExamplesMenu(menuBar()->addMenu(tr("&Examples")));
