@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The path tracer against POV-Ray 3.7 with radiosity and against Sunflow, at equal error, in
 # one run. Every renderer's error is the RMSE (ImageMagick's, normalised to 0..1) of a picture
-# against a long reference render by the same renderer of the same scene: the renderers light
-# the scene differently, so each is measured against its own converged picture.
+# against a long reference render by the same renderer of the same scene, over the middle of
+# the picture: the renderers light and frame the scene differently, so each is measured
+# against its own converged picture where every one shows the structure.
 #
 # The scenes are lattices of boxes with gaps between them (the light between them is what
 # radiosity is for). POV-Ray and Sunflow get the scene through the project's own templates;
@@ -42,9 +43,13 @@ seconds() {
     echo "$end - $start" | bc -l
 }
 
-# compare exits 1 when the pictures differ, as they do.
+# The error over the middle of the picture, which shows the structure in every renderer's
+# framing: over the whole picture a renderer that frames it smaller would gain from more
+# background, which every renderer gets exactly right. compare exits 1 when the pictures
+# differ, as they do.
 rmse() {
-    { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
+    convert "$1" "$2" -gravity center -crop 30%x30%+0+0 +repage miff:- |
+        { compare -metric RMSE - null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
 # The lattice script of about N boxes, each 0.8 of its size from the next, in a cube of 12
