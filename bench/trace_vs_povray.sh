@@ -79,10 +79,21 @@ traceLadder() {
     done
 }
 
-# The tracer's time at the fewest samples whose error is at most $2.
+# The tracer's samples and time at the error $2: between the two samples of the ladder whose
+# errors enclose it, with the error falling as a power of the samples and the time growing
+# as one (straight lines on log scales).
 traceTimeAt() {
-    awk -v e="$2" '$3 <= e { print $1, $2; found = 1; exit } END { if (!found) print "-", "-" }' \
-        "$1.trace"
+    awk -v e="$2" '
+        $3 <= e {
+            if (NR == 1) { print $1, $2; found = 1; exit }
+            f = (log(e) - log(pe)) / (log($3) - log(pe))
+            printf "%.0f %.3f\n", exp(log(ps) + f * (log($1) - log(ps))),
+                exp(log(pt) + f * (log($2) - log(pt)))
+            found = 1
+            exit
+        }
+        { ps = $1; pt = $2; pe = $3 }
+        END { if (!found) print "-", "-" }' "$1.trace"
 }
 
 # A POV-Ray scene of the script with radiosity of the given settings in its global ones.
