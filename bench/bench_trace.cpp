@@ -131,11 +131,13 @@ void Threads(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Build)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Build)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Samples)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Args({1000000, 1})
+    ->Args({4000000, 1})
     ->Args({1000000, 64})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

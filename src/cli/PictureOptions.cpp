@@ -98,6 +98,7 @@ void addPictureOptions(QCommandLineParser& parser) {
          QStringLiteral("N")},
     });
     addTraceOptions(parser);
+    addBatchOptions(parser);
 }
 
 QString readPictureOptions(const QCommandLineParser& parser, const QString& output,
@@ -122,8 +123,9 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         options.format = format;
     }
 
-    static const char* pictureOnly[] = {"size",           "samples", "camera",    "view",
-                                        "camera-numbers", "seeds",   "turntable", "jobs"};
+    static const char* pictureOnly[] = {"size",      "samples", "camera", "view",
+                                        "camera-numbers", "seeds", "turntable", "jobs",
+                                        "frame",     "tile"};
     if (!options.isPicture()) {
         for (const char* name : pictureOnly)
             if (parser.isSet(option(name)))
@@ -237,7 +239,7 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         if (!options.outputNames.parse(output, error))
             return error;
     }
-    return QString();
+    return readBatchOptions(parser, options);
 }
 
 QString drawingSettings(const PictureOptions& options) {

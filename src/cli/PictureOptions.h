@@ -3,6 +3,7 @@
 // -o, or --format), its size, antialiasing, camera, and runs of many pictures (seeds,
 // turntable frames).
 
+#include "BatchParts.h"
 #include "TraceOptions.h"
 
 #include "export/picture/NamePattern.h"
@@ -35,13 +36,17 @@ struct PictureOptions {
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
-    int turntableFrame = -1; // only this frame of the turntable, as one picture; -1 for all
-    int jobs = 0;            // processes for a seed range; 0 for one a core
+    int frame = -1;    // the only turntable frame drawn, or -1 for all
+    // That frame goes to the output as named (a picture drawn again from itself), not under
+    // the run's name pattern as one job of a batch writes it.
+    bool frameToOutput = false;
+    PictureTile tile; // the only band traced, with the path tracer
+    int jobs = 0;     // processes for a seed range; 0 for one a core
     Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
     TraceOptions trace;                       // the path tracer's, with --renderer trace
 
     bool isPicture() const { return !format.isEmpty(); }
-    bool manyPictures() const { return seedRange || (turntableFrames > 0 && turntableFrame < 0); }
+    bool manyPictures() const { return seedRange || (turntableFrames > 0 && !frameToOutput); }
 };
 
 // The options that draw a picture of the same size, samples and camera again, as pictures

@@ -87,14 +87,14 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
     const PictureOptions& options = job.picture;
     const int frames = std::max(1, options.turntableFrames);
     const bool turntable = options.turntableFrames > 0;
-    // One frame of a turntable alone is drawn as the whole turntable draws it.
-    const int first = std::max(0, options.turntableFrame);
-    const int end = options.turntableFrame >= 0 ? first + 1 : frames;
+    // One frame of a turntable alone is drawn as in the whole run, its scale included.
+    const int first = std::max(0, options.frame);
+    const int end = options.frame >= 0 ? first + 1 : frames;
     const double scale = turntable && options.camera == CameraMode::Fit && !options.numbered
                              ? turntableScale(options, scene)
                              : 0.0;
     QString error;
-    Progress progress(options.manyPictures() ? frames : 0, job.quiet || end - first == 1);
+    Progress progress(options.manyPictures() ? end - first : 0, job.quiet || end - first == 1);
     for (int frame = first; frame < end; ++frame) {
         Scene::Camera camera = frameCamera(options, scene, double(frame) / frames);
         if (scale > 0.0)

@@ -192,7 +192,8 @@ bool readTurntableFrame(const QString& text, PictureOptions& options) {
     if (count < 1 || count > 100000 || index >= count)
         return false;
     options.turntableFrames = count;
-    options.turntableFrame = index;
+    options.frame = index;
+    options.frameToOutput = true;
     return true;
 }
 

@@ -31,6 +31,8 @@ QString settingsText(const PictureOptions& options, int samples) {
     if (options.view)
         words << QStringLiteral("--view") << options.viewName;
     words << QStringLiteral("--spp") << QString::number(samples);
+    if (options.tile.chosen())
+        words << QStringLiteral("--tile") << options.tile.text();
     words << options.trace.settings.optionWords();
     return words.join(QLatin1Char(' '));
 }
@@ -54,7 +56,7 @@ TraceFrames::TraceFrames(std::unique_ptr<Trace::FinalPicture> picture_,
 
 QImage TraceFrames::draw(const Scene::Camera& camera, const Base::Math::Float3& background,
                          QString& error) {
-    if (!picture->restart(camera, background, error))
+    if (!picture->restart(camera, background, options.tile.rect(options.size), error))
         return QImage();
     const TraceOptions& trace = options.trace;
     QElapsedTimer timer;

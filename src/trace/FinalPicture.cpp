@@ -88,7 +88,8 @@ public:
         return traced != nullptr;
     }
 
-    bool restart(const Scene::Camera& camera, const Float3& background, QString& error) override {
+    bool restart(const Scene::Camera& camera, const Float3& background, const QRect& part,
+                 QString& error) override {
         const int w = camera.viewportWidth(), h = camera.viewportHeight();
         if (w < 1 || h < 1 || qint64(w) * h > mostPixels) {
             error = QStringLiteral("a %1x%2 final picture is larger than the %3 million pixels "
@@ -106,14 +107,25 @@ public:
             error = QStringLiteral("the camera sees nothing (its scale is 0)");
             return false;
         }
+        if (part.isEmpty() || !QRect(0, 0, w, h).contains(part)) {
+            error = QStringLiteral("the part %1,%2 %3x%4 lies outside the %5x%6 picture")
+                        .arg(part.x())
+                        .arg(part.y())
+                        .arg(part.width())
+                        .arg(part.height())
+                        .arg(w)
+                        .arg(h);
+            return false;
+        }
         nearRight -= nearCorner;
         nearDown -= nearCorner;
         farRight -= farCorner;
         farDown -= farCorner;
         width = w;
         height = h;
+        region = part;
         lights = worldLights(toWorld, background);
-        sums.assign(std::size_t(w) * std::size_t(h), Float3());
+        sums.assign(std::size_t(part.width()) * std::size_t(part.height()), Float3());
         done = 0;
         return true;
     }
@@ -123,8 +135,8 @@ public:
         if (count <= 0 || width == 0)
             return;
         const PathTracer tracer(*traced, lights);
-        const int across = (width + tileSide - 1) / tileSide;
-        const int tiles = across * ((height + tileSide - 1) / tileSide);
+        const int across = (region.width() + tileSide - 1) / tileSide;
+        const int tiles = across * ((region.height() + tileSide - 1) / tileSide);
         const int first = done;
         arena.execute([&] {
             DenormalsFlushed flushed;
@@ -141,18 +153,19 @@ public:
     int samples() const override { return done; }
 
     Float3 pixel(int x, int y) const override {
-        if (done == 0 || x < 0 || y < 0 || x >= width || y >= height)
+        if (done == 0 || x < 0 || y < 0 || x >= region.width() || y >= region.height())
             return Float3();
-        return sums[std::size_t(y) * std::size_t(width) + std::size_t(x)] * (1.0f / float(done));
+        return sums[std::size_t(y) * std::size_t(region.width()) + std::size_t(x)] *
+               (1.0f / float(done));
     }
 
     QImage image() const override {
-        QImage picture(width, height, QImage::Format_RGB32);
+        QImage picture(region.size(), QImage::Format_RGB32);
         const float scale = done > 0 ? float(std::exp2(settings.exposure)) / float(done) : 0.0f;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < region.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            const Float3* sum = &sums[std::size_t(y) * std::size_t(width)];
-            for (int x = 0; x < width; ++x)
+            const Float3* sum = &sums[std::size_t(y) * std::size_t(region.width())];
+            for (int x = 0; x < region.width(); ++x)
                 line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
                                srgbByte(sum[x].z * scale));
         }
@@ -201,11 +214,15 @@ private:
     }
 
     void traceTile(const PathTracer& tracer, int column, int row, int first, int count) {
-        const int x0 = column * tileSide, y0 = row * tileSide;
-        const int x1 = std::min(width, x0 + tileSide), y1 = std::min(height, y0 + tileSide);
+        // Pixels keep their place in the whole picture: their rays and random numbers follow
+        // from it, not from the part.
+        const int x0 = region.x() + column * tileSide, y0 = region.y() + row * tileSide;
+        const int x1 = std::min(region.x() + region.width(), x0 + tileSide);
+        const int y1 = std::min(region.y() + region.height(), y0 + tileSide);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                Float3& sum = sums[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                Float3& sum = sums[std::size_t(y - region.y()) * std::size_t(region.width()) +
+                                   std::size_t(x - region.x())];
                 for (int s = first; s < first + count; ++s) {
                     SampleRandom random(std::uint32_t(x), std::uint32_t(y), std::uint32_t(s),
                                         settings.seed);
@@ -232,6 +249,7 @@ private:
     WorldLights lights;
     Float3 nearCorner, nearRight, nearDown, farCorner, farRight, farDown;
     int width = 0, height = 0;
+    QRect region; // the part of the picture traced
     std::vector<Float3> sums;
     int done = 0;
 };

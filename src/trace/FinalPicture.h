@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -37,13 +38,23 @@ public:
     // Starts over through `camera`, whose viewport gives the size, on the script's
     // `background`. False, with `error` set, for a size beyond mostPixels or a camera that
     // sees nothing (a scale of 0).
+    bool restart(const Scene::Camera& camera, const Base::Math::Float3& background,
+                 QString& error) {
+        return restart(camera, background,
+                       QRect(0, 0, camera.viewportWidth(), camera.viewportHeight()), error);
+    }
+    // The same for only the pixels of `part` of the camera's picture, which then holds just
+    // them: each is traced exactly as in the whole picture, so parts traced apart (on other
+    // machines) put together make it byte for byte. False, with `error` set, for a part
+    // outside the picture.
     virtual bool restart(const Scene::Camera& camera, const Base::Math::Float3& background,
-                         QString& error) = 0;
+                         const QRect& part, QString& error) = 0;
     // Adds `count` samples to every pixel (no more than mostSamples in all).
     virtual void addSamples(int count) = 0;
     virtual int samples() const = 0;
 
-    // The mean radiance of a pixel so far, linear, before exposure.
+    // The mean radiance of a pixel so far, linear, before exposure; (0, 0) is the part's
+    // top left.
     virtual Base::Math::Float3 pixel(int x, int y) const = 0;
     // The picture so far, exposed and sRGB-encoded.
     virtual QImage image() const = 0;

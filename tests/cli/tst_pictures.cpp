@@ -307,6 +307,15 @@ private slots:
         };
         QVERIFY(redCentreX(frames[0]) > 100);
         QVERIFY(redCentreX(frames[2]) < 100);
+
+        // One frame alone, as a job of a batch, is the same file and the only one written.
+        QTemporaryDir alone;
+        QCOMPARE(runWithoutDisplay({"-q", "--size", "200x150", "--turntable", "4", "--frame", "2",
+                                    "-o", alone.filePath("turn-%d.png"), script})
+                     .exitCode,
+                 0);
+        QCOMPARE(QDir(alone.path()).entryList(QDir::Files), QStringList{"turn-2.png"});
+        QCOMPARE(readFile(alone.filePath("turn-2.png")), readFile(path("turn-2.png")));
     }
 
     void otherFormatsByExtensionOrOption() {

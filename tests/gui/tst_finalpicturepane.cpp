@@ -1,6 +1,9 @@
 // The final picture pane: passes arrive and add up, a new start begins from the first
-// sample, and closing while the worker traces neither hangs nor crashes.
+// sample, and closing while the worker traces neither hangs nor crashes. Following a view
+// (on a display with OpenGL, Xvfb): a camera change or a new scene starts the trace again, a
+// drag shows the view's own picture and the release traces the new camera.
 
+#include "gui/view/EngineWidget.h"
 #include "gui/view/FinalPicturePane.h"
 
 #include "engine/build/SceneRecorder.h"
@@ -11,7 +14,12 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
+#include <QSpinBox>
 #include <QtTest>
+
+#include <memory>
 
 using Tesserin::Gui::FinalPicturePane;
 
@@ -30,6 +38,29 @@ Tesserin::Scene::Camera camera(const Tesserin::Scene::Scene& scene, int w, int h
     c.fitToBounds(scene.bounds());
     return c;
 }
+
+void sendMouse(QWidget* view, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QMouseEvent e(type, pos, view->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+}
+
+// A view showing the small scene, on screen, and a pane following it.
+struct FollowedView {
+    Tesserin::Gui::EngineWidget view{nullptr};
+    FinalPicturePane pane;
+
+    FollowedView() {
+        view.resize(64, 48);
+        view.show();
+        view.showScene(std::make_shared<Tesserin::Scene::Scene>(smallScene()));
+        view.fitView();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        pane.show();
+        pane.follow(&view);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.samples() >= 1, 60000);
+    }
+};
 
 } // namespace
 
@@ -117,6 +148,80 @@ private slots:
         QVERIFY2(error.contains("No such file or directory"), qPrintable(error));
     }
 #endif
+    void followingRestartsOnACameraOrSceneChange() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        FollowedView f;
+        QCOMPARE(f.pane.tracedCamera(), f.view.camera());
+
+        Tesserin::Scene::Camera turned = f.view.camera();
+        turned.scale *= 0.5;
+        f.view.setCamera(turned);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pane.tracedCamera(), turned, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.pane.samples() >= 1, 60000);
+
+        // A new build: an empty scene on a black background traces all black.
+        f.view.setBackgroundColor(0, 0, 0);
+        f.view.showScene(std::make_shared<Tesserin::Scene::Scene>());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.pane.samples() >= 1 && f.pane.picture().pixel(32, 24) == qRgb(0, 0, 0), 60000);
+        // Nothing changed since: the picture keeps adding up instead of starting over.
+        const int samples = f.pane.samples();
+        QTRY_VERIFY_WITH_TIMEOUT(f.pane.samples() > samples, 60000);
+    }
+
+    void draggingShowsTheViewAndTheReleaseTracesTheNewCamera() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        FollowedView f;
+        if (!f.view.hasGL())
+            QSKIP("no OpenGL on this display");
+        const Tesserin::Scene::Camera before = f.view.camera();
+        sendMouse(&f.view, QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::NoButton);
+        sendMouse(&f.view, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(&f.view, QEvent::MouseMove, {40, 30}, Qt::NoButton, Qt::LeftButton);
+        QVERIFY(f.view.isDragging());
+        QTRY_VERIFY_WITH_TIMEOUT(f.pane.showsView(), 5000);
+        QVERIFY(f.pane.status().startsWith(QLatin1String("Following the view")));
+        // The trace rests while the view moves.
+        const int samples = f.pane.samples();
+        QTest::qWait(300);
+        QCOMPARE(f.pane.samples(), samples);
+
+        sendMouse(&f.view, QEvent::MouseButtonRelease, {40, 30}, Qt::LeftButton, Qt::NoButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pane.showsView(), 5000);
+        QVERIFY(!(f.view.camera() == before));
+        QCOMPARE(f.pane.tracedCamera(), f.view.camera());
+        QTRY_VERIFY_WITH_TIMEOUT(f.pane.samples() >= 1, 60000);
+    }
+
+    void settingsTraceAgainAndTheSamplesStopIt() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        FollowedView f;
+        f.pane.findChild<QSpinBox*>(QStringLiteral("samples"))->setValue(3);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pane.samples(), 3, 60000);
+        QTest::qWait(300);
+        QCOMPARE(f.pane.samples(), 3);
+        // So dark that the lit box is black, as is the dark grey background.
+        f.pane.findChild<QDoubleSpinBox*>(QStringLiteral("exposure"))->setValue(-20);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.pane.samples() == 3 && f.pane.picture().pixel(32, 24) == qRgb(0, 0, 0), 60000);
+    }
+
+    void closingStopsFollowing() {
+        if (!Tesserin::Trace::available())
+            QSKIP("this build has no path tracer");
+        FollowedView f;
+        f.pane.close();
+        const int samples = f.pane.samples();
+        Tesserin::Scene::Camera turned = f.view.camera();
+        turned.scale *= 2.0;
+        f.view.setCamera(turned);
+        QTest::qWait(300);
+        QCOMPARE(f.pane.samples(), samples);
+        QVERIFY(!(f.pane.tracedCamera() == turned));
+    }
 };
 
 QTEST_MAIN(TestFinalPicturePane)

@@ -218,22 +218,30 @@ private slots:
         QCOMPARE(tabBar()->count(), 2);
     }
 
-    // Render > Final picture traces what the view shows, at the view's size.
+    // Render > Final picture traces what the view shows, at the view's size, and follows
+    // the builds.
     void finalPictureTracesTheView() {
         startWindow();
         editor()->setPlainText("box\n");
         action("actionRender")->trigger();
         QAction* finalPicture = window->findChild<QAction*>("actionFinalPicture");
         QVERIFY(finalPicture);
+        QCOMPARE(finalPicture->shortcut(), QKeySequence(Qt::Key_F7));
         finalPicture->trigger();
         auto* pane = window->findChild<FinalPicturePane*>();
         QVERIFY(pane && pane->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(pane->samples() >= 1 || pane->status().startsWith("Cannot trace"),
                                  60000);
         const Tesserin::Scene::Camera& camera = window->findChild<EngineWidget*>()->camera();
-        if (Tesserin::Trace::available())
+        if (Tesserin::Trace::available()) {
             QCOMPARE(pane->picture().size(),
                      QSize(camera.viewportWidth(), camera.viewportHeight()));
+            // A new build is traced again, on its own background.
+            editor()->setPlainText("set background #ff0000\nbox\n");
+            action("actionRender")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                pane->samples() >= 1 && pane->picture().pixel(0, 0) == qRgb(255, 0, 0), 60000);
+        }
         pane->stop();
     }
 

@@ -222,6 +222,14 @@ private slots:
         passes->addSamples(4);
         QCOMPARE(passes->samples(), 6);
         QCOMPARE(passes->image(), eight);
+        // Parts traced apart, of sizes that cut the tracer's own tiles, fill in the whole.
+        const QRect parts[] = {{0, 0, 40, 7}, {0, 7, 17, 23}, {17, 7, 23, 23}};
+        for (const QRect& part : parts) {
+            auto piece = FinalPicture::create(scene, s, error);
+            QVERIFY(piece && piece->restart(camera, white, part, error));
+            piece->addSamples(6);
+            QCOMPARE(piece->image(), eight.copy(part));
+        }
     }
 
     void refusesWhatItCannotTrace() {
@@ -239,6 +247,9 @@ private slots:
         camera.setViewport(8192, 8192);
         QVERIFY(!picture->restart(camera, black, error));
         QVERIFY(error.contains(QLatin1String("million pixels")));
+        camera.setViewport(8, 8);
+        QVERIFY(!picture->restart(camera, black, QRect(4, 4, 5, 4), error));
+        QVERIFY(error.contains(QLatin1String("outside the 8x8 picture")));
         // An empty scene is only background.
         Scene empty;
         auto nothing = traced(empty, TraceSettings(), framing(empty, 4, 4), 1, white);

@@ -80,6 +80,16 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QImage(again), QImage(first));
         QVERIFY(QImage(first).pixel(0, 0) != QImage(first).pixel(20, 15));
+
+        // A band says which it is, so that it too can be made again.
+        const QString band = path("band.png");
+        r = run(settings.split(QLatin1Char(' ')) +
+                QStringList{QStringLiteral("--tile"), QStringLiteral("1/3"), QStringLiteral("-q"),
+                            QStringLiteral("-o"), band, script});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QImage(band), QImage(first).copy(0, 10, 40, 10));
+        QVERIFY(textOf(band, Tesserin::Export::Picture::PictureKeys::rendererSettings)
+                    .contains(QLatin1String("--tile 1/3")));
     }
 
     void runsOfPicturesTrace() {
@@ -138,6 +148,32 @@ private slots:
                              << "the sky must be constant or gradient, not 'blue'.";
         QTest::newRow("exposure") << traced({QStringLiteral("--exposure"), QStringLiteral("nan")})
                                   << "the exposure must be -20 to 20 stops, not 'nan'.";
+        QTest::newRow("tile past the last")
+            << traced({QStringLiteral("--tile"), QStringLiteral("4/4")})
+            << "the tile must be I/N with N from 1 to the picture's height (600) and I from 0 "
+               "to N-1, not '4/4'.";
+        QTest::newRow("more tiles than rows")
+            << traced({QStringLiteral("--size"), QStringLiteral("8x6"), QStringLiteral("--tile"),
+                       QStringLiteral("0/7")})
+            << "height (6)";
+        QTest::newRow("tile not I/N")
+            << traced({QStringLiteral("--tile"), QStringLiteral("1")}) << "the tile must be I/N";
+        QTest::newRow("tile with a time")
+            << traced({QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("--time"),
+                       QStringLiteral("1")})
+            << "--tile needs a fixed number of samples (--spp), not --time";
+        QTest::newRow("tile for gl")
+            << QStringList{QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("-o"),
+                           png}
+            << "--tile applies to the path tracer only (--renderer trace).";
+        QTest::newRow("frame without a turntable")
+            << traced({QStringLiteral("--frame"), QStringLiteral("0")})
+            << "--frame applies to --turntable only.";
+        QTest::newRow("frame past the last")
+            << traced({QStringLiteral("--turntable"), QStringLiteral("3"),
+                       QStringLiteral("--frame"), QStringLiteral("3"), QStringLiteral("-o"),
+                       QStringLiteral("x%d.png")})
+            << "the frame must be 0 to 2, not '3'.";
         QTest::newRow("too large")
             << traced({QStringLiteral("--size"), QStringLiteral("16384x16384")})
             << "larger than the path tracer takes (33 million pixels)";

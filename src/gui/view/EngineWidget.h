@@ -106,6 +106,11 @@ public:
     // True after a pan or a two-button drag: the next right-button release opens no menu.
     bool isContextMenuSuppressed() const { return contextMenuSuppressed; }
     int pendingRedraws() const { return redraws.pendingRedraws(); }
+    // What the view shows: its camera, background and scene; a change in any makes a new
+    // picture.
+    RedrawSchedule::Frame shownFrame() const { return currentFrame(); }
+    // Whether a mouse drag is moving the camera right now.
+    bool isDragging() const { return dragging; }
     // Whether the picture on screen is the fast preview.
     bool showsPreview() const { return redraws.showsPreview(); }
     // Whether a GL context has been made and initialised; false means the view draws nothing.

@@ -268,6 +268,10 @@ private:
     void adoptBuild(QTextEdit* editor, const std::shared_ptr<Scene::Scene>& fresh,
                     const ScriptTab::BuildSource& build);
 
+    // Tells an open final picture the script and seed of the scene the view shows, which its
+    // saved pictures carry.
+    void tellFinalPictureItsBuild();
+
     // Writes the camera into the current script as its set commands.
     void writeCameraIntoScript(const Scene::Camera& camera);
     // The View menu: Save view..., the saved views of the current file and the named

@@ -233,8 +233,11 @@ void MainWindow::buildMenus() {
     menuRender->addAction(actionFullScreen);
     menuRender->addAction(actionSaveBitmap);
     menuRender->addAction(actionCopyCamera);
-    menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture)
-        ->setObjectName("actionFinalPicture");
+    QAction* finalPicture =
+        menuRender->addAction(tr("Final picture"), this, &MainWindow::showFinalPicture);
+    finalPicture->setObjectName("actionFinalPicture");
+    // Near F5's Render (F6 is the seed gallery): the picture of what was just built.
+    finalPicture->setShortcut(QKeySequence(tr("F7")));
 
     buildViewsMenu();
     addSeedGalleryToViewMenu();

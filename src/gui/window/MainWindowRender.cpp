@@ -98,6 +98,7 @@ void MainWindow::adoptBuild(QTextEdit* editor, const std::shared_ptr<Scene::Scen
     if (currentEditor() != editor && shown >= 0 && shown < tabs.size())
         showTabScene(tabs[shown]);
     clearErrorMark();
+    tellFinalPictureItsBuild();
 }
 
 void MainWindow::handleBuild(QTextEdit* editor, const std::function<void()>& buildAndShow) {

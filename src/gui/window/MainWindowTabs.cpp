@@ -164,6 +164,7 @@ void MainWindow::showTabScene(const ScriptTab& tab) {
                                  ? Scene::backgroundColour(tab.scene->viewSettings().background)
                                  : EngineWidget::initialBackgroundColor());
     view->requestRedraw();
+    tellFinalPictureItsBuild();
 }
 
 ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
