@@ -123,9 +123,8 @@ QString readPictureOptions(const QCommandLineParser& parser, const QString& outp
         options.format = format;
     }
 
-    static const char* pictureOnly[] = {"size",      "samples", "camera", "view",
-                                        "camera-numbers", "seeds", "turntable", "jobs",
-                                        "frame",     "tile"};
+    static const char* pictureOnly[] = {"size",  "samples",   "camera", "view",  "camera-numbers",
+                                        "seeds", "turntable", "jobs",   "frame", "tile"};
     if (!options.isPicture()) {
         for (const char* name : pictureOnly)
             if (parser.isSet(option(name)))

@@ -36,12 +36,12 @@ struct PictureOptions {
     int firstSeed = 0;
     int lastSeed = 0;
     int turntableFrames = 0;
-    int frame = -1;    // the only turntable frame drawn, or -1 for all
+    int frame = -1; // the only turntable frame drawn, or -1 for all
     // That frame goes to the output as named (a picture drawn again from itself), not under
     // the run's name pattern as one job of a batch writes it.
     bool frameToOutput = false;
-    PictureTile tile; // the only band traced, with the path tracer
-    int jobs = 0;     // processes for a seed range; 0 for one a core
+    PictureTile tile;                         // the only band traced, with the path tracer
+    int jobs = 0;                             // processes for a seed range; 0 for one a core
     Export::Picture::NamePattern outputNames; // set with a seed range or a turntable
     TraceOptions trace;                       // the path tracer's, with --renderer trace
 

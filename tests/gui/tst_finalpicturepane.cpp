@@ -12,11 +12,11 @@
 #include "scene/Scene.h"
 #include "trace/FinalPicture.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
