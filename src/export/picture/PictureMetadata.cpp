@@ -21,6 +21,19 @@ QString key(const char* name) {
     return QString::fromLatin1(name);
 }
 
+// The image alone in `format`, in memory.
+bool encodeImage(const QImage& image, const QString& format, QByteArray& file, QString& error) {
+    file.clear();
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    if (!writer.write(image)) {
+        error = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString scriptHash(const QString& script) {
@@ -30,15 +43,8 @@ QString scriptHash(const QString& script) {
 
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
                    QByteArray& file, QString& error, const DrawingNote& drawing) {
-    file.clear();
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format.toLatin1());
-    if (!writer.write(image)) {
-        error = writer.errorString();
+    if (!encodeImage(image, format, file, error))
         return false;
-    }
-    buffer.close();
     if (format != QLatin1String("png"))
         return true;
     PngText::Entries texts = {
@@ -70,15 +76,7 @@ bool encodeShownPicture(const QImage& image, const QString& format,
                         QByteArray& file, QString& error) {
     if (build)
         return encodePicture(image, format, build->script, build->seed, file, error, drawing);
-    file.clear();
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format.toLatin1());
-    if (!writer.write(image)) {
-        error = writer.errorString();
-        return false;
-    }
-    return true;
+    return encodeImage(image, format, file, error);
 }
 
 bool readSource(QIODevice& picture, PictureSource& source, QString& error) {
