@@ -561,7 +561,7 @@ private slots:
             const Float3 t = Float3::cross(q, v) * 2.0f;
             const Float3 turned = v + t * w + Float3::cross(q, t);
             QVERIFY2((turned - edges[i]).length() < 1e-5f * edges[i].length(),
-                     QTest::toString(turned));
+                     qPrintable(QString("%1 %2 %3").arg(turned.x).arg(turned.y).arg(turned.z)));
         }
     }
 

@@ -31,7 +31,8 @@ class TestBackgroundBuild : public QObject {
     static BackgroundBuild::Done recordInto(Delivered& delivered, const QString& script) {
         return [&delivered, script](const BackgroundBuild::Outcome& outcome) {
             delivered.outcomes << outcome;
-            delivered.onMainThread << (QThread::currentThread() == qApp->thread());
+            delivered.onMainThread
+                << (QThread::currentThread() == QCoreApplication::instance()->thread());
             delivered.scripts << script;
         };
     }
