@@ -4,6 +4,7 @@
 # TESSERIN_UPDATE_GOLDEN set, the list is rewritten from the actual outputs instead, for a
 # person to review (git diff shows which examples changed).
 #   cmake -DCLI=... -DEXAMPLES=... -DTEMPLATE=... -DEXPECTED=... -DACTUAL=... -P pin.cmake
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...) in the report of what changed
 foreach(var CLI EXAMPLES TEMPLATE EXPECTED ACTUAL)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "pin.cmake needs -D${var}=...")

@@ -676,12 +676,13 @@ private slots:
 
     void objMaterialsAndElements() {
         Scene::Scene scene;
+        // Built interleaved, as a script that draws a line beside each box does.
         scene.addBox(unitBox(Float3()));
-        scene.addBox(unitBox(Float3(2, 0, 0), translucent));
-        scene.addBox(unitBox(Float3(4, 0, 0)));
         scene.addGrid(unitBox(Float3(6, 0, 0), translucent));
-        scene.addLine({Float3(), Float3(1, 1, 1), opaque});
+        scene.addBox(unitBox(Float3(2, 0, 0), translucent));
         scene.addDot({Float3(), opaque});
+        scene.addLine({Float3(), Float3(1, 1, 1), opaque});
+        scene.addBox(unitBox(Float3(4, 0, 0)));
         QVERIFY(write(scene, path("scene.obj")).ok);
         const QList<QByteArray> lines = readBytes(path("scene.obj")).split('\n');
         QMap<QByteArray, int> tags;
@@ -713,7 +714,7 @@ private slots:
         QCOMPARE(tags["l"], 13);
         QCOMPARE(tags["p"], 1);
         QCOMPARE(vertices, 72 + 8 + 2 + 1);
-        // Faces, lines and points each in an object of their own, which names its material
+        // Faces, lines and points each in one object of their own, which names its material
         // again; a material switch at every change of colour; one material per colour.
         QCOMPARE(objects, QStringList({"Tesserin_surfaces", "Tesserin_lines", "Tesserin_points"}));
         QCOMPARE(elementsOf["Tesserin_surfaces"], QSet<QByteArray>({"f"}));

@@ -340,22 +340,31 @@ private slots:
     }
 
     // The end text frames the scene: the box around everything written before it, its
-    // centre and the radius of the sphere through its corners. Only the end text fills them.
+    // centre and the radius of the sphere through its corners, then the sphere to frame,
+    // around the solids alone when there are any. Only the end text fills them.
     void sceneBoundsInEnd_data() {
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("output");
         QTest::newRow("empty scene") << ""
-                                     << "B{radius}|0 0 0|0|0 0 0|0 0 0";
-        QTest::newRow("box") << "box"
-                             << "B{radius}|Box|1.5 2.5 3.5|0.866025|1 2 3|2 3 4";
-        QTest::newRow("sphere, negative radius") << "sphere"
-                                                 << "B{radius}|Sphere|1 2 3|3.4641|-1 0 1|3 4 5";
+                                     << "B{radius}|0 0 0|0|0 0 0|0 0 0|0 0 0 0";
+        QTest::newRow("box")
+            << "box"
+            << "B{radius}|Box|1.5 2.5 3.5|0.866025|1 2 3|2 3 4|1.5 2.5 3.5 0.866025";
+        QTest::newRow("sphere, negative radius")
+            << "sphere"
+            << "B{radius}|Sphere|1 2 3|3.4641|-1 0 1|3 4 5|1 2 3 3.4641";
         QTest::newRow("line and dot") << "line dot"
-                                      << "B{radius}|Line{radius}|Dot|-1.5 2 3|2.5|-4 2 3|1 2 3";
+                                      << "B{radius}|Line{radius}|Dot|-1.5 2 3|2.5|-4 2 3|1 2 3|"
+                                         "-1.5 2 3 2.5";
         QTest::newRow("mesh") << "mesh"
-                              << "B{radius}|Mesh|1 1 4|1.73205|0 0 3|2 2 5";
+                              << "B{radius}|Mesh|1 1 4|1.73205|0 0 3|2 2 5|1 1 4 1.73205";
         QTest::newRow("non-finite point left out") << "dot infinite"
-                                                   << "B{radius}|Dot|Dot|1 2 3|0|1 2 3|1 2 3";
+                                                   << "B{radius}|Dot|Dot|1 2 3|0|1 2 3|1 2 3|"
+                                                      "1 2 3 0";
+        // A far dot and a grid widen the scene's box but not the frame around the box.
+        QTest::newRow("solid framed without far marks")
+            << "far box grid"
+            << "B{radius}|Dot|Box|Grid|-48.5 2.5 3.5|50.505|-99 2 3|2 3 4|1.5 2.5 3.5 0.866025";
     }
 
     void sceneBoundsInEnd() {
@@ -368,8 +377,10 @@ private slots:
                           "<substitution name=\"line\">|Line{radius}</substitution>"
                           "<substitution name=\"dot\">|Dot</substitution>"
                           "<substitution name=\"mesh\">|Mesh</substitution>"
+                          "<substitution name=\"grid\">|Grid</substitution>"
                           "<substitution name=\"end\">|{centerx} {centery} {centerz}|{radius}|"
-                          "{minx} {miny} {minz}|{maxx} {maxy} {maxz}</substitution>"));
+                          "{minx} {miny} {minz}|{maxx} {maxy} {maxz}|{framecenterx} "
+                          "{framecentery} {framecenterz} {frameradius}</substitution>"));
         renderer.begin();
         const QStringList kinds = build.split(' ', Qt::SkipEmptyParts);
         for (const QString& kind : kinds) {
@@ -381,6 +392,10 @@ private slots:
                 renderer.drawLine(origin, Float3(-4, 2, 3), QString());
             else if (kind == "dot")
                 renderer.drawDot(origin, QString());
+            else if (kind == "far")
+                renderer.drawDot(Float3(-99, 2, 3), QString());
+            else if (kind == "grid")
+                renderer.drawGrid(Float3(-5, 2, 3), ex, ey, ez, QString());
             else if (kind == "infinite")
                 renderer.drawDot(Float3(std::numeric_limits<float>::infinity(), 0, 0), QString());
             else
@@ -388,6 +403,34 @@ private slots:
                                   QString());
         }
         renderer.end();
+        QCOMPARE(renderer.output(), output);
+    }
+
+    // "{translucent}" lets a template pick a see-through surface for a primitive whose alpha
+    // is below 1 (e.g. by naming one of two shaders), since templates have no conditions.
+    void translucentFlag_data() {
+        QTest::addColumn<double>("alpha");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("opaque") << 1.0 << "B0 L0 D0 S0 M0";
+        QTest::newRow("nearly opaque") << 0.999 << "B1 L1 D1 S1 M1";
+        QTest::newRow("clear") << 0.0 << "B1 L1 D1 S1 M1";
+    }
+
+    void translucentFlag() {
+        QFETCH(double, alpha);
+        QFETCH(QString, output);
+        TemplateExporter renderer(
+            substitutions("<substitution name=\"box\">B{translucent}</substitution>"
+                          "<substitution name=\"line\"> L{translucent}</substitution>"
+                          "<substitution name=\"dot\"> D{translucent}</substitution>"
+                          "<substitution name=\"sphere\"> S{translucent}</substitution>"
+                          "<substitution name=\"mesh\"> M{translucent}</substitution>"));
+        renderer.setAlpha(alpha);
+        renderer.drawBox(origin, ex, ey, ez, QString());
+        renderer.drawLine(origin, Float3(-4, 2, 3), QString());
+        renderer.drawDot(origin, QString());
+        renderer.drawSphere(origin, 1.0f, QString());
+        renderer.drawMesh(origin, ex, ey, Float3(0, 0, 5), ez, ey, QString());
         QCOMPARE(renderer.output(), output);
     }
 

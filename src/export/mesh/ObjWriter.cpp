@@ -1,7 +1,7 @@
 // Wavefront OBJ with its MTL: vertices, normals and faces per primitive, lines as `l`, dots
-// as `p`, faces, lines and points in objects (`o`) of their own, and one material per distinct
-// colour and alpha, switched with `usemtl` whenever the colour changes. The materials are collected
-// while the OBJ streams and written afterwards.
+// as `p`, faces, lines and points in objects (`o`) of their own (one each), and one material per
+// distinct colour and alpha, switched with `usemtl` whenever the colour changes. The materials are
+// collected while the OBJ streams and written afterwards.
 
 #include "ByteStream.h"
 #include "FormatWriters.h"
@@ -233,14 +233,18 @@ QString writeObj(FormatTarget& target) {
     Materials materials;
     ObjSink sink(out);
     Emission emission(target.options.sphereDetail, target.up);
-    forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
-        sink.startObject(elementOf(kind));
-        sink.useMaterial(materials.indexOf(colorOf(scene, kind, index)));
-        if (kind == Kind::Grid)
-            sink.grid(scene.grids()[index], emission.up);
-        else
-            emitPrimitive(scene, kind, index, emission, sink);
-    });
+    // One pass for each element, so that each object is started once: readers make a new
+    // object of every `o`, and a build that interleaves boxes and lines would otherwise
+    // become hundreds of them.
+    for (const KindMask kinds : {surfaceKinds, segmentKinds, pointKinds})
+        forEachPrimitive(scene, kinds, [&](Kind kind, std::size_t index) {
+            sink.startObject(elementOf(kind));
+            sink.useMaterial(materials.indexOf(colorOf(scene, kind, index)));
+            if (kind == Kind::Grid)
+                sink.grid(scene.grids()[index], emission.up);
+            else
+                emitPrimitive(scene, kind, index, emission, sink);
+        });
     if (!out.finish())
         return deviceError(target.out);
 

@@ -123,19 +123,25 @@ const TemplateExporter::Compiled& TemplateExporter::compiled(Kind kind,
 TemplateExporter::Compiled TemplateExporter::compile(Kind kind, const QString& text) {
     // The placeholders each kind fills; any other brace text stays as written.
     using V = Value;
-    static const Placeholder sceneBounds[] = {{QLatin1String("{centerx}"), int(V::CenterX)},
-                                              {QLatin1String("{centery}"), int(V::CenterY)},
-                                              {QLatin1String("{centerz}"), int(V::CenterZ)},
-                                              {QLatin1String("{radius}"), int(V::Radius)},
-                                              {QLatin1String("{minx}"), int(V::MinX)},
-                                              {QLatin1String("{miny}"), int(V::MinY)},
-                                              {QLatin1String("{minz}"), int(V::MinZ)},
-                                              {QLatin1String("{maxx}"), int(V::MaxX)},
-                                              {QLatin1String("{maxy}"), int(V::MaxY)},
-                                              {QLatin1String("{maxz}"), int(V::MaxZ)}};
+    static const Placeholder sceneBounds[] = {
+        {QLatin1String("{centerx}"), int(V::CenterX)},
+        {QLatin1String("{centery}"), int(V::CenterY)},
+        {QLatin1String("{centerz}"), int(V::CenterZ)},
+        {QLatin1String("{radius}"), int(V::Radius)},
+        {QLatin1String("{minx}"), int(V::MinX)},
+        {QLatin1String("{miny}"), int(V::MinY)},
+        {QLatin1String("{minz}"), int(V::MinZ)},
+        {QLatin1String("{maxx}"), int(V::MaxX)},
+        {QLatin1String("{maxy}"), int(V::MaxY)},
+        {QLatin1String("{maxz}"), int(V::MaxZ)},
+        {QLatin1String("{framecenterx}"), int(V::FrameCenterX)},
+        {QLatin1String("{framecentery}"), int(V::FrameCenterY)},
+        {QLatin1String("{framecenterz}"), int(V::FrameCenterZ)},
+        {QLatin1String("{frameradius}"), int(V::FrameRadius)}};
     static const Placeholder common[] = {{QLatin1String("{uid}"), int(V::Uid)},
                                          {QLatin1String("{alpha}"), int(V::Alpha)},
-                                         {QLatin1String("{oneminusalpha}"), int(V::OneMinusAlpha)}};
+                                         {QLatin1String("{oneminusalpha}"), int(V::OneMinusAlpha)},
+                                         {QLatin1String("{translucent}"), int(V::Translucent)}};
     static const Placeholder colour[] = {{QLatin1String("{r}"), int(V::R)},
                                          {QLatin1String("{g}"), int(V::G)},
                                          {QLatin1String("{b}"), int(V::B)}};
@@ -274,6 +280,7 @@ void TemplateExporter::shade(double* n) const {
     n[int(Value::B)] = double(color.z);
     n[int(Value::Alpha)] = alpha;
     n[int(Value::OneMinusAlpha)] = 1.0 - alpha;
+    n[int(Value::Translucent)] = alpha < 1.0 ? 1.0 : 0.0;
 }
 
 namespace {
@@ -286,34 +293,56 @@ void put(double* at, const Tesserin::Base::Math::Float3& v) {
 
 } // namespace
 
-void TemplateExporter::include(const Float3& p) {
-    // A point at infinity or not a number would leave the whole scene unframeable.
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-        return;
-    if (!hasBounds) {
+void TemplateExporter::RunningBounds::include(const Float3& p) {
+    if (!any) {
         lower = upper = p;
-        hasBounds = true;
+        any = true;
         return;
     }
     lower = {std::min(lower.x, p.x), std::min(lower.y, p.y), std::min(lower.z, p.z)};
     upper = {std::max(upper.x, p.x), std::max(upper.y, p.y), std::max(upper.z, p.z)};
 }
 
-void TemplateExporter::bounds(double* n) const {
-    std::fill(n + int(Value::CenterX), n + int(Value::MaxZ) + 1, 0.0);
-    if (!hasBounds)
+void TemplateExporter::include(const Float3& p, bool solid) {
+    // A point at infinity or not a number would leave the whole scene unframeable.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
         return;
-    put(n + int(Value::MinX), lower);
-    put(n + int(Value::MaxX), upper);
+    everything.include(p);
+    if (solid)
+        solids.include(p);
+}
+
+namespace {
+
+// The centre and the radius of the sphere through the corners of the box from `lower` to
+// `upper`.
+void sphereAround(const Tesserin::Base::Math::Float3& lower,
+                  const Tesserin::Base::Math::Float3& upper, double* center, double* radius) {
+    double low[3];
+    double high[3];
+    put(low, lower);
+    put(high, upper);
     double squared = 0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double low = n[int(Value::MinX) + axis];
-        const double high = n[int(Value::MaxX) + axis];
-        n[int(Value::CenterX) + axis] = (low + high) / 2;
-        squared += (high - low) * (high - low);
+        center[axis] = (low[axis] + high[axis]) / 2;
+        squared += (high[axis] - low[axis]) * (high[axis] - low[axis]);
     }
-    // The sphere through the box's corners.
-    n[int(Value::Radius)] = std::sqrt(squared) / 2;
+    *radius = std::sqrt(squared) / 2;
+}
+
+} // namespace
+
+void TemplateExporter::bounds(double* n) const {
+    std::fill(n + int(Value::CenterX), n + int(Value::FrameRadius) + 1, 0.0);
+    if (!everything.any)
+        return;
+    put(n + int(Value::MinX), everything.lower);
+    put(n + int(Value::MaxX), everything.upper);
+    sphereAround(everything.lower, everything.upper, n + int(Value::CenterX),
+                 n + int(Value::Radius));
+    const RunningBounds& frame = solids.any ? solids : everything;
+    sphereAround(frame.lower, frame.upper, n + int(Value::FrameCenterX),
+                 n + int(Value::FrameRadius));
 }
 
 void TemplateExporter::fillSolid(Kind kind, const Float3& base, const Float3& dir1,
@@ -321,7 +350,8 @@ void TemplateExporter::fillSolid(Kind kind, const Float3& base, const Float3& di
                                  const QString& primitiveClass) {
     for (int corner = 0; corner < 8; ++corner)
         include(base + (corner & 1 ? dir1 : Float3()) + (corner & 2 ? dir2 : Float3()) +
-                (corner & 4 ? dir3 : Float3()));
+                    (corner & 4 ? dir3 : Float3()),
+                kind == Kind::Box);
     // Only the values the kind's placeholders read are set.
     double n[int(Value::Count)];
     shade(n);
@@ -370,7 +400,7 @@ void TemplateExporter::drawMesh(const Float3& startBase, const Float3& startDir1
         std::memcpy(corner, x, sizeof x);
         corner += 12;
         for (const auto& p : x)
-            include(Float3(float(p[0]), float(p[1]), float(p[2])));
+            include(Float3(float(p[0]), float(p[1]), float(p[2])), true);
     }
     fill(Kind::Mesh, primitiveClass, n);
 }
@@ -401,8 +431,8 @@ void TemplateExporter::drawSphere(const Float3& center, float radius,
     put(n + int(Value::Cx), center);
     n[int(Value::Rad)] = double(radius);
     const float r = std::abs(radius);
-    include(center - Float3(r, r, r));
-    include(center + Float3(r, r, r));
+    include(center - Float3(r, r, r), true);
+    include(center + Float3(r, r, r), true);
     fill(Kind::Sphere, primitiveClass, n);
 }
 

@@ -98,6 +98,7 @@ private:
         B,
         Alpha,
         OneMinusAlpha,
+        Translucent, // 1 when alpha is below 1, else 0
         // Box and grid: the three edges leaving the corner, then the corner (in the order of
         // the matrix text, without its constant row).
         D1x,
@@ -139,6 +140,12 @@ private:
         MaxX,
         MaxY,
         MaxZ,
+        // End: the sphere a picture should frame, around the solids (boxes, spheres and
+        // meshes) or, in a scene without any, around everything.
+        FrameCenterX,
+        FrameCenterY,
+        FrameCenterZ,
+        FrameRadius,
         Count
     };
     // A template split once into literal text and the placeholders its kind fills, so that
@@ -160,10 +167,17 @@ private:
     void fillSolid(Kind kind, const Float3& base, const Float3& dir1, const Float3& dir2,
                    const Float3& dir3, const QString& primitiveClass);
     void appendText(const QString& text);
-    // Widens the running bounds to take in `p`.
-    void include(const Float3& p);
-    // Writes the bounds' centre, radius and corners into `n`, indexed by Value; all zero
-    // when nothing was written.
+    // A box widened point by point; unset until the first point.
+    struct RunningBounds {
+        Float3 lower;
+        Float3 upper;
+        bool any = false;
+        void include(const Float3& p);
+    };
+    // Widens the running bounds to take in `p`, a point of a solid when `solid` is set.
+    void include(const Float3& p, bool solid = false);
+    // Writes the bounds' centre, radius and corners and the frame's centre and radius into
+    // `n`, indexed by Value; all zero when nothing was written.
     void bounds(double* n) const;
     void checkOutputSize() const;
 
@@ -180,11 +194,12 @@ private:
     std::map<QString, Compiled> compiledTemplates;
     // The compiled template of each kind without a class, once looked up.
     const Compiled* plainCompiled[kindCount] = {};
-    // The box around every primitive written so far, kept while streaming so that the end
-    // text can frame the scene without a second pass; unset until the first primitive.
-    Float3 lower;
-    Float3 upper;
-    bool hasBounds = false;
+    // The box around every primitive written so far, and the one around the solids alone,
+    // kept while streaming so that the end text can frame the scene without a second pass.
+    // Lines and dots far out (stars behind a planet) would otherwise shrink the structure
+    // in a framed picture.
+    RunningBounds everything;
+    RunningBounds solids;
 };
 
 } // namespace Tesserin::Export::Template
