@@ -284,20 +284,30 @@ void fillOrdered(unsigned int name, const std::vector<Record>& records, bool opa
 } // namespace
 
 void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
+    const std::vector<BoxRecord>& boxes = scene.boxes();
     std::vector<BoxRecord> facing, others;
-    std::vector<bool> threeFaces(scene.boxes().size());
-    facing.reserve(scene.boxes().size());
+    std::vector<bool> threeFaces(boxes.size());
     // The facing boxes are read from a buffer texture, four texels a box; past the driver's
     // size for one, every box draws its six faces instead.
     GLint maxTexels = 0;
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
-    const bool facingFits = scene.boxes().size() <= std::size_t(std::max(maxTexels, 0)) / 4;
-    for (std::size_t i = 0; i < scene.boxes().size(); ++i) {
-        const BoxRecord& box = scene.boxes()[i];
-        threeFaces[i] = facingFits && showsThreeFaces(box);
-        (threeFaces[i] ? facing : others).push_back(box);
+    const bool facingFits = boxes.size() <= std::size_t(std::max(maxTexels, 0)) / 4;
+    std::size_t facingCount = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        threeFaces[i] = facingFits && showsThreeFaces(boxes[i]);
+        facingCount += threeFaces[i] ? 1 : 0;
     }
-    fill(records[facingBoxes], facing);
+    // Usually every box faces: the scene's own records are then uploaded as they are, with
+    // no copy of them in between (64 bytes a box at the peak).
+    if (facingCount == boxes.size()) {
+        fill(records[facingBoxes], boxes);
+    } else {
+        facing.reserve(facingCount);
+        others.reserve(boxes.size() - facingCount);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            (threeFaces[i] ? facing : others).push_back(boxes[i]);
+        fill(records[facingBoxes], facing);
+    }
     if (!boxTexture)
         glGenTextures(1, &boxTexture);
     glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
