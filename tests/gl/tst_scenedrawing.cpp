@@ -148,6 +148,10 @@ private slots:
         QTest::newRow("every primitive") << "Examples/Basics/Primitives.vn" << 0.0;
         QTest::newRow("translucent colours") << "Examples/Basics/Colours.vn" << 0.0;
         QTest::newRow("mesh ribbons") << "Examples/Abstract/Ribbons.vn" << 0.0;
+        // Boxes narrower than a pixel, side by side: many chunks, all in view.
+        QTest::newRow("lattice narrower than pixels")
+            << "set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n"
+            << 0.0;
         // Far more boxes than the view shows: the camera turned aside, so that most of them
         // lie outside it and some cross its edge.
         QTest::newRow("lattice half out of view")
