@@ -10,6 +10,8 @@
 // - MillionBoxes/FirstPicture: what F5 costs in the window for the million-box script
 //   (parse, build, upload, first full frame), against Context Free's `cfdg` rendering a
 //   million squares to an 800-pixel PNG in the same run; also the resident memory after.
+// - TenMillionBoxesFirstPicture: the same for ten million boxes, with the resident memory
+//   after and at the peak (the whole process's).
 // - MillionBoxes/SmallDrag: a 5-pixel drag after a full frame: the mouse event and the
 //   frame it paints.
 
@@ -18,6 +20,7 @@
 #include "scene/Geometry.h"
 
 #include "../tests/support/Pipeline.h"
+#include "PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -212,6 +215,29 @@ void BM_MillionBoxesFirstPicture(benchmark::State& state) {
     state.counters["frame_ms"] = view->lastFullFrameMs();
 }
 
+const char* const tenMillionBoxes =
+    "set maxobjects 10000000\n10000 * { x 1 hue 0.03 } 1000 * { y 1 b 0.9999 } box\n";
+
+void BM_TenMillionBoxesFirstPicture(benchmark::State& state) {
+    view->modifiers = Qt::NoModifier;
+    double seconds = 0;
+    for (auto _ : state) {
+        view->clearWorld();
+        QElapsedTimer clock;
+        clock.start();
+        Tesserin::Gui::ViewSceneRecorder renderer(view);
+        buildScript(renderer, tenMillionBoxes);
+        view->fitView();
+        view->frame();
+        seconds = milliseconds(clock) / 1000.0;
+    }
+    state.counters["view_s"] = seconds;
+    state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
+    state.counters["peak_MB"] = double(PeakMemory::statusKiB("VmHWM")) / 1024.0;
+    state.counters["frame_ms"] = view->lastFullFrameMs();
+    view->clearWorld();
+}
+
 void BM_MillionBoxesSmallDrag(benchmark::State& state) {
     if (view->objectCount() != 1000000) {
         Tesserin::Gui::ViewSceneRecorder renderer(view);
@@ -241,6 +267,7 @@ void BM_MillionBoxesSmallDrag(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesSmallDrag)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullOverPlain)
     ->Arg(10000)

@@ -136,11 +136,7 @@ bool writeStill(const QImage& image, const PictureJob& job, QString& error) {
     return writePicture(image, job.output, job, Export::Picture::RendererNote(), -1, error);
 }
 
-namespace {
-
-// Fewer samples than asked for are worth a word even when the log is not shown.
-void noteSampleLimit(const PictureJob& job, const Gl::Offscreen::OffscreenView& renderer) {
-    const int mostSamples = renderer.mostSamples();
+void noteSampleLimit(const PictureJob& job, int mostSamples) {
     if (job.picture.samples <= mostSamples)
         return;
     const QString warning = QStringLiteral("this OpenGL draws at most %1 samples a pixel: the "
@@ -153,12 +149,20 @@ void noteSampleLimit(const PictureJob& job, const Gl::Offscreen::OffscreenView& 
         logWarning(warning.at(0).toUpper() + warning.mid(1));
 }
 
-} // namespace
-
 int renderPictures(const PictureJob& job) {
     const PictureOptions& options = job.picture;
     if (options.trace.enabled)
         return options.seedRange ? renderTracedSeeds(job) : renderTraced(job);
+    if (options.seedRange) {
+        // Parsed and checked once: script errors are told here, not once a seed, and the
+        // seeds share the rules. Each seed thread makes its own context.
+        int status = Success;
+        const std::unique_ptr<Engine::RuleCollection> rules =
+            checkedRules(job.scriptName, job.scriptText, options.firstSeed, status);
+        if (!rules)
+            return status;
+        return renderSeedRange(job, *rules);
+    }
     QString error;
     std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
         Gl::Offscreen::OffscreenView::create(error);
@@ -168,18 +172,8 @@ int renderPictures(const PictureJob& job) {
                       QStringLiteral("cannot render pictures: ") + error + QLatin1Char('.')));
         return UsageError;
     }
-    noteSampleLimit(job, *renderer);
+    noteSampleLimit(job, renderer->mostSamples());
     Scene::Scene scene;
-    if (options.seedRange) {
-        // Parsed and checked once: script errors are told here, not once a seed, and the
-        // seeds share the rules.
-        int status = Success;
-        const std::unique_ptr<Engine::RuleCollection> rules =
-            checkedRules(job.scriptName, job.scriptText, options.firstSeed, status);
-        if (!rules)
-            return status;
-        return renderSeedRange(job, *rules, *renderer);
-    }
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
     if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
         return status;

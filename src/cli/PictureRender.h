@@ -38,6 +38,9 @@ int renderTraced(const PictureJob& job);
 // `error` set, when the GL cannot draw or read it.
 QImage renderStill(const PictureJob& job, const Scene::Scene& scene,
                    Gl::Offscreen::OffscreenView& renderer, QString& error);
+// Tells that the pictures get `mostSamples` samples a pixel when the job asks for more.
+void noteSampleLimit(const PictureJob& job, int mostSamples);
+
 // Encodes `image` with the job's script and seed and writes it atomically as `job.output`.
 // Safe on any thread.
 bool writeStill(const QImage& image, const PictureJob& job, QString& error);

@@ -208,6 +208,7 @@ void InstancedBatches::release() {
     if (sphereNormals)
         glDeleteBuffers(1, &sphereNormals);
     solidIndices = sphereNormals = 0;
+    facingChunks.clear();
     if (boxTexture)
         glDeleteTextures(1, &boxTexture);
     boxTexture = 0;
@@ -284,20 +285,32 @@ void fillOrdered(unsigned int name, const std::vector<Record>& records, bool opa
 } // namespace
 
 void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
+    const std::vector<BoxRecord>& boxes = scene.boxes();
     std::vector<BoxRecord> facing, others;
-    std::vector<bool> threeFaces(scene.boxes().size());
-    facing.reserve(scene.boxes().size());
+    std::vector<bool> threeFaces(boxes.size());
     // The facing boxes are read from a buffer texture, four texels a box; past the driver's
     // size for one, every box draws its six faces instead.
     GLint maxTexels = 0;
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
-    const bool facingFits = scene.boxes().size() <= std::size_t(std::max(maxTexels, 0)) / 4;
-    for (std::size_t i = 0; i < scene.boxes().size(); ++i) {
-        const BoxRecord& box = scene.boxes()[i];
-        threeFaces[i] = facingFits && showsThreeFaces(box);
-        (threeFaces[i] ? facing : others).push_back(box);
+    const bool facingFits = boxes.size() <= std::size_t(std::max(maxTexels, 0)) / 4;
+    std::size_t facingCount = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        threeFaces[i] = facingFits && showsThreeFaces(boxes[i]);
+        facingCount += threeFaces[i] ? 1 : 0;
     }
-    fill(records[facingBoxes], facing);
+    // Usually every box faces: the scene's own records are then uploaded as they are, with
+    // no copy of them in between (64 bytes a box at the peak).
+    if (facingCount == boxes.size()) {
+        fill(records[facingBoxes], boxes);
+        facingChunks.build(boxes);
+    } else {
+        facing.reserve(facingCount);
+        others.reserve(boxes.size() - facingCount);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            (threeFaces[i] ? facing : others).push_back(boxes[i]);
+        fill(records[facingBoxes], facing);
+        facingChunks.build(facing);
+    }
     if (!boxTexture)
         glGenTextures(1, &boxTexture);
     glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
@@ -315,6 +328,24 @@ void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     segments = std::move(plan.segments);
 }
+
+namespace {
+
+// The product of projection and modelview, column-major.
+Camera::Matrix clipFromWorldOf(const Camera& camera) {
+    const Camera::Matrix mv = camera.modelView(), pr = camera.projection();
+    Camera::Matrix product{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += pr[std::size_t(k * 4 + row)] * mv[std::size_t(column * 4 + k)];
+            product[std::size_t(column * 4 + row)] = sum;
+        }
+    return product;
+}
+
+} // namespace
 
 void InstancedBatches::setCamera(const Program& program, const Camera& camera) const {
     const Camera::Matrix mv = camera.modelView(), pr = camera.projection();
@@ -342,14 +373,10 @@ void InstancedBatches::setCamera(const Program& program, const Camera& camera) c
         for (int c = 0; c < 3; ++c)
             normalMatrix[c * 3 + r] = float(sign * cofactor[r][c]);
     if (program.clipFromWorld >= 0) {
+        const Camera::Matrix product = clipFromWorldOf(camera);
         float clipFromWorld[16];
-        for (int column = 0; column < 4; ++column)
-            for (int row = 0; row < 4; ++row) {
-                double sum = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    sum += pr[std::size_t(k * 4 + row)] * mv[std::size_t(column * 4 + k)];
-                clipFromWorld[column * 4 + row] = float(sum);
-            }
+        for (std::size_t i = 0; i < 16; ++i)
+            clipFromWorld[i] = float(product[i]);
         glUniformMatrix4fv(program.clipFromWorld, 1, GL_FALSE, clipFromWorld);
     }
     glUniformMatrix4fv(program.modelView, 1, GL_FALSE, modelView);
@@ -411,13 +438,17 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
     const GLsizei instances = GLsizei(segment.count);
     if (segment.batch == facingBoxes) {
-        glUniform1i(programs[facingBoxes].firstBox, GLint(segment.first));
         glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
         glEnableVertexAttribArray(v0);
-        glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
-                              reinterpret_cast<const void*>(segment.first * sizeof(BoxRecord)));
         glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
-        glDrawArrays(GL_POINTS, 0, instances);
+        // Only the chunks that reach into the view; the shader numbers a draw's boxes from 0.
+        for (const RecordRange& part :
+             facingChunks.visible({segment.first, segment.count}, frameClipFromWorld)) {
+            glUniform1i(programs[facingBoxes].firstBox, GLint(part.first));
+            glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
+                                  reinterpret_cast<const void*>(part.first * sizeof(BoxRecord)));
+            glDrawArrays(GL_POINTS, 0, GLsizei(part.count));
+        }
         glBindTexture(GL_TEXTURE_BUFFER, 0);
         return resetAttributes();
     }
@@ -453,6 +484,7 @@ void InstancedBatches::resetAttributes() {
 }
 
 void InstancedBatches::draw(const Camera& camera) {
+    frameClipFromWorld = clipFromWorldOf(camera);
     bool cameraSet[batchCount] = {};
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, solidIndices);
     for (const DrawSegment& s : segments) {

@@ -8,6 +8,7 @@
 // software driver pays per instance and per attribute). One draw call per run of a kind, in
 // build order.
 
+#include "BoxChunks.h"
 #include "SceneBatches.h"
 #include "ShaderProgram.h"
 
@@ -50,6 +51,8 @@ private:
     unsigned int boxTexture = 0; // the facing boxes' records, read by number
     int sphereVertices = 0;
     std::vector<DrawSegment> segments;
+    BoxChunks facingChunks; // the facing boxes' chunks, to skip those outside the view
+    Tesserin::Scene::Camera::Matrix frameClipFromWorld{}; // the frame's, while it draws
 };
 
 } // namespace Tesserin::Gl

@@ -388,16 +388,30 @@ private slots:
         QVERIFY(QDir(empty.path()).isEmpty());
     }
 
+    void withoutEglTheErrorNamesIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("one picture") << QStringList() << "no-egl.png";
+        // Every worker process fails alike; the run tells it once.
+        QTest::newRow("seeds on three workers")
+            << QStringList{"--seeds", "1-4", "--jobs", "3"} << "no-egl-%d.png";
+        QTest::newRow("seeds on one worker")
+            << QStringList{"--seeds", "1-2", "--jobs", "1"} << "no-egl-%d.png";
+    }
+
     void withoutEglTheErrorNamesIt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
         // No EGL vendor library: what a machine without Mesa's EGL driver looks like.
         QProcessEnvironment environment = environmentWithoutDisplay();
         environment.insert("__EGL_VENDOR_LIBRARY_FILENAMES", path("no-such-vendor.json"));
         environment.insert("__EGL_VENDOR_LIBRARY_DIRS", path("no-such-dir"));
         const PictureRun r = runWithoutDisplay(
-            {"-q", write("egl.vn", "box\n"), "-o", path("no-egl.png")}, {}, environment);
+            QStringList{"-q", write("egl.vn", "box\n"), "-o", path(output)} + arguments, {},
+            environment);
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.err.contains("cannot render pictures: EGL"), r.err.constData());
-        QVERIFY(!QFile::exists(path("no-egl.png")));
+        QCOMPARE(r.err.count("cannot render pictures: EGL"), 1);
+        QVERIFY(QDir(dir.path()).entryList({"no-egl*"}).isEmpty());
     }
 
     void unwritableDestinationLeavesNoFile() {

@@ -10,6 +10,8 @@
 
 #include "../support/Pipeline.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -141,10 +143,20 @@ private slots:
 
     void matchesTheFormerDrawing_data() {
         QTest::addColumn<QString>("script");
-        QTest::newRow("default script") << "Examples/Default.vn";
-        QTest::newRow("every primitive") << "Examples/Basics/Primitives.vn";
-        QTest::newRow("translucent colours") << "Examples/Basics/Colours.vn";
-        QTest::newRow("mesh ribbons") << "Examples/Abstract/Ribbons.vn";
+        QTest::addColumn<double>("shift");
+        QTest::newRow("default script") << "Examples/Default.vn" << 0.0;
+        QTest::newRow("every primitive") << "Examples/Basics/Primitives.vn" << 0.0;
+        QTest::newRow("translucent colours") << "Examples/Basics/Colours.vn" << 0.0;
+        QTest::newRow("mesh ribbons") << "Examples/Abstract/Ribbons.vn" << 0.0;
+        // Boxes narrower than a pixel, side by side: many chunks, all in view.
+        QTest::newRow("lattice narrower than pixels")
+            << "set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n"
+            << 0.0;
+        // Far more boxes than the view shows: the camera turned aside, so that most of them
+        // lie outside it and some cross its edge.
+        QTest::newRow("lattice half out of view")
+            << "set maxobjects 100000\n40 * { x 1 hue 9 } 40 * { y 1 } 40 * { z 1 b 0.99 } box\n"
+            << 1.0;
         // Flat, mirrored, thin, sheared and collapsed boxes, and an opaque box drawn after
         // a translucent one in front of it.
         QTest::newRow("odd boxes") << "{ s 3 3 0 color #80c0ff } box\n"
@@ -153,11 +165,13 @@ private slots:
                                       "{ y -3 s 1 0 0 } box\n"
                                       "{ y -5 matrix 1 0.5 0 0 1 0 0 0 1 color #ff80ff } box\n"
                                       "{ x 2 y 2 z 3 s 2 color #ffffff a 0.5 } box\n"
-                                      "{ x 2.5 y 2.5 color #4060ff } box\n";
+                                      "{ x 2.5 y 2.5 color #4060ff } box\n"
+                                   << 0.0;
     }
 
     void matchesTheFormerDrawing() {
         QFETCH(QString, script);
+        QFETCH(double, shift);
         QString text = script;
         if (script.endsWith(".vn")) {
             QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/") + script);
@@ -168,7 +182,10 @@ private slots:
         Tesserin::Engine::SceneRecorder renderer(&scene);
         buildScript(renderer, text);
         QVERIFY(!scene.isEmpty());
-        const Camera camera = cameraFor(scene);
+        Camera camera = cameraFor(scene);
+        // `shift` 1 moves the scene's centre to the view's right edge.
+        const double halfWidth = std::tan(camera.fieldOfView * M_PI / 360.0) * width / height;
+        camera.translation.x += float(shift * halfWidth * -camera.translation.z);
         const Float3 bg = scene.viewSettings().background;
         const Rgba background = {bg.x, bg.y, bg.z, 1.0f};
 

@@ -4,7 +4,13 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <QByteArray>
+#include <QThread>
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace Tesserin::Gl::Offscreen {
 
@@ -45,21 +51,55 @@ EGLDisplay surfacelessDisplay(QString& error) {
     return display;
 }
 
+// The surfaceless display is one for the whole process: contexts on several threads share
+// it, and terminating it would end every one of them. It is therefore initialised by the
+// first context and terminated when the last one ends.
+std::mutex displayMutex;
+int displayUsers = 0;
+
+bool takeDisplay(EGLDisplay display, QString& error) {
+    const std::lock_guard lock(displayMutex);
+    if (displayUsers == 0) {
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(display, &major, &minor)) {
+            error = QStringLiteral("EGL could not be initialised on the surfaceless platform (%1)")
+                        .arg(eglErrorText());
+            return false;
+        }
+    }
+    ++displayUsers;
+    return true;
+}
+
+void releaseDisplay(EGLDisplay display) {
+    const std::lock_guard lock(displayMutex);
+    if (--displayUsers == 0)
+        eglTerminate(display);
+}
+
 } // namespace
+
+void EglContext::shareSoftwareThreads(int contexts) {
+    // Mesa's software renderer gives every context a pool of rasteriser threads, as many as
+    // there are cores, read when the display is initialised. Several contexts drawing at once
+    // would then run cores × contexts threads that only wait for each other.
+    if (contexts <= 1 || qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        return;
+    const std::lock_guard lock(displayMutex);
+    if (displayUsers > 0)
+        return; // too late: the pools are made
+    const int each = std::max(1, QThread::idealThreadCount() / contexts);
+    qputenv("LP_NUM_THREADS", QByteArray::number(each));
+}
 
 std::unique_ptr<EglContext> EglContext::create(QString& error) {
     EGLDisplay display = surfacelessDisplay(error);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
+    if (!takeDisplay(display, error))
+        return nullptr;
     std::unique_ptr<EglContext> made(new EglContext);
     made->display = display;
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
-        error = QStringLiteral("EGL could not be initialised on the surfaceless platform (%1)")
-                    .arg(eglErrorText());
-        made->display = nullptr; // nothing to terminate
-        return nullptr;
-    }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = QStringLiteral("EGL offers no desktop OpenGL (%1)").arg(eglErrorText());
         return nullptr;
@@ -110,7 +150,7 @@ EglContext::~EglContext() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context)
         eglDestroyContext(display, context);
-    eglTerminate(display);
+    releaseDisplay(display);
 }
 
 QString EglContext::rendererName() const {

@@ -17,6 +17,11 @@ public:
     static std::unique_ptr<EglContext> create(QString& error);
     ~EglContext();
 
+    // Sizes the software renderer's thread pools for `contexts` contexts drawing at once (the
+    // cores shared out among them), unless the user chose a size. Only effective before the
+    // first context is made.
+    static void shareSoftwareThreads(int contexts);
+
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;
 

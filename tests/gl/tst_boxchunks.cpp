@@ -1,0 +1,92 @@
+// Which runs of boxes a frame draws: the chunks wholly outside the view are left out, the
+// others drawn as few ranges as they make.
+
+#include "gl/BoxChunks.h"
+
+#include <QTest>
+
+#include <limits>
+
+using Tesserin::Base::Math::Float3;
+using Tesserin::Gl::BoxChunks;
+using Tesserin::Gl::RecordRange;
+using Tesserin::Scene::BoxRecord;
+using Tesserin::Scene::Camera;
+
+Q_DECLARE_METATYPE(std::vector<RecordRange>)
+
+namespace {
+
+constexpr std::size_t n = BoxChunks::chunkSize;
+
+// One chunk for each entry: its boxes all at `base` with edges `edge` along each axis.
+std::vector<BoxRecord> chunksOf(const std::vector<std::pair<Float3, float>>& chunks) {
+    std::vector<BoxRecord> boxes;
+    for (const auto& [base, edge] : chunks)
+        for (std::size_t i = 0; i < n; ++i)
+            boxes.push_back({base, {edge, 0, 0}, {0, edge, 0}, {0, 0, edge}, {1, 1, 1, 1}});
+    return boxes;
+}
+
+} // namespace
+
+class TestBoxChunks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void skipsOnlyChunksWhollyOutsideTheView_data() {
+        QTest::addColumn<qulonglong>("first");
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<std::vector<RecordRange>>("drawn");
+        // The chunks: in view, far to the right, behind the eye, across the whole view,
+        // not a number, in view again.
+        QTest::newRow("all") << qulonglong(0) << qulonglong(6 * n)
+                             << std::vector<RecordRange>{{0, n}, {3 * n, 3 * n}};
+        QTest::newRow("a part from inside a chunk")
+            << qulonglong(n / 2) << qulonglong(n) << std::vector<RecordRange>{{n / 2, n / 2}};
+        QTest::newRow("only hidden chunks")
+            << qulonglong(n) << qulonglong(2 * n) << std::vector<RecordRange>{};
+        QTest::newRow("past the last box")
+            << qulonglong(5 * n) << qulonglong(2 * n) << std::vector<RecordRange>{{5 * n, n}};
+    }
+
+    void skipsOnlyChunksWhollyOutsideTheView() {
+        QFETCH(qulonglong, first);
+        QFETCH(qulonglong, count);
+        QFETCH(std::vector<RecordRange>, drawn);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        BoxChunks chunks;
+        chunks.build(chunksOf({{{0, 0, 0}, 1},
+                               {{1000, 0, 0}, 1},
+                               {{0, 0, 200}, 1},
+                               {{-1000, -1000, 0}, 2000},
+                               {{nan, 0, 0}, 1},
+                               {{-2, 1, 0}, 1}}));
+        Camera camera;
+        camera.setViewport(800, 600);
+        Camera::Matrix clip{};
+        const Camera::Matrix mv = camera.modelView(), pr = camera.projection();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    clip[std::size_t(c * 4 + r)] +=
+                        pr[std::size_t(k * 4 + r)] * mv[std::size_t(c * 4 + k)];
+        const std::vector<RecordRange> got = chunks.visible({first, count}, clip);
+        QCOMPARE(got.size(), drawn.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].first, drawn[i].first);
+            QCOMPARE(got[i].count, drawn[i].count);
+        }
+    }
+
+    void withoutChunksTheWholeRangeIsDrawn() {
+        const BoxChunks none;
+        const std::vector<RecordRange> got = none.visible({3, 7}, Camera::Matrix{});
+        QCOMPARE(got.size(), std::size_t(1));
+        QCOMPARE(got[0].first, std::size_t(3));
+        QCOMPARE(got[0].count, std::size_t(7));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestBoxChunks)
+#include "tst_boxchunks.moc"
