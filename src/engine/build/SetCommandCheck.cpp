@@ -30,15 +30,18 @@ void checkSetCommands(const RuleCollection& rules) {
             for (const CustomRule* definition : ambiguous->definitions())
                 collect(*definition, commands);
     }
-    std::stable_sort(
-        commands.begin(), commands.end(),
-        [](const SetCommand* a, const SetCommand* b) { return a->position < b->position; });
+    // Mostly in order already, and then sorted without a second list.
+    const auto byPosition = [](const SetCommand* a, const SetCommand* b) {
+        return a->position < b->position;
+    };
+    if (!std::is_sorted(commands.begin(), commands.end(), byPosition))
+        std::stable_sort(commands.begin(), commands.end(), byPosition);
     // The builder runs each command against a renderer that keeps nothing; the build
     // itself never starts.
     ObjectCounter renderer;
     Builder builder(&renderer, &rules);
     for (const SetCommand* command : commands)
-        atSetCommand(*command, [&] { builder.runSetCommand(command->key, command->value); });
+        atSetCommand(*command, [&] { builder.runSetCommand(command->key(), command->value()); });
 }
 
 } // namespace Tesserin::Engine
