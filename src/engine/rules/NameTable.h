@@ -36,9 +36,11 @@ public:
     // that of the name's first call, and it is bound like any other reference.
     RuleReference& sharedCall(QStringView name) {
         Entry& entry = entryOf(name);
-        if (!entry.call)
-            entry.call = &calls.emplace_back(entry.text);
-        return *entry.call;
+        if (entry.call == 0) {
+            calls.emplace_back(entry.text);
+            entry.call = uint32_t(calls.size());
+        }
+        return calls[entry.call - 1];
     }
     // Forgets every rule position, keeping the names.
     void clearRules() {
@@ -50,7 +52,9 @@ private:
     struct Entry {
         QString text;
         uint32_t rule = noRule;
-        RuleReference* call = nullptr; // made when first asked for: most names have none
+        // Index + 1 into `calls`, made when first asked for (most names have none); 0 while
+        // there is none. An index rather than a pointer keeps the entry at 32 bytes.
+        uint32_t call = 0;
     };
     struct Place {
         uint32_t hash = 0;
