@@ -25,8 +25,8 @@ template <typename Visit> void forEachSetCommand(const RuleCollection& rules, Vi
         if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
             ofRule(*custom);
         else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
-            for (const CustomRule* definition : ambiguous->definitions())
-                ofRule(*definition);
+            for (int i = 0; i < ambiguous->definitionCount(); ++i)
+                ofRule(*ambiguous->definition(i));
     }
 }
 
