@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace Tesserin::Gl {
@@ -36,33 +37,6 @@ void appendLoop(std::vector<FlatVertex>& out, const Corners& loop, const Rgba& c
         out.push_back({loop[i], color});
         out.push_back({loop[(i + 1) % loop.size()], color});
     }
-}
-
-// Vertices per primitive in its batch.
-std::size_t verticesOf(Kind kind) {
-    switch (kind) {
-    case Kind::Box:
-        return 24;
-    case Kind::Mesh:
-        return 16;
-    case Kind::Sphere:
-        return std::size_t(3 * sphereTriangleCount());
-    case Kind::Grid:
-        return 24;
-    case Kind::Line:
-        return 2;
-    case Kind::Dot:
-        return 1;
-    }
-    return 0;
-}
-
-template <typename Vertex> void fill(unsigned int& name, const std::vector<Vertex>& vertices) {
-    if (name == 0)
-        glGenBuffers(1, &name);
-    glBindBuffer(GL_ARRAY_BUFFER, name);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)),
-                 vertices.empty() ? nullptr : vertices.data(), GL_STATIC_DRAW);
 }
 
 // The batch of each kind, as PlainBatches::Batch numbers them.
@@ -104,142 +78,159 @@ const Rgba& colorOf(const Tesserin::Scene::Scene& scene, Kind kind, std::size_t 
     return scene.dots()[i].color;
 }
 
-// A batch's vertices: in build order, or where the plan asks for it, those of opaque
-// primitives first and then those of translucent ones.
-template <typename Vertex> struct BatchVertices {
-    std::vector<Vertex> opaque, translucent;
-    std::vector<Vertex>& of(bool isTranslucent) { return isTranslucent ? translucent : opaque; }
-    std::vector<Vertex> ordered() {
-        if (opaque.empty())
-            return std::move(translucent);
-        opaque.insert(opaque.end(), translucent.begin(), translucent.end());
-        translucent = std::vector<Vertex>();
-        return std::move(opaque);
-    }
-};
+// The vertices of one frame's primitives, sent to the driver whenever this many are
+// gathered: a chunk takes a few megabytes whatever the scene.
+constexpr std::size_t chunkVertices = std::size_t(1) << 16;
+
+void sendLit(const std::vector<LitVertex>& vertices, GLenum mode) {
+    if (vertices.empty())
+        return;
+    const GLsizei stride = sizeof(LitVertex);
+    glEnable(GL_LIGHTING);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, &vertices.data()->position);
+    glNormalPointer(GL_FLOAT, stride, &vertices.data()->normal);
+    glColorPointer(4, GL_FLOAT, stride, &vertices.data()->color);
+    glDrawArrays(mode, 0, GLsizei(vertices.size()));
+}
+
+void sendFlat(const std::vector<FlatVertex>& vertices, GLenum mode) {
+    if (vertices.empty())
+        return;
+    const GLsizei stride = sizeof(FlatVertex);
+    glDisable(GL_LIGHTING);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, &vertices.data()->position);
+    glColorPointer(4, GL_FLOAT, stride, &vertices.data()->color);
+    glDrawArrays(mode, 0, GLsizei(vertices.size()));
+}
+
+// The index of a primitive of `kind` that the scene no longer has (it changed since the
+// upload) is skipped rather than read.
+bool inScene(const Tesserin::Scene::Scene& scene, Kind kind, std::size_t i) {
+    return i < scene.count(kind);
+}
 
 } // namespace
 
-void PlainBatches::upload(const Tesserin::Scene::Scene& scene) {
+void PlainBatches::upload(const Tesserin::Scene::Scene& uploaded) {
+    scene = &uploaded;
     std::vector<BatchRun> runs;
-    runs.reserve(scene.runs().size());
-    scene.forEachInBuildOrder([&](Kind kind, std::size_t i) {
-        appendRun(runs, batchOf(kind), verticesOf(kind), isTranslucent(colorOf(scene, kind, i)));
+    runs.reserve(uploaded.runs().size());
+    for (std::vector<Primitive>& list : order)
+        list.clear();
+    for (Kind kind : {Kind::Box, Kind::Mesh, Kind::Sphere, Kind::Grid, Kind::Line, Kind::Dot})
+        order[batchOf(kind)].reserve(order[batchOf(kind)].size() + uploaded.count(kind));
+    uploaded.forEachInBuildOrder([&](Kind kind, std::size_t i) {
+        appendRun(runs, batchOf(kind), 1, isTranslucent(colorOf(uploaded, kind, i)));
+        order[batchOf(kind)].push_back({std::uint32_t(i), kind});
     });
     SegmentPlan plan = planSegments(runs, batchCount);
-    runs = std::vector<BatchRun>();
-
-    BatchVertices<LitVertex> quads, triangles;
-    BatchVertices<FlatVertex> lines, points;
-    quads.opaque.reserve(scene.count(Kind::Box) * 24 + scene.count(Kind::Mesh) * 16);
-    triangles.opaque.reserve(scene.count(Kind::Sphere) * verticesOf(Kind::Sphere));
-    lines.opaque.reserve(scene.count(Kind::Grid) * 24 + scene.count(Kind::Line) * 2);
-    points.opaque.reserve(scene.count(Kind::Dot));
-    std::vector<Triangle> sphere;
-    scene.forEachInBuildOrder([&](Kind kind, std::size_t i) {
-        const bool apart = plan.opaqueFirst && isTranslucent(colorOf(scene, kind, i));
-        switch (kind) {
-        case Kind::Box: {
-            const BoxRecord& r = scene.boxes()[i];
-            for (const Quad& q : outwardBoxQuads(r.base, r.dir1, r.dir2, r.dir3))
-                appendQuad(quads.of(apart), q, r.color);
-            break;
-        }
-        case Kind::Mesh: {
-            const MeshRecord& r = scene.meshes()[i];
-            for (const Quad& q : outwardMeshQuads(r.startBase, r.startDir1, r.startDir2,
-                                                  r.endBase - r.startBase, r.endDir1, r.endDir2))
-                appendQuad(quads.of(apart), q, r.color);
-            break;
-        }
-        case Kind::Sphere: {
-            const SphereRecord& r = scene.spheres()[i];
-            sphere.clear();
-            appendSphereTriangles(sphere, r.center, r.radius);
-            for (const Triangle& t : sphere)
-                for (int k = 0; k < 3; ++k)
-                    triangles.of(apart).push_back({t.vertices[k], t.normals[k], r.color});
-            break;
-        }
-        case Kind::Grid: {
-            const GridRecord& r = scene.grids()[i];
-            const GridLines g = gridLines(r.base, r.dir1, r.dir2, r.dir3);
-            appendLoop(lines.of(apart), g.bottomLoop, r.color);
-            appendLoop(lines.of(apart), g.topLoop, r.color);
-            for (const Float3& v : g.edges)
-                lines.of(apart).push_back({v, r.color});
-            break;
-        }
-        case Kind::Line: {
-            const LineRecord& r = scene.lines()[i];
-            lines.of(apart).push_back({r.from, r.color});
-            lines.of(apart).push_back({r.to, r.color});
-            break;
-        }
-        case Kind::Dot: {
-            const DotRecord& r = scene.dots()[i];
-            points.of(apart).push_back({r.position, r.color});
-            break;
-        }
-        }
-    });
-    auto send = [&](Batch batch, auto& vertices) {
-        const auto ordered = vertices.ordered();
-        fill(buffers[batch].name, ordered);
-        buffers[batch].vertices = ordered.size();
-    };
-    send(Quads, quads);
-    send(Triangles, triangles);
-    send(Lines, lines);
-    send(Points, points);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (plan.opaqueFirst) {
+        for (std::vector<Primitive>& list : order)
+            std::stable_partition(list.begin(), list.end(), [&](const Primitive& p) {
+                return !isTranslucent(colorOf(uploaded, p.kind, p.index));
+            });
+    }
     segments = std::move(plan.segments);
 }
 
+void PlainBatches::drawSegment(const DrawSegment& segment) {
+    const Tesserin::Scene::Scene& s = *scene;
+    const std::vector<Primitive>& list = order[segment.batch];
+    const std::size_t end = std::min(list.size(), segment.first + segment.count);
+    std::vector<LitVertex> lit;
+    std::vector<FlatVertex> flat;
+    const bool isLit = segment.batch == Quads || segment.batch == Triangles;
+    const GLenum mode = segment.batch == Quads       ? GL_QUADS
+                        : segment.batch == Triangles ? GL_TRIANGLES
+                        : segment.batch == Lines     ? GL_LINES
+                                                     : GL_POINTS;
+    if (isLit)
+        lit.reserve(chunkVertices);
+    else
+        flat.reserve(chunkVertices);
+    std::vector<Triangle> sphere;
+    for (std::size_t k = segment.first; k < end; ++k) {
+        const auto [index, kind] = list[k];
+        if (!inScene(s, kind, index))
+            continue;
+        switch (kind) {
+        case Kind::Box: {
+            const BoxRecord& r = s.boxes()[index];
+            for (const Quad& q : outwardBoxQuads(r.base, r.dir1, r.dir2, r.dir3))
+                appendQuad(lit, q, r.color);
+            break;
+        }
+        case Kind::Mesh: {
+            const MeshRecord& r = s.meshes()[index];
+            for (const Quad& q : outwardMeshQuads(r.startBase, r.startDir1, r.startDir2,
+                                                  r.endBase - r.startBase, r.endDir1, r.endDir2))
+                appendQuad(lit, q, r.color);
+            break;
+        }
+        case Kind::Sphere: {
+            const SphereRecord& r = s.spheres()[index];
+            sphere.clear();
+            appendSphereTriangles(sphere, r.center, r.radius);
+            for (const Triangle& t : sphere)
+                for (int v = 0; v < 3; ++v)
+                    lit.push_back({t.vertices[v], t.normals[v], r.color});
+            break;
+        }
+        case Kind::Grid: {
+            const GridRecord& r = s.grids()[index];
+            const GridLines g = gridLines(r.base, r.dir1, r.dir2, r.dir3);
+            appendLoop(flat, g.bottomLoop, r.color);
+            appendLoop(flat, g.topLoop, r.color);
+            for (const Float3& v : g.edges)
+                flat.push_back({v, r.color});
+            break;
+        }
+        case Kind::Line: {
+            const LineRecord& r = s.lines()[index];
+            flat.push_back({r.from, r.color});
+            flat.push_back({r.to, r.color});
+            break;
+        }
+        case Kind::Dot: {
+            const DotRecord& r = s.dots()[index];
+            flat.push_back({r.position, r.color});
+            break;
+        }
+        }
+        // Whole primitives only: a chunk never splits a quad, triangle or line.
+        if (lit.size() >= chunkVertices) {
+            sendLit(lit, mode);
+            lit.clear();
+        }
+        if (flat.size() >= chunkVertices) {
+            sendFlat(flat, mode);
+            flat.clear();
+        }
+    }
+    sendLit(lit, mode);
+    sendFlat(flat, mode);
+}
+
 void PlainBatches::draw(const Camera&) {
+    if (!scene)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    for (const DrawSegment& s : segments) {
-        const bool lit = s.batch == Quads || s.batch == Triangles;
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[s.batch].name);
-        if (lit) {
-            const GLsizei stride = sizeof(LitVertex);
-            glEnable(GL_LIGHTING);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glVertexPointer(3, GL_FLOAT, stride,
-                            reinterpret_cast<const void*>(offsetof(LitVertex, position)));
-            glNormalPointer(GL_FLOAT, stride,
-                            reinterpret_cast<const void*>(offsetof(LitVertex, normal)));
-            glColorPointer(4, GL_FLOAT, stride,
-                           reinterpret_cast<const void*>(offsetof(LitVertex, color)));
-        } else {
-            const GLsizei stride = sizeof(FlatVertex);
-            glDisable(GL_LIGHTING);
-            glDisableClientState(GL_NORMAL_ARRAY);
-            glVertexPointer(3, GL_FLOAT, stride,
-                            reinterpret_cast<const void*>(offsetof(FlatVertex, position)));
-            glColorPointer(4, GL_FLOAT, stride,
-                           reinterpret_cast<const void*>(offsetof(FlatVertex, color)));
-        }
-        const GLenum mode = s.batch == Quads       ? GL_QUADS
-                            : s.batch == Triangles ? GL_TRIANGLES
-                            : s.batch == Lines     ? GL_LINES
-                                                   : GL_POINTS;
-        glDrawArrays(mode, GLint(s.first), GLsizei(s.count));
-    }
+    for (const DrawSegment& s : segments)
+        drawSegment(s);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnable(GL_LIGHTING);
 }
 
 void PlainBatches::release() {
-    for (Buffer& b : buffers) {
-        if (b.name != 0)
-            glDeleteBuffers(1, &b.name);
-        b = Buffer();
-    }
+    scene = nullptr;
+    for (std::vector<Primitive>& list : order)
+        list = std::vector<Primitive>();
     segments.clear();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// The scene as plain vertex buffers for the fixed-function pipeline: every quad, triangle,
-// line and point written out once per build, drawn with a few glDrawArrays calls. For
-// contexts without instancing.
+// The scene for the fixed-function pipeline of contexts without instancing: every quad,
+// triangle, line and point made from the scene's records as each frame draws them, and sent
+// in chunks of bounded size. Written out once for the whole scene, the vertices of a million
+// boxes would take a gigabyte on each side of the driver; this way the fallback needs little
+// more than the scene itself.
 
 #include "SceneBatches.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Tesserin::Gl {
@@ -19,11 +22,16 @@ private:
     // Boxes and meshes (quads), spheres (triangles), grids and lines, dots.
     enum Batch { Quads, Triangles, Lines, Points, batchCount };
 
-    struct Buffer {
-        unsigned int name = 0;
-        std::size_t vertices = 0;
+    // One primitive of the scene, in the order its batch draws them.
+    struct Primitive {
+        std::uint32_t index;
+        Tesserin::Scene::Kind kind;
     };
-    Buffer buffers[batchCount];
+    void drawSegment(const DrawSegment& segment);
+
+    const Tesserin::Scene::Scene* scene = nullptr;
+    std::vector<Primitive> order[batchCount];
+    // Segments count primitives of their batch.
     std::vector<DrawSegment> segments;
 };
 

@@ -278,6 +278,21 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList({"broken-*"}).isEmpty());
     }
 
+    // A seed whose picture cannot be written is named with the reason; the pictures written
+    // before it are kept, and the exit status says that the run failed.
+    void aFailingSeedIsNamedAndTheOthersKept() {
+        QVERIFY(QDir(dir.path()).mkdir("seed-2.png"));
+        const PictureRun r =
+            runWithoutDisplay({"-q", "--size", "80x60", "--jobs", "1", "--seeds", "1-3", "-o",
+                               path("seed-%d.png"), write("seeds.vn", "{ x 1 } box\n")});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(": error: "), 1);
+        QVERIFY2(
+            r.err.contains(path("seed-2.png").toLocal8Bit() + ": error: cannot write the output: "),
+            r.err.constData());
+        QVERIFY(!QImage(path("seed-1.png")).isNull());
+    }
+
     void turntableTurnsOnceAboutTheVerticalAxis() {
         const QString script = write("turn.vn", "{ x 2 color red } box\n{ color white } box\n");
         const PictureRun r = runWithoutDisplay(

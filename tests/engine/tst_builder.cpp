@@ -170,6 +170,16 @@ private slots:
             QCOMPARE(levels.levelOf(line), int(Tesserin::Base::Logging::Info));
     }
 
+    // A long run of calls of several rules builds them in the order written.
+    void longRunsOfCallsBuildInOrder() {
+        RecordingSink renderer;
+        const QString run = QString("fa fi fi ").repeated(50);
+        QCOMPARE(buildScript(renderer, run + "rule fa { box } rule fi { sphere }"), 150);
+        QStringList drawn = renderer.names();
+        drawn.removeIf([](const QString& name) { return !name.startsWith("draw"); });
+        QCOMPARE(drawn.join(' '), QString("drawBox drawSphere drawSphere ").repeated(50).trimmed());
+    }
+
     void pendingBoundFollowsTheObjectLimit() {
         RuleCollection rules;
         RecordingSink renderer;

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <limits>
+#include <vector>
 
 using namespace Tesserin::Engine;
 
@@ -16,6 +17,19 @@ Transformation turnAndMove(double angle, double x) {
     t.combine(Transformation::hsvChange(37.3f, 0.97f, 1.01f, 0.99f));
     return t;
 }
+
+// The loops as an action holds them: a list of pointers to the loops.
+class Pointed {
+public:
+    explicit Pointed(const QList<TransformationLoop>& loops) {
+        for (const TransformationLoop& loop : loops)
+            pointers.push_back(&loop);
+    }
+    operator LoopList() const { return {pointers.data(), qsizetype(pointers.size())}; }
+
+private:
+    std::vector<const TransformationLoop*> pointers;
+};
 
 QList<TransformationLoop> loopsOf(const QList<int>& counts) {
     QList<TransformationLoop> loops;
@@ -89,7 +103,7 @@ private slots:
 
         QList<Placement> got;
         LoopWalk walk;
-        walk.run(loops, count, start, [&](const Placement& p) { got.append(p); });
+        walk.run(Pointed(loops), count, start, [&](const Placement& p) { got.append(p); });
         QCOMPARE(got.size(), expected.size());
         for (qsizetype i = 0; i < got.size(); ++i)
             QVERIFY2(sameNumbers(got[i], expected[i]), qPrintable(QString::number(i)));
@@ -101,18 +115,18 @@ private slots:
                                        TransformationLoop(1, Transformation::translateX(1)));
         LoopWalk walk;
         QList<Placement> got;
-        walk.run(many, 1, Placement(), [&](const Placement& p) { got.append(p); });
+        walk.run(Pointed(many), 1, Placement(), [&](const Placement& p) { got.append(p); });
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].matrix(0, 3), 20'000.0f);
 
         const qsizetype cap = std::numeric_limits<qsizetype>::max();
         const QList<TransformationLoop> huge(
             4, TransformationLoop(2'000'000'000, Transformation::translateY(1)));
-        QCOMPARE(LoopWalk::combinations(huge, cap), cap);
-        QCOMPARE(LoopWalk::combinations(huge, 1000), qsizetype(1000));
-        QCOMPARE(LoopWalk::combinations(loopsOf({2, 0, 3}), cap), qsizetype(6));
+        QCOMPARE(LoopWalk::combinations(Pointed(huge), cap), cap);
+        QCOMPARE(LoopWalk::combinations(Pointed(huge), 1000), qsizetype(1000));
+        QCOMPARE(LoopWalk::combinations(Pointed(loopsOf({2, 0, 3})), cap), qsizetype(6));
         got.clear();
-        walk.run(huge, 3, Placement(), [&](const Placement& p) { got.append(p); });
+        walk.run(Pointed(huge), 3, Placement(), [&](const Placement& p) { got.append(p); });
         QCOMPARE(got.size(), 3);
         QCOMPARE(got[2].matrix(1, 3), 6.0f); // counter (3, 1, 1, 1)
     }
@@ -139,7 +153,7 @@ private slots:
         int visits = 0;
         QList<qsizetype> asked;
         const bool finished = walk.run(
-            loops, 20'000, Placement(), [&](const Placement&) { ++visits; },
+            Pointed(loops), 20'000, Placement(), [&](const Placement&) { ++visits; },
             [&](qsizetype steps) {
                 asked << steps;
                 return asked.size() == 5;

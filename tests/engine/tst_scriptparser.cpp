@@ -22,7 +22,13 @@ namespace {
 
 QString describeAction(const Action& action) {
     if (action.setCommand())
-        return QString("set %1=%2").arg(action.setCommand()->key, action.setCommand()->value);
+        return QString("set %1=%2").arg(action.setCommand()->key(), action.setCommand()->value());
+    if (!action.callRun().isEmpty()) {
+        QStringList called;
+        for (const RuleReference* call : action.callRun())
+            called << call->referenceName();
+        return "run " + called.join(' ');
+    }
     QString text;
     for (const TransformationLoop& loop : action.loops())
         text += QString("%1* ").arg(loop.count);
@@ -446,6 +452,35 @@ private slots:
         QVERIFY(top[4].loops().data() != top[5].loops().data());
         const auto* q = static_cast<const CustomRule*>(rules->rules()[rules->rules().size() - 2]);
         QCOMPARE(describeRule(*q), QString("q: box x2;"));
+    }
+
+    // A long run of plain calls of several rules is kept as one run, in order; the same call
+    // four times or more in a row is held as one action that counts them.
+    void longRunsOfCallsAreKeptInOrder() {
+        const QString run = QString("fa fi fo ").repeated(30);
+        const auto rules = parseScript(run + "q q q q q " + run +
+                                       "fa\n"
+                                       "rule fa { } rule fi { } rule fo { } rule q { }");
+        QStringList described;
+        for (const Action& action : rules->topLevelRule()->actions())
+            described << describeAction(action);
+        const QString expected = "run " + run.trimmed();
+        QCOMPARE(described, QStringList({expected, "q x5", expected + " fa"}));
+        rules->resolveReferences();
+        for (const RuleReference* call : rules->topLevelRule()->actions()[0].callRun())
+            QCOMPARE(call->rule->name(), call->referenceName());
+    }
+
+    // An unknown name in a long run is reported at its first call.
+    void unknownNameInARunPointsAtItsFirstCall() {
+        const QString run = QString("fa fi ").repeated(40);
+        try {
+            parseScript(run + "zz fa zz " + run + "rule fa { } rule fi { }")->resolveReferences();
+            QFAIL("no Exception");
+        } catch (const Exception& e) {
+            QCOMPARE(e.message(), QString("Unable to resolve rule: zz"));
+            QCOMPARE(e.position(), int(run.size()));
+        }
     }
 
     // The collection's own errors keep their message and kind, and point at the rule's name.

@@ -333,6 +333,18 @@ private slots:
             << ScriptMaker([] { return "rule q { box } " + repeated("q ", 5'242'872); }) << 8;
         QTest::newRow("10 MB of '{} box '")
             << ScriptMaker([] { return repeated("{} box ", 1'497'965); }) << 8;
+        // Calls of rules that change every time, loops under one call, and loop lists that
+        // change every time: each kept as a pointer, not a copy.
+        QTest::newRow("10 MB of calls of two rules in turn") << ScriptMaker([] {
+            return "rule q { box } rule r { box } " + repeated("q r ", 2'621'430);
+        }) << 8;
+        QTest::newRow("10 MB of '1 * {} ' under one call")
+            << ScriptMaker([] { return repeated("1 * {} ", 1'497'965) + "box"; }) << 8;
+        QTest::newRow("10 MB of set statements")
+            << ScriptMaker([] { return repeated("set seed 1 ", 953'250); }) << 8;
+        QTest::newRow("10 MB of two loop lists in turn")
+            << ScriptMaker([] { return repeated("2 * { x 1 } box 3 * { y 1 } box ", 327'680); })
+            << 8;
         // Merging each second definition must not scan the rules: a quadratic merge takes
         // minutes here. Three rules, three actions and a loop per 64 bytes of script are the
         // most memory a script needs per byte.

@@ -58,7 +58,15 @@ void applyLongBody(ArrayView<Action> body, Builder& builder,
 void Action::apply(Builder& builder, const QMap<const Rule*, int>* depthCounters) const {
     if (loopCount == setCommandMark) {
         const SetCommand& command = *commandData;
-        atSetCommand(command, [&] { builder.runSetCommand(command.key, command.value); });
+        atSetCommand(command, [&] { builder.runSetCommand(command.key(), command.value()); });
+        return;
+    }
+    if (loopCount == callRunMark) {
+        for (const RuleReference* call : *runData) {
+            builder.schedule(call->rule, depthCounters);
+            if (builder.stopRequested())
+                return;
+        }
         return;
     }
     if (!isCall())

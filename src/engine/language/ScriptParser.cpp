@@ -10,6 +10,7 @@
 #include "engine/rules/ScriptHints.h"
 #include "engine/rules/Transformation.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Tesserin::Engine::Language {
@@ -23,13 +24,109 @@ using Engine::TransformationLoop;
 
 ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
-Engine::LoopList ScriptParser::keepSingleLoop(const TransformationLoop& loop) {
-    if (lastSingleLoop.isEmpty() || !lastSingleLoop[0].identicalTo(loop)) {
-        loopScratch.clear();
-        loopScratch.push_back(loop);
-        lastSingleLoop = collection->keepLoops(loopScratch);
+namespace {
+
+bool sameLoops(Engine::LoopList kept, const TransformationLoop* const* loops, qsizetype count) {
+    return kept.size() == count && std::equal(loops, loops + count, kept.data());
+}
+
+// Up to this many plain calls are kept as actions of their own, each with its position;
+// a longer run of them is kept as one run, unless a few names repeated make up most of it.
+constexpr qsizetype shortestRun = 64;
+// This many calls of one name in a row are held as one action that counts them.
+constexpr qsizetype repeatsHeld = 4;
+
+} // namespace
+
+void ScriptParser::addSharedLoop(const TransformationLoop& loop) {
+    for (const TransformationLoop* kept : recentLoops) {
+        if (kept && kept->identicalTo(loop)) {
+            loopScratch.push_back(kept);
+            return;
+        }
     }
-    return lastSingleLoop;
+    const TransformationLoop* kept = collection->keepLoop(loop);
+    recentLoops[nextRecentLoop] = kept;
+    nextRecentLoop = (nextRecentLoop + 1) % recentCount;
+    loopScratch.push_back(kept);
+}
+
+Engine::LoopList ScriptParser::keepSharedLoops() {
+    const qsizetype count = loopScratch.size();
+    const TransformationLoop* const* loops = loopScratch.data();
+    for (const Engine::LoopList& kept : recentLists) {
+        if (sameLoops(kept, loops, count)) {
+            loopScratch.clear();
+            return kept;
+        }
+    }
+    Engine::LoopList& slot = recentLists[nextRecentList];
+    nextRecentList = (nextRecentList + 1) % recentCount;
+    slot = collection->keepLoops(loopScratch);
+    return slot;
+}
+
+void ScriptParser::gatherCall(GrowingArray<Action>& body) {
+    Engine::RuleReference& call = collection->sharedCall(current.text);
+    const int position = current.position;
+    if (call.position < 0)
+        call.position = position;
+    advance();
+    if (heldCalls > 0 && heldCall == &call) {
+        ++heldCalls;
+        return;
+    }
+    addHeldCall(body);
+    if (gatheredCalls.size() < shortestRun)
+        gatheredPositions.push_back(position);
+    gatheredCalls.push_back(&call);
+    // A name called over and over is held as one action rather than gathered, so that
+    // "q q q ..." costs nothing per call.
+    const qsizetype count = gatheredCalls.size();
+    Engine::RuleReference* const* calls = gatheredCalls.data();
+    if (count < repeatsHeld)
+        return;
+    for (qsizetype i = count - repeatsHeld; i < count; ++i) {
+        if (calls[i] != &call)
+            return;
+    }
+    const qsizetype first = count - repeatsHeld;
+    heldPosition = first < shortestRun ? gatheredPositions.data()[first] : call.position;
+    gatheredCalls.shrink(first);
+    gatheredPositions.shrink(std::min(first, shortestRun));
+    addGatheredCalls(body);
+    heldCall = &call;
+    heldCalls = repeatsHeld;
+}
+
+void ScriptParser::addHeldCall(GrowingArray<Action>& body) {
+    if (heldCalls == 0)
+        return;
+    Action action = Action::repeatedCall(heldCall->referenceName(), heldCalls);
+    action.ruleReference()->position = heldPosition;
+    append(body, action);
+    heldCalls = 0;
+}
+
+void ScriptParser::addGatheredCalls(GrowingArray<Action>& body) {
+    addHeldCall(body);
+    const qsizetype count = gatheredCalls.size();
+    if (count == 0)
+        return;
+    // A run takes a pointer a call, an action four times as much: a short list of calls
+    // keeps each call's own position.
+    if (count <= shortestRun) {
+        Engine::RuleReference* const* calls = gatheredCalls.data();
+        for (qsizetype i = 0; i < count; ++i) {
+            Action action(calls[i]->referenceName());
+            action.ruleReference()->position = gatheredPositions.data()[i];
+            append(body, action);
+        }
+        gatheredCalls.clear();
+    } else {
+        body.push_back(Action(collection->keepCallRun(gatheredCalls)));
+    }
+    gatheredPositions.clear();
 }
 
 void ScriptParser::append(GrowingArray<Action>& body, const Action& action) {
@@ -92,6 +189,11 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
     topLevel.clear();
     advance();
     for (;;) {
+        if (current.kind == SymbolKind::Word) {
+            gatherCall(topLevel);
+            continue;
+        }
+        addGatheredCalls(topLevel);
         switch (current.kind) {
         case SymbolKind::RuleKeyword:
             addRule(parseRule());
@@ -101,7 +203,6 @@ std::unique_ptr<RuleCollection> ScriptParser::parseRuleSet() {
             break;
         case SymbolKind::LeftBracket:
         case SymbolKind::Number:
-        case SymbolKind::Word:
             append(topLevel, parseAction());
             break;
         case SymbolKind::End: {
@@ -144,9 +245,13 @@ Engine::RulePtr<Engine::Rule> ScriptParser::parseRule() {
     advance();
     bodyScratch.clear();
     for (;;) {
+        if (current.kind == SymbolKind::Word) {
+            gatherCall(bodyScratch);
+            continue;
+        }
+        addGatheredCalls(bodyScratch);
         switch (current.kind) {
         case SymbolKind::LeftBracket:
-        case SymbolKind::Word:
         case SymbolKind::Number:
             append(bodyScratch, parseAction());
             break;
@@ -219,15 +324,9 @@ Action ScriptParser::parseAction() {
         }
         const QString& name = collection->intern(current.text);
         advance();
-        Action action(name, keepSingleLoop(TransformationLoop(1, t)));
-        action.ruleReference()->position = position;
-        return action;
-    }
-    case SymbolKind::Word: {
-        const QString& name = collection->intern(current.text);
-        const int position = current.position;
-        advance();
-        Action action(name);
+        loopScratch.clear();
+        addSharedLoop(TransformationLoop(1, t));
+        Action action(name, keepSharedLoops());
         action.ruleReference()->position = position;
         return action;
     }
@@ -241,7 +340,7 @@ Action ScriptParser::parseAction() {
             advance();
             if (!accept(SymbolKind::Asterisk))
                 fail(QStringLiteral("Expected a '*' after the transformation count. Found: "));
-            loopScratch.emplace_back(count, parseTransformationList());
+            addSharedLoop(TransformationLoop(count, parseTransformationList()));
         }
         const int position = current.position;
         if (current.kind != SymbolKind::Word)
@@ -252,7 +351,7 @@ Action ScriptParser::parseAction() {
                                                         : QString());
         const QString& name = collection->intern(current.text);
         advance();
-        Action action(name, collection->keepLoops(loopScratch));
+        Action action(name, keepSharedLoops());
         action.ruleReference()->position = position;
         return action;
     }

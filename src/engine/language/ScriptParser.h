@@ -41,6 +41,11 @@ private:
 
     // Adds a parsed action to a body; a repeated plain call joins the one before it.
     static void append(Engine::GrowingArray<Engine::Action>& body, const Engine::Action& action);
+    // Plain calls are gathered until something else comes, then added to the body as
+    // actions of their own or, when there are many of several names, as one run.
+    void gatherCall(Engine::GrowingArray<Engine::Action>& body);
+    void addGatheredCalls(Engine::GrowingArray<Engine::Action>& body);
+    void addHeldCall(Engine::GrowingArray<Engine::Action>& body);
     std::unique_ptr<Engine::RuleCollection> parseRuleSet();
     // Hands the rule to the collection; its refusal becomes an error at the rule's name.
     void addRule(Engine::RulePtr<Engine::Rule> rule);
@@ -62,11 +67,23 @@ private:
     // script has many small bodies, and growing a list for each costs more than the rest.
     Engine::GrowingArray<Engine::Action> topLevelScratch;
     Engine::GrowingArray<Engine::Action> bodyScratch;
-    Engine::GrowingArray<Engine::TransformationLoop> loopScratch;
-    // The list of one loop kept last: the next action with the same loop shares it, so that
-    // a script of a million "{ x 1 } box" keeps the loop once.
-    Engine::LoopList lastSingleLoop;
-    Engine::LoopList keepSingleLoop(const Engine::TransformationLoop& loop);
+    Engine::GrowingArray<const Engine::TransformationLoop*> loopScratch;
+    // The plain calls being gathered, and the positions of the first few of them.
+    Engine::GrowingArray<Engine::RuleReference*> gatheredCalls;
+    Engine::GrowingArray<int> gatheredPositions;
+    // The call repeated last, not gathered but counted: held while 0 < heldCalls.
+    Engine::RuleReference* heldCall = nullptr;
+    qsizetype heldCalls = 0;
+    int heldPosition = -1;
+    // The loops and loop lists kept last: the same loop or list again shares them, so that a
+    // script of a million "{ x 1 } box" or "1 * { x 1 } a 2 * { y 1 } b" keeps each once.
+    static constexpr int recentCount = 8;
+    const Engine::TransformationLoop* recentLoops[recentCount] = {};
+    int nextRecentLoop = 0;
+    Engine::LoopList recentLists[recentCount];
+    int nextRecentList = 0;
+    void addSharedLoop(const Engine::TransformationLoop& loop);
+    Engine::LoopList keepSharedLoops();
 };
 
 } // namespace Tesserin::Engine::Language

@@ -1,10 +1,11 @@
 #pragma once
-// Action: one statement of a rule body: a set command, or a rule call under zero or more
-// counted transformation loops. A small value (a script has one per statement): the rule
-// reference lives inside the action, while the called name, the loop list and the set
-// command are kept by whoever made it (the parser keeps them in the rule collection) and
-// must outlive it.
+// Action: one statement of a rule body: a set command, a rule call under zero or more
+// counted transformation loops, or a long run of plain calls of several rules. A small value (a
+// script has one per statement): the rule reference lives inside the action, while the called name,
+// the loop list and the set command are kept by whoever made it (the parser keeps them in the rule
+// collection) and must outlive it.
 
+#include "ArrayView.h"
 #include "RuleReference.h"
 #include "SetCommand.h"
 #include "TransformationLoop.h"
@@ -17,6 +18,11 @@ namespace Tesserin::Engine {
 
 class Builder;
 class Rule;
+
+// A long run of plain calls, "q r q r ...", kept as one pointer a call: each points at the
+// call of its name that all runs share (see NameTable::sharedCall), so that a body of
+// millions of calls of different rules costs a quarter of as many actions.
+using CallRun = ArrayView<RuleReference*>;
 
 // The rule reference is the action's base, so that the action's own members fill the space
 // after it: a call is 32 bytes.
@@ -31,9 +37,18 @@ public:
             callCount = 1;
     }
     explicit Action(QString&&, LoopList = {}) = delete; // the name must outlive the action
+    // A plain call of `ruleName` made `calls` times in a row.
+    static Action repeatedCall(const QString& ruleName, qsizetype calls) {
+        Action action(ruleName);
+        action.callCount = calls;
+        return action;
+    }
     // Runs `command`.
     explicit Action(const SetCommand* command)
         : RuleReference(noName()), loopCount(setCommandMark), commandData(command) {}
+    // Makes each call of `run` in turn; the run must outlive the action.
+    explicit Action(const CallRun* run)
+        : RuleReference(noName()), loopCount(callRunMark), runData(run) {}
 
     LoopList loops() const { return loopCount > 0 ? LoopList(loopData, loopCount) : LoopList(); }
     // How many times the call is made: "q q q" is one plain call made three times, kept as
@@ -55,6 +70,8 @@ public:
     const SetCommand* setCommand() const {
         return loopCount == setCommandMark ? commandData : nullptr;
     }
+    // The calls of a run, in order; empty for any other action.
+    CallRun callRun() const { return loopCount == callRunMark ? *runData : CallRun(); }
 
     // Runs the set command, or schedules the called rule for the next generation once per
     // combination of loop iterations (see LoopWalk). Non-null `depthCounters` replace the current
@@ -69,11 +86,13 @@ private:
     // What the action is: a call under this many loops, or one of the marks.
     static constexpr int setCommandMark = -1;
     static constexpr int nothing = -2;
+    static constexpr int callRunMark = -3;
     int loopCount;
     union {
-        const TransformationLoop* loopData; // a call's under loops
-        qsizetype callCount;                // a plain call's
-        const SetCommand* commandData;      // a set command's
+        const TransformationLoop* const* loopData; // a call's under loops
+        qsizetype callCount;                       // a plain call's
+        const SetCommand* commandData;             // a set command's
+        const CallRun* runData;                    // a run's
     };
 };
 

@@ -12,6 +12,11 @@ void CustomRule::visitReferences(const std::function<void(RuleReference&)>& visi
     for (const Action& action : actions()) {
         if (RuleReference* reference = action.ruleReference())
             visit(*reference);
+        // A run's calls are shared: each is bound once, not once per use.
+        for (RuleReference* call : action.callRun()) {
+            if (!call->rule)
+                visit(*call);
+        }
     }
     if (retirement)
         visit(*retirement);

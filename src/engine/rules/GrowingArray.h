@@ -40,6 +40,7 @@ public:
     // Null when nothing is used.
     std::byte* handOver(ModelArena& arena, size_t alignment);
     void clear() { used = 0; }
+    void shrink(size_t size) { used = size < used ? size : used; }
 
     // Arrays up to this size grow on the heap and are copied into the arena.
     static constexpr size_t largestCopied = size_t(256) << 10;
@@ -55,18 +56,23 @@ private:
 };
 
 template <typename T> class GrowingArray {
+    // The element's own size, also where the element is a pointer.
+    static constexpr size_t elementSize = sizeof(T); // NOLINT(bugprone-sizeof-expression)
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
-    void push_back(const T& value) { new (storage.extend(sizeof(T))) T(value); }
+    void push_back(const T& value) { new (storage.extend(elementSize)) T(value); }
     template <typename... Args> void emplace_back(Args&&... args) {
-        new (storage.extend(sizeof(T))) T(std::forward<Args>(args)...);
+        new (storage.extend(elementSize)) T(std::forward<Args>(args)...);
     }
     // The last element; the array must not be empty.
-    T& back() { return reinterpret_cast<T*>(storage.data())[size() - 1]; }
-    qsizetype size() const { return qsizetype(storage.size() / sizeof(T)); }
+    T& back() { return data()[size() - 1]; }
+    T* data() { return reinterpret_cast<T*>(storage.data()); }
+    qsizetype size() const { return qsizetype(storage.size() / elementSize); }
     bool empty() const { return storage.size() == 0; }
     void clear() { storage.clear(); }
+    // Drops the elements from `count` on.
+    void shrink(qsizetype count) { storage.shrink(size_t(count) * elementSize); }
     // The elements moved into `arena`, in order; the array is left empty. Null when empty.
     T* handOver(ModelArena& arena) {
         return reinterpret_cast<T*>(storage.handOver(arena, alignof(T)));

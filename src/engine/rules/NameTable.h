@@ -4,6 +4,9 @@
 // of the rule of that name in the collection's list, so that finding a rule by name and
 // merging definitions of one name cost one lookup. An open-addressing table of each name's
 // hash and entry; the entries never move, so that calls can point at their strings.
+// Each name also has one call of it that long runs of plain calls share (see CallRun).
+
+#include "RuleReference.h"
 
 #include <QString>
 #include <QStringView>
@@ -29,6 +32,16 @@ public:
         const Entry* entry = find(name, hashOf(name));
         return entry ? entry->rule : noRule;
     }
+    // The call of `name` that every long run of plain calls of it shares; its position is
+    // that of the name's first call, and it is bound like any other reference.
+    RuleReference& sharedCall(QStringView name) {
+        Entry& entry = entryOf(name);
+        if (entry.call == 0) {
+            calls.emplace_back(entry.text);
+            entry.call = uint32_t(calls.size());
+        }
+        return calls[entry.call - 1];
+    }
     // Forgets every rule position, keeping the names.
     void clearRules() {
         for (Entry& entry : entries)
@@ -39,6 +52,9 @@ private:
     struct Entry {
         QString text;
         uint32_t rule = noRule;
+        // Index + 1 into `calls`, made when first asked for (most names have none); 0 while
+        // there is none. An index rather than a pointer keeps the entry at 32 bytes.
+        uint32_t call = 0;
     };
     struct Place {
         uint32_t hash = 0;
@@ -148,7 +164,8 @@ private:
     static constexpr size_t recentCount = 16;
     std::vector<Place> places;
     std::deque<Entry> entries;
-    size_t entryCount = 0; // entries.size(), which a deque works out each time
+    std::deque<RuleReference> calls; // the shared calls, which never move either
+    size_t entryCount = 0;           // entries.size(), which a deque works out each time
     std::array<Entry*, recentCount> recent{};
     size_t mask = 0;
 };

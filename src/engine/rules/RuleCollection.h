@@ -13,7 +13,6 @@
 #include <QList>
 #include <QSet>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -35,19 +34,29 @@ public:
     // Made in the collection's memory, for a parser that fills and adds it. Until it is
     // added, the pointer ends it when dropped.
     RulePtr<CustomRule> makeRule(const QString& name);
-    // The actions (a rule body, for CustomRule::setActions), loop lists and set commands of
-    // the collection's rules, kept as long as the collection: `scratch` is moved in and left
+    // The actions (a rule body, for CustomRule::setActions), loop lists, call runs and set commands
+    // of the collection's rules, kept as long as the collection: `scratch` is moved in and left
     // empty.
     const Action* keepActions(GrowingArray<Action>& scratch) { return scratch.handOver(arena); }
-    LoopList keepLoops(GrowingArray<TransformationLoop>& scratch) {
+    LoopList keepLoops(GrowingArray<const TransformationLoop*>& scratch) {
         const qsizetype count = scratch.size();
         return {scratch.handOver(arena), count};
     }
+    const TransformationLoop* keepLoop(const TransformationLoop& loop) {
+        return arena.make<TransformationLoop>(loop);
+    }
+    const CallRun* keepCallRun(GrowingArray<RuleReference*>& scratch) {
+        const qsizetype count = scratch.size();
+        return arena.make<CallRun>(scratch.handOver(arena), count);
+    }
+    // The call of `name` that runs of plain calls share (see CallRun); its position is set
+    // by the first caller.
+    RuleReference& sharedCall(QStringView name) { return names.sharedCall(name); }
     // The collection's one string for a name, kept as long as the collection: what its
     // rule references point at.
     const QString& intern(QStringView name) { return names.intern(name); }
-    const SetCommand* keepSetCommand(SetCommand command) {
-        return &setCommands.emplace_back(std::move(command));
+    const SetCommand* keepSetCommand(const SetCommand& command) {
+        return arena.make<SetCommand>(command);
     }
     // Binds every reference, making class variants of primitives (box::shiny) on the way.
     // Throws Exception at the first name that cannot be resolved, with the name's position
@@ -67,7 +76,6 @@ private:
     ModelArena arena;
     // Every name, with the list position of its rule, so that merging is not quadratic.
     mutable NameTable names;
-    std::deque<SetCommand> setCommands;
     QSet<const Rule*> handedOver;
     // Owned, and so are the definitions of its ambiguous rules; made in the arena, or
     // handed over by addRule and listed in `handedOver`. A slot emptied by merging holds null

@@ -2,8 +2,9 @@
 // TransformationLoop: "count * { ... }" in a rule call; a brace list without a count is a
 // loop of count 1. A count of 0 or less runs as if it were 1.
 
-#include "ArrayView.h"
 #include "Transformation.h"
+
+#include <QtGlobal>
 
 #include <cstdint>
 #include <cstring>
@@ -44,7 +45,41 @@ private:
 // Loop lists are kept in the rule collection's arena, which never destroys what it holds.
 static_assert(std::is_trivially_destructible_v<TransformationLoop>);
 
-// An action's loops, in the order written.
-using LoopList = ArrayView<TransformationLoop>;
+// An action's loops, in the order written. Each loop is kept once and the list points at
+// it, so that "1 * { } 1 * { } ..." under one call costs a pointer a loop, and calls with
+// the same loops share one list.
+class LoopList {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(const TransformationLoop* const* at) : at(at) {}
+        const TransformationLoop& operator*() const { return **at; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+
+    private:
+        const TransformationLoop* const* at;
+    };
+
+    LoopList() = default;
+    LoopList(const TransformationLoop* const* loops, qsizetype count)
+        : loops(loops), length(count) {}
+
+    Iterator begin() const { return Iterator(loops); }
+    Iterator end() const { return Iterator(loops + length); }
+    // Where the list is kept: two actions with the same loops share it.
+    const TransformationLoop* const* data() const { return loops; }
+    qsizetype size() const { return length; }
+    bool isEmpty() const { return length == 0; }
+    const TransformationLoop& operator[](qsizetype i) const { return *loops[i]; }
+    const TransformationLoop& at(qsizetype i) const { return *loops[i]; }
+
+private:
+    const TransformationLoop* const* loops = nullptr;
+    qsizetype length = 0;
+};
 
 } // namespace Tesserin::Engine
