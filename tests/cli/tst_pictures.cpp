@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -291,6 +293,37 @@ private slots:
             r.err.contains(path("seed-2.png").toLocal8Bit() + ": error: cannot write the output: "),
             r.err.constData());
         QVERIFY(!QImage(path("seed-1.png")).isNull());
+    }
+
+    // A worker killed from outside (the kernel's out-of-memory killer, say) is named by the
+    // seed it was drawing and the signal, and the run fails.
+    void aKilledWorkerIsNamedByItsSeed() {
+        // Each seed recurses for a long while without drawing anything.
+        const QString script =
+            write("spin.vn", "set maxdepth 1000000000\nrule r md 100000000 { r }\nr\n");
+        QProcess cli;
+        cli.setProcessEnvironment(environmentWithoutDisplay());
+        cli.start(QStringLiteral(TESSERIN_CLI), {"-q", "--size", "32x24", "--jobs", "2", "--seeds",
+                                                 "1-2", "-o", path("spin-%d.png"), script});
+        QVERIFY(cli.waitForStarted());
+        const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(cli.processId());
+        auto childrenOfCli = [&children] {
+            QFile list(children);
+            return list.open(QIODevice::ReadOnly)
+                       ? QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+        QStringList workers;
+        QTRY_VERIFY_WITH_TIMEOUT((workers = childrenOfCli()).size() == 2, 20000);
+        QTest::qWait(300); // past claiming their seeds
+        for (const QString& worker : workers)
+            QCOMPARE(::kill(worker.toInt(), SIGKILL), 0);
+        QVERIFY(cli.waitForFinished(20000));
+        QCOMPARE(cli.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+        static const QRegularExpression line(
+            "spin-([12])\\.png: error: the worker drawing seed \\1 ended on signal 9 \\(");
+        QCOMPARE(err.count(line), 2);
     }
 
     void turntableTurnsOnceAboutTheVerticalAxis() {
