@@ -226,8 +226,9 @@ private:
                 for (int s = first; s < first + count; ++s) {
                     SampleRandom random(std::uint32_t(x), std::uint32_t(y), std::uint32_t(s),
                                         settings.seed);
-                    const float fx = (float(x) + random.next()) / float(width);
-                    const float fy = (float(y) + random.next()) / float(height);
+                    const auto [dx, dy] = random.nextPair();
+                    const float fx = (float(x) + dx) / float(width);
+                    const float fy = (float(y) + dy) / float(height);
                     const Float3 from = nearCorner + nearRight * fx + nearDown * fy;
                     const Float3 to = farCorner + farRight * fx + farDown * fy;
                     const Float3 span = to - from;
