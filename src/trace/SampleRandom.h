@@ -11,9 +11,35 @@
 // error falls faster than with independent numbers; another pixel or seed scrambles with other
 // keys, so neighbouring pixels show no pattern.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Tesserin::Trace {
+
+namespace SobolDetail {
+
+// The second Sobol dimension's values, bits reversed, of every byte of an index, for each of
+// its four bytes.
+using SobolTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr SobolTables makeSobolBytes() {
+    std::array<std::uint32_t, 32> directions{};
+    std::uint32_t direction = 1u; // reversed: the first is the fraction's top bit
+    for (std::uint32_t& d : directions) {
+        d = direction;
+        direction ^= direction << 1;
+    }
+    SobolTables tables{};
+    for (std::size_t byte = 0; byte < 4; ++byte)
+        for (std::size_t value = 0; value < 256; ++value)
+            for (std::size_t bit = 0; bit < 8; ++bit)
+                if (value >> bit & 1u)
+                    tables[byte][value] ^= directions[8 * byte + bit];
+    return tables;
+}
+inline constexpr SobolTables sobolBytes = makeSobolBytes();
+
+} // namespace SobolDetail
 
 struct SamplePair {
     float a, b;
@@ -22,50 +48,52 @@ struct SamplePair {
 class SampleRandom {
 public:
     SampleRandom(std::uint32_t x, std::uint32_t y, std::uint32_t sample, std::uint32_t seed)
-        : index(sample),
+        : reversedIndex(reverseBits(sample)),
           pixelKey(hash(hash(x ^ hash(y ^ hash(seed + 0x5bd1e995u))) + 0x68e31da4u)) {}
 
     // Uniform in [0, 1), stratified over the pixel's samples.
     float next() {
         const std::uint32_t key = dimensionKey();
-        return unit(scrambled(reverseBits(shuffled(key)), hash(key + 1u)));
+        return unit(reverseBits(owenMix(shuffled(key), hash(key + 1u))));
     }
 
     // Two numbers uniform in [0, 1)², stratified together over the pixel's samples.
     SamplePair nextPair() {
         const std::uint32_t key = dimensionKey();
         const std::uint32_t i = shuffled(key);
-        return {unit(scrambled(reverseBits(i), hash(key + 1u))),
-                unit(scrambled(sobolSecond(i), hash(key + 2u)))};
+        return {unit(reverseBits(owenMix(i, hash(key + 1u)))),
+                unit(reverseBits(owenMix(sobolSecondReversed(i), hash(key + 2u))))};
     }
 
 private:
     // A fresh key for the next dimension, from the pixel and the dimension's number.
     std::uint32_t dimensionKey() { return hash(pixelKey ^ hash(++dimension * 0x9E3779B9u)); }
 
-    // The pixel's sample number in the dimension's own order, so that dimensions are not
-    // correlated with each other.
-    std::uint32_t shuffled(std::uint32_t key) const { return scrambled(index, key); }
+    // The pixel's sample number in the dimension's own order (an Owen scrambling of its
+    // bits taken as a fraction), so that dimensions are not correlated with each other.
+    std::uint32_t shuffled(std::uint32_t key) const {
+        return reverseBits(owenMix(reversedIndex, key));
+    }
 
-    // Owen scrambling (a random permutation of every dyadic interval's halves) of a 32-bit
-    // fraction: a hash that mixes each bit only with the bits above it, applied reversed.
-    static std::uint32_t scrambled(std::uint32_t v, std::uint32_t key) {
-        v = reverseBits(v);
+    // Owen scrambling (a random permutation of the halves of every dyadic interval) of a
+    // 32-bit fraction given with its bits reversed: a hash that mixes each bit only with the
+    // bits below it. The Sobol points are made reversed, so only the result needs turning.
+    // The first Sobol dimension of i, reversed, is i itself.
+    static std::uint32_t owenMix(std::uint32_t v, std::uint32_t key) {
         v ^= v * 0x3d20adeau;
         v += key;
         v *= (key >> 16) | 1u;
         v ^= v * 0x05526c56u;
         v ^= v * 0x53a22864u;
-        return reverseBits(v);
+        return v;
     }
 
-    // The second dimension of the Sobol sequence (the first is the bit reversal).
-    static std::uint32_t sobolSecond(std::uint32_t i) {
-        std::uint32_t out = 0, direction = 0x80000000u;
-        for (; i != 0; i >>= 1, direction ^= direction >> 1)
-            if (i & 1u)
-                out ^= direction;
-        return out;
+    // The second dimension of the Sobol sequence, reversed: linear in the index's bits, so a
+    // byte at a time from tables.
+    static std::uint32_t sobolSecondReversed(std::uint32_t i) {
+        using SobolDetail::sobolBytes;
+        return sobolBytes[0][i & 0xFFu] ^ sobolBytes[1][(i >> 8) & 0xFFu] ^
+               sobolBytes[2][(i >> 16) & 0xFFu] ^ sobolBytes[3][i >> 24];
     }
 
     static std::uint32_t reverseBits(std::uint32_t v) {
@@ -89,7 +117,7 @@ private:
     // The top 24 bits as a float in [0, 1).
     static float unit(std::uint32_t v) { return float(v >> 8) * (1.0f / 16777216.0f); }
 
-    std::uint32_t index;
+    std::uint32_t reversedIndex;
     std::uint32_t pixelKey;
     std::uint32_t dimension = 0;
 };
