@@ -12,6 +12,11 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 // Translucent sheets a ray passes through before it counts as stopped.
 constexpr int mostLayers = 64;
+// Past the set bounces a path goes on with this many times its remaining weight as its
+// chance (at most 1). Light in the gaps of a dense structure comes mostly after many bounces:
+// paths stopped as soon as their weight falls are too noisy there, and the longer paths cost
+// less than the samples they save.
+constexpr float rouletteKeep = 2.0f;
 
 Float3 cosineDirection(const Float3& n, SampleRandom& random) {
     const auto [a, b] = random.nextPair();
@@ -212,7 +217,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
         if (bounce > mostBounces)
             return light;
         if (bounce > lights.bounces) {
-            const float keep = std::min(1.0f, largest(weight));
+            const float keep = std::min(1.0f, rouletteKeep * largest(weight));
             if (!(random.next() < keep))
                 return light;
             weight = weight * (1.0f / keep);
