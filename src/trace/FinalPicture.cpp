@@ -162,13 +162,19 @@ public:
     QImage image() const override {
         QImage picture(region.size(), QImage::Format_RGB32);
         const float scale = done > 0 ? float(std::exp2(settings.exposure)) / float(done) : 0.0f;
-        for (int y = 0; y < region.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            const Float3* sum = &sums[std::size_t(y) * std::size_t(region.width())];
-            for (int x = 0; x < region.width(); ++x)
-                line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
-                               srgbByte(sum[x].z * scale));
-        }
+        // Encoding is a power per channel: in rows across the workers, it takes a few
+        // milliseconds less than a sample of a small scene.
+        // One detach before the workers: they only write their own rows.
+        uchar* const bits = picture.bits();
+        const qsizetype stride = picture.bytesPerLine();
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
+                              [&](const tbb::blocked_range<int>& rows) {
+                                  for (int y = rows.begin(); y < rows.end(); ++y)
+                                      encodeRow(y, scale,
+                                                reinterpret_cast<QRgb*>(bits + y * stride));
+                              });
+        });
         return picture;
     }
 
@@ -213,6 +219,13 @@ private:
         return out;
     }
 
+    void encodeRow(int y, float scale, QRgb* line) const {
+        const Float3* sum = &sums[std::size_t(y) * std::size_t(region.width())];
+        for (int x = 0; x < region.width(); ++x)
+            line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
+                           srgbByte(sum[x].z * scale));
+    }
+
     void traceTile(const PathTracer& tracer, int column, int row, int first, int count) {
         // Pixels keep their place in the whole picture: their rays and random numbers follow
         // from it, not from the part.
@@ -226,8 +239,9 @@ private:
                 for (int s = first; s < first + count; ++s) {
                     SampleRandom random(std::uint32_t(x), std::uint32_t(y), std::uint32_t(s),
                                         settings.seed);
-                    const float fx = (float(x) + random.next()) / float(width);
-                    const float fy = (float(y) + random.next()) / float(height);
+                    const auto [dx, dy] = random.nextPair();
+                    const float fx = (float(x) + dx) / float(width);
+                    const float fy = (float(y) + dy) / float(height);
                     const Float3 from = nearCorner + nearRight * fx + nearDown * fy;
                     const Float3 to = farCorner + farRight * fx + farDown * fy;
                     const Float3 span = to - from;
@@ -244,7 +258,7 @@ private:
 
     const Scene::Scene& scene;
     TraceSettings settings;
-    tbb::task_arena arena;
+    mutable tbb::task_arena arena; // its work does not change the picture
     std::unique_ptr<TraceScene> traced;
     WorldLights lights;
     Float3 nearCorner, nearRight, nearDown, farCorner, farRight, farDown;

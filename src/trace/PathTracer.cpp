@@ -12,9 +12,14 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 // Translucent sheets a ray passes through before it counts as stopped.
 constexpr int mostLayers = 64;
+// Past the set bounces a path goes on with this many times its remaining weight as its
+// chance (at most 1). Light in the gaps of a dense structure comes mostly after many bounces:
+// paths stopped as soon as their weight falls are too noisy there, and the longer paths cost
+// less than the samples they save.
+constexpr float rouletteKeep = 2.0f;
 
 Float3 cosineDirection(const Float3& n, SampleRandom& random) {
-    const float a = random.next(), b = random.next();
+    const auto [a, b] = random.nextPair();
     const float r = std::sqrt(a), phi = 2.0f * pi * b;
     Float3 t, s;
     frameAround(n, t, s);
@@ -98,7 +103,7 @@ bool PathTracer::nearest(const Float3& origin, const Float3& direction, float tF
 
 Float3 PathTracer::sampleSun(SampleRandom& random) const {
     // Uniform over the cone of the sun's disc.
-    const float a = random.next(), b = random.next();
+    const auto [a, b] = random.nextPair();
     const float cosine = 1.0f - a * (1.0f - lights.sunCosine);
     const float sine = std::sqrt(std::max(0.0f, 1.0f - cosine * cosine));
     const float phi = 2.0f * pi * b;
@@ -180,7 +185,10 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
             }
         } else {
             const float alpha = lights.clay ? 1.0f : std::clamp(hit.colour[3], 0.0f, 1.0f);
-            if (alpha < 1.0f && random.next() >= alpha) {
+            // Drawn at every surface, so that a sample's dimensions keep their use whether or
+            // not the surface is translucent.
+            const float choice = random.next();
+            if (alpha < 1.0f && choice >= alpha) {
                 // Through the sheet, with its colour unchanged.
                 if (++layers > mostLayers)
                     return light;
@@ -209,7 +217,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
         if (bounce > mostBounces)
             return light;
         if (bounce > lights.bounces) {
-            const float keep = std::min(1.0f, largest(weight));
+            const float keep = std::min(1.0f, rouletteKeep * largest(weight));
             if (!(random.next() < keep))
                 return light;
             weight = weight * (1.0f / keep);

@@ -6,6 +6,7 @@
 #include "scene/Scene.h"
 #include "scene/ViewPresets.h"
 #include "trace/FinalPicture.h"
+#include "trace/SampleRandom.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 using Tesserin::Scene::Scene;
 using Tesserin::Trace::FinalPicture;
+using Tesserin::Trace::SampleRandom;
 using Tesserin::Trace::Sky;
 using Tesserin::Trace::TraceSettings;
 
@@ -230,6 +232,43 @@ private slots:
             piece->addSamples(6);
             QCOMPARE(piece->image(), eight.copy(part));
         }
+    }
+
+    // The first 2^k samples of a pixel take each stratum of every dimension once: each of 64
+    // intervals of a single number, and each of the 64 cells of every shape (1×64, 2×32 …
+    // 64×1) of a pair; pixels and seeds take other points.
+    void samplesOfAPixelFillEveryStratum() {
+        constexpr int n = 64;
+        const auto draws = [](std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
+            std::vector<std::array<float, 5>> out;
+            for (int s = 0; s < n; ++s) {
+                SampleRandom random(x, y, std::uint32_t(s), seed);
+                const auto pixel = random.nextPair();
+                const float single = random.next();
+                const auto bounce = random.nextPair();
+                out.push_back({pixel.a, pixel.b, single, bounce.a, bounce.b});
+            }
+            return out;
+        };
+        const auto samples = draws(5, 9, 0);
+        std::vector<int> seen(n);
+        std::fill(seen.begin(), seen.end(), 0);
+        for (const auto& v : samples)
+            ++seen[std::size_t(v[2] * n)];
+        QCOMPARE(std::count(seen.begin(), seen.end(), 1), n);
+        for (const int first : {0, 3})
+            for (int across = 1; across <= n; across *= 2) {
+                std::fill(seen.begin(), seen.end(), 0);
+                for (const auto& v : samples)
+                    ++seen[std::size_t(int(v[first] * across) * (n / across) +
+                                       int(v[first + 1] * (n / across)))];
+                QVERIFY2(
+                    std::count(seen.begin(), seen.end(), 1) == n,
+                    qPrintable(QStringLiteral("dimension %1, %2 across").arg(first).arg(across)));
+            }
+        QVERIFY(draws(6, 9, 0) != samples);
+        QVERIFY(draws(5, 9, 1) != samples);
+        QCOMPARE(draws(5, 9, 0), samples);
     }
 
     void refusesWhatItCannotTrace() {
