@@ -348,10 +348,16 @@ void TemplateExporter::bounds(double* n) const {
 void TemplateExporter::fillSolid(Kind kind, const Float3& base, const Float3& dir1,
                                  const Float3& dir2, const Float3& dir3,
                                  const QString& primitiveClass) {
-    for (int corner = 0; corner < 8; ++corner)
-        include(base + (corner & 1 ? dir1 : Float3()) + (corner & 2 ? dir2 : Float3()) +
-                    (corner & 4 ? dir3 : Float3()),
-                kind == Kind::Box);
+    // The box of the parallelepiped's eight corners: per axis, the base plus the negative
+    // (lowest) or the positive (highest) parts of its edges, summed as a corner's would be.
+    const auto part = [](const Float3& d, const auto& pick) {
+        return Float3(pick(d.x, 0.0f), pick(d.y, 0.0f), pick(d.z, 0.0f));
+    };
+    const auto lowest = [](float a, float b) { return std::min(a, b); };
+    const auto highest = [](float a, float b) { return std::max(a, b); };
+    include(base + part(dir1, lowest) + part(dir2, lowest) + part(dir3, lowest), kind == Kind::Box);
+    include(base + part(dir1, highest) + part(dir2, highest) + part(dir3, highest),
+            kind == Kind::Box);
     // Only the values the kind's placeholders read are set.
     double n[int(Value::Count)];
     shade(n);
