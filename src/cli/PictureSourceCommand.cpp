@@ -23,11 +23,11 @@ QString option(const char* name) {
 const char* const rebuildOverrides[] = {"o",    "output",  "q",      "quiet", "s",    "seed",
                                         "size", "samples", "format", "spp",   "time", "threads"};
 // The options a picture may carry: only how it is drawn, never a file to read or write.
-const char* const storedOptions[] = {"size",           "samples",      "camera",   "view",
-                                     "camera-numbers", "renderer",     "spp",      "time",
-                                     "threads",        "ground",       "clay",     "sun",
-                                     "sun-size",       "sun-strength", "sky",      "sky-strength",
-                                     "show-sky",       "bounces",      "exposure", "trace-seed"};
+const char* const storedOptions[] = {
+    "size",     "samples",      "camera",  "view",         "camera-numbers", "renderer",
+    "spp",      "time",         "threads", "ground",       "clay",           "sun",
+    "sun-size", "sun-strength", "sky",     "sky-strength", "show-sky",       "bounces",
+    "exposure", "trace-seed",   "tile"};
 const char* const flagOptions[] = {"q", "quiet"};
 
 template <size_t n> bool listed(const char* const (&names)[n], const QString& name) {

@@ -75,6 +75,11 @@ private slots:
                            "--size", "64x48", "--view",     "front", "--ground"}
             << "one.png"
             << "--size 64x48 --view front";
+        QTest::newRow("one band of a traced picture")
+            << QStringList{"-s",     "4",     "--renderer", "trace", "--spp",  "2",
+                           "--size", "64x48", "--view",     "front", "--tile", "1/4"}
+            << "one.png"
+            << "--size 64x48 --view front";
 #endif
     }
 
