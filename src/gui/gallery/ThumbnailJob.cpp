@@ -142,6 +142,13 @@ template <typename Work> void failingThumbnail(Thumbnail& thumbnail, Work&& work
     } catch (const std::bad_alloc&) {
         thumbnail.state = Thumbnail::State::Failed;
         thumbnail.message = QStringLiteral("out of memory");
+    } catch (const std::exception& error) {
+        // Anything else thrown on a pool thread would end the program.
+        thumbnail.state = Thumbnail::State::Failed;
+        thumbnail.message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        thumbnail.state = Thumbnail::State::Failed;
+        thumbnail.message = QStringLiteral("unexpected error");
     }
 }
 

@@ -125,6 +125,10 @@ void MainWindow::showLiveBuildError(QTextEdit* editor, const std::exception_ptr&
             tab->liveBuildOff = true;
             logWarning(tr("Build while typing is off for this tab: %1. Press F5 to build.")
                            .arg(QString::fromLocal8Bit(error.what())));
+        } catch (...) {
+            tab->liveBuildOff = true;
+            logWarning(tr("Build while typing is off for this tab: unexpected error. Press F5 "
+                          "to build."));
         }
     });
 }
