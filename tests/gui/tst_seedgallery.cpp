@@ -159,6 +159,15 @@ private slots:
         QVERIFY(gallery()->isBuilding());
     }
 
+    // Saving the script (which refreshes its tab) is no change of it: the page goes on.
+    void savingKeepsThePageBuilding() {
+        QVERIFY(openGallery(slowScript, 1));
+        QVERIFY(gallery()->isBuilding());
+        QVERIFY(QMetaObject::invokeMethod(window, "save"));
+        QVERIFY(!editor()->document()->isModified());
+        QVERIFY(gallery()->isBuilding());
+    }
+
     // Escape, or the gallery's command again, closes it; full screen stays as it was, on or off.
     void closingLeavesFullScreenAlone_data() {
         QTest::addColumn<int>("key");

@@ -6,6 +6,7 @@
 #include "RecoveryStore.h"
 #include "WindowDialogs.h"
 #include "gui/editor/FindBar.h"
+#include "gui/gallery/SeedGallery.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QCloseEvent>
@@ -102,6 +103,13 @@ void MainWindow::buildWindow() {
     fullScreenOn = false;
     buildViewMenu();
     connect(scriptTabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
+    // Only a switch to another tab changes what the gallery and the final picture show; edits
+    // and saves refresh the tab too, and the gallery follows edits by itself.
+    connect(scriptTabBar, &QTabBar::currentChanged, this, [this] {
+        if (seedGallery)
+            seedGallery->sourceChanged();
+        tellFinalPictureItsBuild();
+    });
     loadWindowSettings();
     buildRecovery();
 }

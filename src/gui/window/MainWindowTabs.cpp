@@ -154,8 +154,6 @@ void MainWindow::tabChanged(int index) {
     editorStack->setCurrentWidget(tab.editor);
     scriptTabBar->setTabText(scriptTabBar->currentIndex(), title);
     showTabScene(tab);
-    if (seedGallery)
-        seedGallery->sourceChanged();
 }
 
 void MainWindow::showTabScene(const ScriptTab& tab) {
@@ -164,7 +162,6 @@ void MainWindow::showTabScene(const ScriptTab& tab) {
                                  ? Scene::backgroundColour(tab.scene->viewSettings().background)
                                  : EngineWidget::initialBackgroundColor());
     view->requestRedraw();
-    tellFinalPictureItsBuild();
 }
 
 ScriptTab* MainWindow::tabOf(const QTextEdit* editor) {
