@@ -56,7 +56,8 @@ void MainWindow::connectReopenTabsAction() {
 }
 
 void MainWindow::keepRecovery() {
-    if (!recovery || keptChanges == sessionChanges)
+    // After a failed write it is tried again every time, not only after the next edit.
+    if (!recovery || (keptChanges == sessionChanges && !recoveryWarned))
         return;
     QString error;
     const bool kept = recovery->keep(currentSession(), error);
