@@ -155,7 +155,7 @@ int renderPictures(const PictureJob& job) {
         return options.seedRange ? renderTracedSeeds(job) : renderTraced(job);
     if (options.seedRange) {
         // Parsed and checked once: script errors are told here, not once a seed, and the
-        // seeds share the rules. Each seed thread makes its own context.
+        // seeds share the rules. Each seed worker makes its own context.
         int status = Success;
         const std::unique_ptr<Engine::RuleCollection> rules =
             checkedRules(job.scriptName, job.scriptText, options.firstSeed, status);
