@@ -293,16 +293,6 @@ void put(double* at, const Tesserin::Base::Math::Float3& v) {
 
 } // namespace
 
-void TemplateExporter::RunningBounds::include(const Float3& p) {
-    if (!any) {
-        lower = upper = p;
-        any = true;
-        return;
-    }
-    lower = {std::min(lower.x, p.x), std::min(lower.y, p.y), std::min(lower.z, p.z)};
-    upper = {std::max(upper.x, p.x), std::max(upper.y, p.y), std::max(upper.z, p.z)};
-}
-
 void TemplateExporter::include(const Float3& p, bool solid) {
     // A point at infinity or not a number would leave the whole scene unframeable.
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
@@ -334,15 +324,13 @@ void sphereAround(const Tesserin::Base::Math::Float3& lower,
 
 void TemplateExporter::bounds(double* n) const {
     std::fill(n + int(Value::CenterX), n + int(Value::FrameRadius) + 1, 0.0);
-    if (!everything.any)
+    if (everything.empty)
         return;
-    put(n + int(Value::MinX), everything.lower);
-    put(n + int(Value::MaxX), everything.upper);
-    sphereAround(everything.lower, everything.upper, n + int(Value::CenterX),
-                 n + int(Value::Radius));
-    const RunningBounds& frame = solids.any ? solids : everything;
-    sphereAround(frame.lower, frame.upper, n + int(Value::FrameCenterX),
-                 n + int(Value::FrameRadius));
+    put(n + int(Value::MinX), everything.min);
+    put(n + int(Value::MaxX), everything.max);
+    sphereAround(everything.min, everything.max, n + int(Value::CenterX), n + int(Value::Radius));
+    const Scene::Bounds& frame = solids.empty ? everything : solids;
+    sphereAround(frame.min, frame.max, n + int(Value::FrameCenterX), n + int(Value::FrameRadius));
 }
 
 void TemplateExporter::fillSolid(Kind kind, const Float3& base, const Float3& dir1,

@@ -8,6 +8,7 @@
 #include "TemplateOutput.h"
 #include "base/exceptions/Exception.h"
 #include "engine/build/BuildSink.h"
+#include "scene/Bounds.h"
 
 #include <QMap>
 #include <QString>
@@ -167,13 +168,6 @@ private:
     void fillSolid(Kind kind, const Float3& base, const Float3& dir1, const Float3& dir2,
                    const Float3& dir3, const QString& primitiveClass);
     void appendText(const QString& text);
-    // A box widened point by point; unset until the first point.
-    struct RunningBounds {
-        Float3 lower;
-        Float3 upper;
-        bool any = false;
-        void include(const Float3& p);
-    };
     // Widens the running bounds to take in `p`, a point of a solid when `solid` is set.
     void include(const Float3& p, bool solid = false);
     // Writes the bounds' centre, radius and corners and the frame's centre and radius into
@@ -198,8 +192,8 @@ private:
     // kept while streaming so that the end text can frame the scene without a second pass.
     // Lines and dots far out (stars behind a planet) would otherwise shrink the structure
     // in a framed picture.
-    RunningBounds everything;
-    RunningBounds solids;
+    Scene::Bounds everything;
+    Scene::Bounds solids;
 };
 
 } // namespace Tesserin::Export::Template
