@@ -33,6 +33,16 @@ void addBatchOptions(QCommandLineParser& parser) {
     });
 }
 
+bool readIndexOfCount(const QString& text, int& index, int& count) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})/(\\d{1,6})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    index = match.captured(1).toInt();
+    count = match.captured(2).toInt();
+    return true;
+}
+
 QString readBatchOptions(const QCommandLineParser& parser, PictureOptions& options) {
     const QString frame = parser.value(QStringLiteral("frame"));
     if (parser.isSet(QStringLiteral("frame"))) {
@@ -53,16 +63,10 @@ QString readBatchOptions(const QCommandLineParser& parser, PictureOptions& optio
     if (options.trace.seconds > 0.0)
         return QStringLiteral("--tile needs a fixed number of samples (--spp), not --time: "
                               "every band must take the same samples to match the others.");
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})/(\\d{1,6})$"));
-    const QRegularExpressionMatch match = pattern.match(tile);
     PictureTile& chosen = options.tile;
-    if (match.hasMatch()) {
-        chosen.index = match.captured(1).toInt();
-        chosen.count = match.captured(2).toInt();
-    }
+    const bool read = readIndexOfCount(tile, chosen.index, chosen.count);
     const int height = options.size.height();
-    if (!match.hasMatch() || chosen.count < 1 || chosen.count > height ||
-        chosen.index >= chosen.count) {
+    if (!read || chosen.count < 1 || chosen.count > height || chosen.index >= chosen.count) {
         chosen = PictureTile();
         return QStringLiteral("the tile must be I/N with N from 1 to the picture's height (%1) "
                               "and I from 0 to N-1, not '%2'.")

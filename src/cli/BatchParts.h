@@ -27,6 +27,10 @@ struct PictureTile {
     QString text() const;
 };
 
+// Reads "I/N", both whole numbers of up to six digits, into `index` and `count`; the caller
+// checks their range. False when the text has another form.
+bool readIndexOfCount(const QString& text, int& index, int& count);
+
 // Adds --frame and --tile to `parser`, before it parses.
 void addBatchOptions(QCommandLineParser& parser);
 

@@ -1,12 +1,12 @@
 #include "PictureSourceCommand.h"
 
+#include "BatchParts.h"
 #include "CommandLine.h"
 #include "ErrorFormat.h"
 #include "StandardStreams.h"
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -183,12 +183,10 @@ std::optional<int> rebuildArguments(const QStringList& arguments, const QCommand
 bool readTurntableFrame(const QString& text, PictureOptions& options) {
     if (text.isEmpty())
         return true;
-    static const QRegularExpression frame(QStringLiteral("^(\\d{1,6})/(\\d{1,6})$"));
-    const QRegularExpressionMatch match = frame.match(text);
-    if (!match.hasMatch())
+    int index = 0;
+    int count = 0;
+    if (!readIndexOfCount(text, index, count))
         return false;
-    const int index = match.captured(1).toInt();
-    const int count = match.captured(2).toInt();
     if (count < 1 || count > 100000 || index >= count)
         return false;
     options.turntableFrames = count;
