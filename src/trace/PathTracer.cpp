@@ -173,6 +173,9 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
         const Float3 p = origin + direction * hit.t;
         const float offset = offsetFor(p, lights.epsilon);
         Float3 albedo;
+        // Drawn at every surface, the ground too, so that a sample's dimensions keep their use
+        // whether or not the surface is translucent.
+        const float choice = random.next();
         if (hit.ground) {
             if (fromCamera) {
                 // The shadow catcher: the background times the light this point gets against
@@ -185,9 +188,6 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
             }
         } else {
             const float alpha = lights.clay ? 1.0f : std::clamp(hit.colour[3], 0.0f, 1.0f);
-            // Drawn at every surface, so that a sample's dimensions keep their use whether or
-            // not the surface is translucent.
-            const float choice = random.next();
             if (alpha < 1.0f && choice >= alpha) {
                 // Through the sheet, with its colour unchanged.
                 if (++layers > mostLayers)
