@@ -113,6 +113,20 @@ bool inScene(const Tesserin::Scene::Scene& scene, Kind kind, std::size_t i) {
 
 } // namespace
 
+struct PlainBatches::Scratch {
+    std::vector<LitVertex> lit;
+    std::vector<FlatVertex> flat;
+    // Centre 0, radius 1: a sphere's vertices are its centre plus these times its radius,
+    // as the scene's geometry makes them.
+    std::vector<Triangle> unitSphere;
+};
+
+PlainBatches::PlainBatches() : scratch(std::make_unique<Scratch>()) {
+    appendSphereTriangles(scratch->unitSphere, Float3(), 1.0f);
+}
+
+PlainBatches::~PlainBatches() = default;
+
 void PlainBatches::upload(const Tesserin::Scene::Scene& uploaded) {
     scene = &uploaded;
     std::vector<BatchRun> runs;
@@ -139,8 +153,10 @@ void PlainBatches::drawSegment(const DrawSegment& segment) {
     const Tesserin::Scene::Scene& s = *scene;
     const std::vector<Primitive>& list = order[segment.batch];
     const std::size_t end = std::min(list.size(), segment.first + segment.count);
-    std::vector<LitVertex> lit;
-    std::vector<FlatVertex> flat;
+    std::vector<LitVertex>& lit = scratch->lit;
+    std::vector<FlatVertex>& flat = scratch->flat;
+    lit.clear();
+    flat.clear();
     const bool isLit = segment.batch == Quads || segment.batch == Triangles;
     const GLenum mode = segment.batch == Quads       ? GL_QUADS
                         : segment.batch == Triangles ? GL_TRIANGLES
@@ -150,7 +166,6 @@ void PlainBatches::drawSegment(const DrawSegment& segment) {
         lit.reserve(chunkVertices);
     else
         flat.reserve(chunkVertices);
-    std::vector<Triangle> sphere;
     for (std::size_t k = segment.first; k < end; ++k) {
         const auto [index, kind] = list[k];
         if (!inScene(s, kind, index))
@@ -171,11 +186,9 @@ void PlainBatches::drawSegment(const DrawSegment& segment) {
         }
         case Kind::Sphere: {
             const SphereRecord& r = s.spheres()[index];
-            sphere.clear();
-            appendSphereTriangles(sphere, r.center, r.radius);
-            for (const Triangle& t : sphere)
+            for (const Triangle& t : scratch->unitSphere)
                 for (int v = 0; v < 3; ++v)
-                    lit.push_back({t.vertices[v], t.normals[v], r.color});
+                    lit.push_back({r.center + t.vertices[v] * r.radius, t.normals[v], r.color});
             break;
         }
         case Kind::Grid: {
@@ -211,6 +224,8 @@ void PlainBatches::drawSegment(const DrawSegment& segment) {
     }
     sendLit(lit, mode);
     sendFlat(flat, mode);
+    lit.clear();
+    flat.clear();
 }
 
 void PlainBatches::draw(const Camera&) {

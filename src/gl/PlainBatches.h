@@ -8,12 +8,18 @@
 #include "SceneBatches.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tesserin::Gl {
 
 class PlainBatches : public SceneBatches {
 public:
+    PlainBatches();
+    ~PlainBatches() override;
+    PlainBatches(const PlainBatches&) = delete;
+    PlainBatches& operator=(const PlainBatches&) = delete;
+
     void upload(const Tesserin::Scene::Scene& scene) override;
     void draw(const Tesserin::Scene::Camera& camera) override;
     void release() override;
@@ -28,6 +34,11 @@ private:
         Tesserin::Scene::Kind kind;
     };
     void drawSegment(const DrawSegment& segment);
+
+    // The vertices of the chunk being sent and the unit sphere, kept from frame to frame so
+    // that drawing allocates nothing and works out no sphere again.
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch;
 
     const Tesserin::Scene::Scene* scene = nullptr;
     std::vector<Primitive> order[batchCount];
