@@ -62,17 +62,17 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
                     low += std::min(0.0, component(*edge, axis));
                     high += std::max(0.0, component(*edge, axis));
                 }
+                // A box with a coordinate that is not a number has no bounds to test: its
+                // chunk is always drawn, as the boxes were before (std::min and std::max
+                // would pass over the NaN).
+                if (std::isnan(low) || std::isnan(high)) {
+                    low = -infinity;
+                    high = infinity;
+                }
                 b.low[axis] = std::min(b.low[axis], low);
                 b.high[axis] = std::max(b.high[axis], high);
             }
         }
-        // A box with a coordinate that is not a number has no bounds to test: the chunk is
-        // always drawn, as the boxes were before.
-        for (int axis = 0; axis < 3; ++axis)
-            if (std::isnan(b.low[axis]) || std::isnan(b.high[axis])) {
-                b.low[axis] = -infinity;
-                b.high[axis] = infinity;
-            }
     }
 }
 
