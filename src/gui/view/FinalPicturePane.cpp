@@ -28,6 +28,8 @@ constexpr double passSeconds = 0.2;
 constexpr int mostSamplesAPass = 64;
 // How often a followed view is looked at, and its picture copied during a drag.
 constexpr int followMs = 50;
+// The least time between two grabs of the dragged view's picture.
+constexpr int grabIntervalMs = 250;
 
 } // namespace
 
@@ -170,11 +172,22 @@ void FinalPicturePane::followView() {
             statusLabel->setText(tr("Following the view: the picture is traced again when the "
                                     "mouse is released."));
         }
+        // Grabbing draws the view's scene once more, so only a frame the view has not shown
+        // here yet is grabbed, and not more often than a few times a second.
+        const RedrawSchedule::Frame shownNow = followed->shownFrame();
+        if (grabbedFrame && *grabbedFrame == shownNow && sinceGrab.isValid())
+            return;
+        if (sinceGrab.isValid() && sinceGrab.elapsed() < grabIntervalMs)
+            return;
         const QImage frame = followed->grabFramebuffer();
         if (!frame.isNull())
             pictureLabel->setPixmap(QPixmap::fromImage(frame));
+        grabbedFrame = shownNow;
+        sinceGrab.start();
         return;
     }
+    grabbedFrame.reset();
+    sinceGrab.invalidate();
     if (viewDragged || !tracedFrame || !(*tracedFrame == followed->shownFrame()))
         startFromView();
 }

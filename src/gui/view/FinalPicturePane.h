@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "trace/TraceSettings.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -109,6 +110,9 @@ private:
     // What the followed view showed when its picture was last started.
     std::optional<RedrawSchedule::Frame> tracedFrame;
     bool viewDragged = false;
+    // The view's frame last grabbed during a drag, and the time since.
+    std::optional<RedrawSchedule::Frame> grabbedFrame;
+    QElapsedTimer sinceGrab;
     QTimer followTimer;
     // Counts the starts and stops: passes still on their way from before are dropped.
     int runs = 0;
