@@ -96,6 +96,9 @@ struct Group {
     Scene::Bounds bounds;
     bool finite = true;
     bool instancing = false; // boxes: leave out those drawn as instances
+    // With instancing, which boxes are drawn as instances, by their index in the scene:
+    // decided once in the measuring pass and read by the writing passes.
+    const std::vector<bool>* instanced = nullptr;
     std::uint64_t vertexOffset = 0;
     std::uint64_t indexOffset = 0;
 
@@ -174,7 +177,7 @@ void forEachInGroup(const Scene::Scene& scene, const Group& group, Visit&& visit
     forEachPrimitive(scene, kinds, [&](Kind kind, std::size_t index) {
         if (isTranslucent(colorOf(scene, kind, index)) != group.translucent)
             return;
-        if (group.instancing && drawnAsInstance(scene.boxes()[index]))
+        if (group.instancing && (*group.instanced)[index])
             return;
         visit(kind, index);
     });
@@ -233,9 +236,11 @@ void writeIndices(ByteStream& out, const Scene::Scene& scene, const Group& group
 struct Instances {
     std::uint64_t count = 0;
     std::uint64_t offset = 0;
+    std::vector<bool> drawn; // by box index, with instancing
 };
 
-void writeInstances(ByteStream& out, const Scene::Scene& scene, const Emission& emission) {
+void writeInstances(ByteStream& out, const Scene::Scene& scene, const Instances& instances,
+                    const Emission& emission) {
     for (unsigned i = 0; i < 8; ++i)
         out.putFloat3(Float3(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, i & 4 ? 1.0f : 0.0f));
     for (const auto& t :
@@ -243,9 +248,10 @@ void writeInstances(ByteStream& out, const Scene::Scene& scene, const Emission& 
         for (std::uint32_t corner : t)
             out.put(std::uint16_t(corner));
     for (int a = 0; a < 4; ++a)
-        for (const Scene::BoxRecord& box : scene.boxes()) {
-            if (!drawnAsInstance(box))
+        for (std::size_t index = 0; index < scene.boxes().size(); ++index) {
+            if (!instances.drawn[index])
                 continue;
+            const Scene::BoxRecord& box = scene.boxes()[index];
             const BoxInstance instance = *boxInstance(box, emission.up);
             switch (InstanceAttribute(a)) {
             case InstanceAttribute::Translation:
@@ -276,7 +282,7 @@ void writeBuffer(ByteStream& out, const Scene::Scene& scene,
             writeIndices(out, scene, g, emission);
     }
     if (instances.count > 0)
-        writeInstances(out, scene, emission);
+        writeInstances(out, scene, instances, emission);
 }
 
 QJsonArray vector3(const Float3& v) {
@@ -477,8 +483,14 @@ QString writeGltf(FormatTarget& target, bool binary) {
             g.instancing = instancing && g.topology == Topology::Boxes;
         }
     Instances instances;
+    if (instancing) {
+        instances.drawn.resize(scene.boxes().size());
+        for (Group& g : groups)
+            g.instanced = &instances.drawn;
+    }
     forEachPrimitive(scene, allKinds, [&](Kind kind, std::size_t index) {
         if (instancing && kind == Kind::Box && drawnAsInstance(scene.boxes()[index])) {
+            instances.drawn[index] = true;
             ++instances.count;
             return;
         }
