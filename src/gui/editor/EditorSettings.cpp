@@ -1,10 +1,10 @@
 #include "EditorSettings.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSettings>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -17,10 +17,6 @@ const char* const fontKey = "editor/font";
 const char* const zoomKey = "editor/zoom";
 const char* const tabWidthKey = "editor/tabWidth";
 const char* const themeKey = "editor/theme";
-
-QSettings settingsStore() {
-    return QSettings("Quorvane Software", "Tesserin");
-}
 
 int pointSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : 10;
@@ -55,7 +51,7 @@ QFont EditorSettings::defaultFont() {
 }
 
 EditorSettings EditorSettings::load() {
-    const QSettings settings = settingsStore();
+    const QSettings settings = programSettings();
     EditorSettings result;
     QFont stored;
     if (settings.contains(fontKey) && stored.fromString(settings.value(fontKey).toString()))
@@ -70,7 +66,7 @@ EditorSettings EditorSettings::load() {
 }
 
 void EditorSettings::store() const {
-    QSettings settings = settingsStore();
+    QSettings settings = programSettings();
     settings.setValue(fontKey, font.toString());
     settings.setValue(zoomKey, zoom);
     settings.setValue(tabWidthKey, tabWidth);

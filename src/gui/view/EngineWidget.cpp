@@ -1,6 +1,7 @@
 #include "EngineWidget.h"
 
 #include "base/logging/Logging.h"
+#include "gui/settings/ProgramSettings.h"
 #include "scene/OrbitControl.h"
 
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLWidget>
-#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -115,7 +115,7 @@ bool EngineWidget::openGLAvailable() {
 int EngineWidget::samplesSetting() {
     constexpr int most = 64;
     bool read = false;
-    const int samples = QSettings("Quorvane Software", "Tesserin").value(samplesKey).toInt(&read);
+    const int samples = programSettings().value(samplesKey).toInt(&read);
     return read ? std::clamp(samples, 0, most) : Gl::SceneDrawer::defaultSamples;
 }
 

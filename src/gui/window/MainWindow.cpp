@@ -7,6 +7,7 @@
 #include "WindowDialogs.h"
 #include "gui/editor/FindBar.h"
 #include "gui/gallery/SeedGallery.h"
+#include "gui/settings/ProgramSettings.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -153,7 +153,7 @@ void MainWindow::buildViewMenu() {
 }
 
 void MainWindow::loadWindowSettings() {
-    QSettings settings("Quorvane Software", "Tesserin");
+    QSettings settings = programSettings();
     const QPoint pos = settings.value("pos", QPoint(200, 200)).toPoint();
     const QSize size = settings.value("size", QSize(1024, 800)).toSize();
     // Both values are the client area's: a frame position restored as the client's, or the
@@ -164,7 +164,7 @@ void MainWindow::loadWindowSettings() {
 }
 
 void MainWindow::storeWindowSettings() {
-    QSettings settings("Quorvane Software", "Tesserin");
+    QSettings settings = programSettings();
     // In full screen the window's own geometry is the screen's; keep the one to return to.
     const QRect client = fullScreenOn ? normalGeometry() : geometry();
     settings.setValue("pos", client.topLeft());

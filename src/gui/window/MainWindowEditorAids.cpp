@@ -7,13 +7,13 @@
 #include "gui/editor/CommentToggle.h"
 #include "gui/editor/FindBar.h"
 #include "gui/editor/ScriptEditor.h"
+#include "gui/settings/ProgramSettings.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QAction>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTextBlock>
 
@@ -129,7 +129,7 @@ void MainWindow::applyEditorSettings() {
 }
 
 void MainWindow::showPreferences() {
-    QSettings settings("Quorvane Software", "Tesserin");
+    QSettings settings = programSettings();
     PreferencesDialog dialog(editorSettings, EngineWidget::samplesSetting(), this);
     const auto apply = [&] {
         editorSettings = dialog.editorSettings();

@@ -6,6 +6,7 @@
 #include "WindowDialogs.h"
 #include "base/logging/Logging.h"
 #include "gui/editor/ScriptEditor.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -175,7 +175,7 @@ void MainWindow::buildRecentFilesMenu() {
 }
 
 QStringList MainWindow::recentFiles() const {
-    return QSettings("Quorvane Software", "Tesserin").value(recentFilesKey).toStringList();
+    return programSettings().value(recentFilesKey).toStringList();
 }
 
 void MainWindow::addRecentFile(const QString& path) {
@@ -184,7 +184,7 @@ void MainWindow::addRecentFile(const QString& path) {
     files.prepend(path);
     while (files.size() > recentFilesKept)
         files.removeLast();
-    QSettings("Quorvane Software", "Tesserin").setValue(recentFilesKey, files);
+    programSettings().setValue(recentFilesKey, files);
     updateRecentFilesMenu();
 }
 
@@ -221,7 +221,7 @@ void MainWindow::openRecentFile(const QString& path) {
     logWarning(tr("File not found: %1").arg(path));
     QStringList files = recentFiles();
     files.removeAll(path);
-    QSettings("Quorvane Software", "Tesserin").setValue(recentFilesKey, files);
+    programSettings().setValue(recentFilesKey, files);
     updateRecentFilesMenu();
 }
 

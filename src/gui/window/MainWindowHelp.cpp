@@ -6,6 +6,7 @@
 #include "ReferenceDock.h"
 #include "WindowDialogs.h"
 #include "base/logging/Logging.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -19,7 +20,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSet>
-#include <QSettings>
 #include <QSpacerItem>
 #include <QStack>
 #include <QTextBrowser>
@@ -47,7 +47,7 @@ const WebLink galleryPage = {"links/galleryHost", "www.flickr.com", "/groups/tes
 // Only a host name is taken from the settings: whatever else a stored value holds (a scheme,
 // a path, a query, user names) cannot change where the link goes.
 QUrl linkUrl(const WebLink& link) {
-    const QSettings settings("Quorvane Software", "Tesserin");
+    const QSettings settings = programSettings();
     QUrl url;
     url.setScheme("https");
     url.setHost(settings.value(link.settingsKey, link.defaultHost).toString(), QUrl::StrictMode);

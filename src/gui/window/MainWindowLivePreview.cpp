@@ -6,11 +6,11 @@
 
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
+#include "gui/settings/ProgramSettings.h"
 #include "gui/view/EngineWidget.h"
 #include "gui/view/ViewSceneRecorder.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -28,10 +28,6 @@ constexpr std::chrono::milliseconds typingPause{300};
 // A build that takes this long, or longer, is too slow to follow the typing.
 constexpr std::chrono::milliseconds quickBuild{200};
 
-QSettings settings() {
-    return QSettings(QStringLiteral("Quorvane Software"), QStringLiteral("Tesserin"));
-}
-
 } // namespace
 
 void MainWindow::buildLivePreview() {
@@ -40,9 +36,9 @@ void MainWindow::buildLivePreview() {
     actionBuildWhileTyping->setStatusTip(
         tr("Builds the script again whenever the typing pauses, while its builds are quick"));
     actionBuildWhileTyping->setCheckable(true);
-    actionBuildWhileTyping->setChecked(settings().value(settingKey, false).toBool());
+    actionBuildWhileTyping->setChecked(programSettings().value(settingKey, false).toBool());
     connect(actionBuildWhileTyping, &QAction::toggled, this, [this](bool on) {
-        settings().setValue(settingKey, on);
+        programSettings().setValue(settingKey, on);
         // Turned on again by hand: every tab may try once more.
         for (ScriptTab& tab : tabs)
             tab.liveBuildOff = false;

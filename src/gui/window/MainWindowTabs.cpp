@@ -8,6 +8,7 @@
 #include "gui/editor/ScriptEditor.h"
 #include "gui/editor/VornicHighlighter.h"
 #include "gui/gallery/SeedGallery.h"
+#include "gui/settings/ProgramSettings.h"
 #include "gui/view/EngineWidget.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -136,12 +136,11 @@ void MainWindow::openExampleCopy(const QString& path) {
 }
 
 QString MainWindow::lastFolder() {
-    return QSettings("Quorvane Software", "Tesserin").value("files/lastFolder").toString();
+    return programSettings().value("files/lastFolder").toString();
 }
 
 void MainWindow::rememberFolder(const QString& path) {
-    QSettings("Quorvane Software", "Tesserin")
-        .setValue("files/lastFolder", QFileInfo(path).absolutePath());
+    programSettings().setValue("files/lastFolder", QFileInfo(path).absolutePath());
 }
 
 void MainWindow::tabChanged(int index) {

@@ -1,9 +1,9 @@
 #include "MeshExportChoices.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QSettings>
 
 namespace Tesserin::Gui {
 
@@ -12,14 +12,10 @@ namespace {
 const char* const upAxisKey = "meshUpAxis";
 const char* const instancingKey = "meshInstancing";
 
-QSettings settings() {
-    return QSettings("Quorvane Software", "Tesserin");
-}
-
 } // namespace
 
 std::optional<Export::Mesh::UpAxis> meshUpAxisSetting() {
-    return Export::Mesh::upAxisNamed(settings().value(upAxisKey).toString());
+    return Export::Mesh::upAxisNamed(programSettings().value(upAxisKey).toString());
 }
 
 QMenu* makeMeshUpAxisMenu(QWidget* parent) {
@@ -43,7 +39,7 @@ QMenu* makeMeshUpAxisMenu(QWidget* parent) {
         group->addAction(action);
     }
     QObject::connect(group, &QActionGroup::triggered, menu, [](QAction* action) {
-        settings().setValue(upAxisKey, action->data().toString());
+        programSettings().setValue(upAxisKey, action->data().toString());
     });
     return menu;
 }
@@ -56,12 +52,12 @@ QAction* makeMeshInstancingAction(QWidget* parent) {
     action->setCheckable(true);
     action->setChecked(meshInstancingSetting());
     QObject::connect(action, &QAction::toggled, action,
-                     [](bool on) { settings().setValue(instancingKey, on); });
+                     [](bool on) { programSettings().setValue(instancingKey, on); });
     return action;
 }
 
 bool meshInstancingSetting() {
-    return settings().value(instancingKey, false).toBool();
+    return programSettings().value(instancingKey, false).toBool();
 }
 
 Export::Mesh::MeshExportOptions meshExportOptions() {

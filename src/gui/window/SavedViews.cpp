@@ -1,7 +1,7 @@
 #include "SavedViews.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -14,10 +14,6 @@ namespace {
 
 // Translation, scale, the rotation's sixteen entries and the pivot.
 constexpr int numberCount = 3 + 1 + 16 + 3;
-
-QSettings settings() {
-    return QSettings(QStringLiteral("Quorvane Software"), QStringLiteral("Tesserin"));
-}
 
 // One key per file; the path is encoded so that its slashes make no settings groups.
 QString fileKey(const QString& file) {
@@ -69,7 +65,7 @@ bool readCamera(const QString& text, Scene::Camera& camera) {
 } // namespace
 
 QList<View> load(const QString& file) {
-    const QVariantMap stored = settings().value(fileKey(file)).toMap();
+    const QVariantMap stored = programSettings().value(fileKey(file)).toMap();
     QList<View> views;
     for (auto entry = stored.cbegin(); entry != stored.cend(); ++entry) {
         View view{entry.key(), {}};
@@ -80,14 +76,14 @@ QList<View> load(const QString& file) {
 }
 
 void store(const QString& file, const QString& name, const Scene::Camera& camera) {
-    QSettings store = settings();
+    QSettings store = programSettings();
     QVariantMap stored = store.value(fileKey(file)).toMap();
     stored.insert(name, cameraText(camera));
     store.setValue(fileKey(file), stored);
 }
 
 void remove(const QString& file, const QString& name) {
-    QSettings store = settings();
+    QSettings store = programSettings();
     QVariantMap stored = store.value(fileKey(file)).toMap();
     stored.remove(name);
     if (stored.isEmpty())

@@ -1,9 +1,9 @@
 #include "SessionStore.h"
+#include "gui/settings/ProgramSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 namespace Tesserin::Gui {
 
@@ -64,15 +64,15 @@ std::optional<Session> Session::fromJson(const QByteArray& json) {
 namespace SessionSettings {
 
 bool restoresTabs() {
-    return QSettings("Quorvane Software", "Tesserin").value(restoreKey, true).toBool();
+    return programSettings().value(restoreKey, true).toBool();
 }
 
 void setRestoresTabs(bool on) {
-    QSettings("Quorvane Software", "Tesserin").setValue(restoreKey, on);
+    programSettings().setValue(restoreKey, on);
 }
 
 Session lastSession() {
-    const QSettings settings("Quorvane Software", "Tesserin");
+    const QSettings settings = programSettings();
     Session session;
     for (const QString& path : settings.value(filesKey).toStringList())
         session.tabs.append(SessionTab{path, true, std::nullopt});
@@ -90,7 +90,7 @@ void storeSession(const Session& session) {
             current = int(files.size());
         files << session.tabs[index].name;
     }
-    QSettings settings("Quorvane Software", "Tesserin");
+    QSettings settings = programSettings();
     settings.setValue(filesKey, files);
     settings.setValue(currentKey, current);
 }
