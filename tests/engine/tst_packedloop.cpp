@@ -84,13 +84,10 @@ private slots:
 
     // Loops are shared only when they hold the very same numbers and count.
     void identicalOnlyBitForBit() {
-        const PackedLoop::Buffer plusZero(TransformationLoop(1, Transformation::translateX(0.0)));
-        const PackedLoop::Buffer minusZero(TransformationLoop(1, Transformation::translateX(-0.0)));
-        const PackedLoop::Buffer twice(TransformationLoop(2, Transformation::translateX(0.0)));
-        const PackedLoop::Buffer again(TransformationLoop(1, Transformation::translateX(0.0)));
-        QVERIFY(plusZero.loop().identicalTo(again.loop()));
-        QVERIFY(!plusZero.loop().identicalTo(minusZero.loop()));
-        QVERIFY(!plusZero.loop().identicalTo(twice.loop()));
+        const TransformationLoop plusZero(1, Transformation::translateX(0.0));
+        QVERIFY(plusZero.identicalTo(TransformationLoop(1, Transformation::translateX(0.0))));
+        QVERIFY(!plusZero.identicalTo(TransformationLoop(1, Transformation::translateX(-0.0))));
+        QVERIFY(!plusZero.identicalTo(TransformationLoop(2, Transformation::translateX(0.0))));
     }
 };
 

@@ -39,15 +39,15 @@ constexpr qsizetype repeatsHeld = 4;
 } // namespace
 
 void ScriptParser::addSharedLoop(const TransformationLoop& loop) {
-    const Engine::PackedLoop::Buffer packed(loop);
-    for (const Engine::PackedLoop* kept : recentLoops) {
-        if (kept && kept->identicalTo(packed.loop())) {
-            loopScratch.push_back(kept);
+    for (int i = 0; i < recentCount; ++i) {
+        if (recentLoops[i] && recentValues[i].identicalTo(loop)) {
+            loopScratch.push_back(recentLoops[i]);
             return;
         }
     }
-    const Engine::PackedLoop* kept = collection->keepLoop(packed.loop());
+    const Engine::PackedLoop* kept = Engine::PackedLoop::pack(collection->loopArena(), loop);
     recentLoops[nextRecentLoop] = kept;
+    recentValues[nextRecentLoop] = loop;
     nextRecentLoop = (nextRecentLoop + 1) % recentCount;
     loopScratch.push_back(kept);
 }

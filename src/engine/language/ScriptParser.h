@@ -79,6 +79,7 @@ private:
     // script of a million "{ x 1 } box" or "1 * { x 1 } a 2 * { y 1 } b" keeps each once.
     static constexpr int recentCount = 8;
     const Engine::PackedLoop* recentLoops[recentCount] = {};
+    Engine::TransformationLoop recentValues[recentCount]; // the same loops, unpacked
     int nextRecentLoop = 0;
     Engine::LoopList recentLists[recentCount];
     int nextRecentList = 0;

@@ -18,12 +18,6 @@ bool sameBits(float a, float b) {
     return x == y;
 }
 
-// Whether matrix entry `index` holds the identity's number, bit for bit.
-bool identityAt(const Tesserin::Base::Math::Float4x4& m, int index) {
-    static const Tesserin::Base::Math::Float4x4 identity;
-    return sameBits(m[index], identity[index]);
-}
-
 // The entries of an affine matrix that are kept: all but the bottom row.
 constexpr int affineEntries[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 constexpr int moveEntries[3] = {12, 13, 14};
@@ -60,21 +54,22 @@ const float* PackedLoop::numbers() const {
 }
 
 PackedLoop::Frame PackedLoop::frameOf(const Tesserin::Base::Math::Float4x4& m) {
-    bool unchanged = true;
-    bool move = true;
-    bool affine = true;
-    for (int i = 0; i < 16; ++i) {
-        if (identityAt(m, i))
-            continue;
-        unchanged = false;
-        move = move && i >= 12 && i <= 14; // the translation column
-        affine = affine && i % 4 != 3;     // not the bottom row
-    }
-    if (unchanged)
+    // Compared as bits, so that -0 is not taken for the identity's 0.
+    std::uint32_t entries[16];
+    std::uint32_t identity[16];
+    static const Tesserin::Base::Math::Float4x4 unit;
+    std::memcpy(entries, m.data(), sizeof entries);
+    std::memcpy(identity, unit.data(), sizeof identity);
+    std::uint32_t differing = 0; // bit i: entry i is not the identity's
+    for (int i = 0; i < 16; ++i)
+        differing |= std::uint32_t(entries[i] != identity[i]) << i;
+    constexpr std::uint32_t moveColumn = 0x7000; // entries 12 to 14
+    constexpr std::uint32_t bottomRow = 0x8888;  // entries 3, 7, 11 and 15
+    if (differing == 0)
         return Frame::Unchanged;
-    if (move)
+    if ((differing & ~moveColumn) == 0)
         return Frame::Move;
-    return affine ? Frame::Affine : Frame::Full;
+    return (differing & bottomRow) == 0 ? Frame::Affine : Frame::Full;
 }
 
 PackedLoop::Colour PackedLoop::colourOf(const Transformation& t) {
@@ -88,11 +83,10 @@ PackedLoop::Colour PackedLoop::colourOf(const Transformation& t) {
     return same ? Colour::Unchanged : Colour::Relative;
 }
 
-PackedLoop* PackedLoop::packInto(std::byte* at, const TransformationLoop& loop) {
+PackedLoop* PackedLoop::packInto(std::byte* at, const TransformationLoop& loop, Frame frame,
+                                 Colour colour) {
     const Transformation& t = loop.transformation;
     const Tesserin::Base::Math::Float4x4& m = t.matrix;
-    const Frame frame = frameOf(m);
-    const Colour colour = colourOf(t);
 
     auto* packed = new (at) PackedLoop;
     packed->loopCount = loop.count;
@@ -162,28 +156,11 @@ Transformation PackedLoop::transformation() const {
     return t;
 }
 
-bool PackedLoop::identicalTo(const PackedLoop& other) const {
-    const size_t bytes = size();
-    return bytes == other.size() && std::memcmp(this, &other, bytes) == 0;
-}
-
-const PackedLoop* PackedLoop::keep(ModelArena& arena) const {
-    const size_t bytes = size();
-    void* at = arena.allocate(bytes, alignof(PackedLoop));
-    std::memcpy(at, this, bytes);
-    return static_cast<const PackedLoop*>(at);
-}
-
 const PackedLoop* PackedLoop::pack(ModelArena& arena, const TransformationLoop& loop) {
-    return Buffer(loop).loop().keep(arena);
-}
-
-PackedLoop::Buffer::Buffer(const TransformationLoop& loop) {
-    packInto(bytes, loop);
-}
-
-const PackedLoop& PackedLoop::Buffer::loop() const {
-    return *std::launder(reinterpret_cast<const PackedLoop*>(bytes));
+    const Frame frame = frameOf(loop.transformation.matrix);
+    const Colour colour = colourOf(loop.transformation);
+    void* at = arena.allocate(sizeOf(frame, colour), alignof(PackedLoop));
+    return packInto(static_cast<std::byte*>(at), loop, frame, colour);
 }
 
 } // namespace Tesserin::Engine

@@ -17,35 +17,16 @@
 
 namespace Tesserin::Engine {
 
-// The most bytes a packed loop takes: its header, a full matrix and a colour change.
-inline constexpr size_t largestPackedLoop = 8 + (16 + 4) * sizeof(float);
-
 class PackedLoop {
 public:
     // `loop` packed into `arena`, which keeps it as long as it lives.
     static const PackedLoop* pack(ModelArena& arena, const TransformationLoop& loop);
-
-    // Holds one loop packed, for comparing it with kept ones before keeping it.
-    class Buffer {
-    public:
-        explicit Buffer(const TransformationLoop& loop);
-        const PackedLoop& loop() const;
-
-    private:
-        alignas(float) std::byte bytes[largestPackedLoop];
-    };
 
     int count() const { return loopCount; }
     // The transformation as it was packed, every number bit for bit.
     Transformation transformation() const;
     // The loop's bytes: the header and the numbers that follow it.
     size_t size() const;
-    // Whether both hold the same count and the very same numbers, bit for bit (so that -0
-    // and 0 differ), so that one can stand for the other.
-    bool identicalTo(const PackedLoop& other) const;
-
-    // A copy of this loop in `arena`.
-    const PackedLoop* keep(ModelArena& arena) const;
 
 private:
     enum class Frame : std::uint8_t { Unchanged, Move, Affine, Full };
@@ -54,10 +35,11 @@ private:
     static Frame frameOf(const Tesserin::Base::Math::Float4x4& m);
     static Colour colourOf(const Transformation& t);
     static size_t sizeOf(Frame frame, Colour colour);
-    static PackedLoop* packInto(std::byte* at, const TransformationLoop& loop);
+    static PackedLoop* packInto(std::byte* at, const TransformationLoop& loop, Frame frame,
+                                Colour colour);
     const float* numbers() const;
 
-    // Eight bytes, every one written, so that two loops compare as plain bytes.
+    // Eight bytes, followed by the numbers.
     std::int32_t loopCount = 1;
     Frame frame = Frame::Unchanged;
     Colour colour = Colour::Unchanged;

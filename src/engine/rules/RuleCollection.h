@@ -42,7 +42,8 @@ public:
         const qsizetype count = scratch.size();
         return {scratch.handOver(arena), count};
     }
-    const PackedLoop* keepLoop(const PackedLoop& loop) { return loop.keep(arena); }
+    // Where loops are packed (see PackedLoop::pack).
+    ModelArena& loopArena() { return arena; }
     const CallRun* keepCallRun(GrowingArray<RuleReference*>& scratch) {
         const qsizetype count = scratch.size();
         return arena.make<CallRun>(scratch.handOver(arena), count);
