@@ -18,17 +18,18 @@ Transformation turnAndMove(double angle, double x) {
     return t;
 }
 
-// The loops as an action holds them: a list of pointers to the loops.
+// The loops as an action holds them: a list of pointers to the packed loops.
 class Pointed {
 public:
     explicit Pointed(const QList<TransformationLoop>& loops) {
         for (const TransformationLoop& loop : loops)
-            pointers.push_back(&loop);
+            pointers.push_back(PackedLoop::pack(arena, loop));
     }
     operator LoopList() const { return {pointers.data(), qsizetype(pointers.size())}; }
 
 private:
-    std::vector<const TransformationLoop*> pointers;
+    ModelArena arena;
+    std::vector<const PackedLoop*> pointers;
 };
 
 QList<TransformationLoop> loopsOf(const QList<int>& counts) {
@@ -118,6 +119,7 @@ private slots:
         walk.run(Pointed(many), 1, Placement(), [&](const Placement& p) { got.append(p); });
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].matrix(0, 3), 20'000.0f);
+        walk.release(); // those loops are gone: others may take their place
 
         const qsizetype cap = std::numeric_limits<qsizetype>::max();
         const QList<TransformationLoop> huge(

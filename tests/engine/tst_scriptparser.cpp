@@ -30,8 +30,8 @@ QString describeAction(const Action& action) {
         return "run " + called.join(' ');
     }
     QString text;
-    for (const TransformationLoop& loop : action.loops())
-        text += QString("%1* ").arg(loop.count);
+    for (const PackedLoop& loop : action.loops())
+        text += QString("%1* ").arg(loop.count());
     text += action.ruleReference()->referenceName();
     if (action.calls() > 1)
         text += QString(" x%1").arg(action.calls());
@@ -187,16 +187,16 @@ private slots:
         const auto rules = parseScript(list + " box");
         const Action& action = rules->topLevelRule()->actions().at(0);
         QCOMPARE(action.loops().size(), 1);
-        QCOMPARE(action.loops().at(0).count, 1);
-        QVERIFY(sameTransformation(action.loops().at(0).transformation, expected));
+        QCOMPARE(action.loops().at(0).count(), 1);
+        QVERIFY(sameTransformation(action.loops().at(0).transformation(), expected));
     }
 
     void loopsKeepTheirTransformations() {
         const auto rules = parseScript("3 * { x 1 } 2 * { ry 90 } r1");
         const Action& action = rules->topLevelRule()->actions().at(0);
-        QVERIFY(
-            sameTransformation(action.loops().at(0).transformation, Transformation::translateX(1)));
-        QVERIFY(sameTransformation(action.loops().at(1).transformation,
+        QVERIFY(sameTransformation(action.loops().at(0).transformation(),
+                                   Transformation::translateX(1)));
+        QVERIFY(sameTransformation(action.loops().at(1).transformation(),
                                    Transformation::rotateY(radians(90))));
     }
 
@@ -448,8 +448,8 @@ private slots:
         QCOMPARE(described, QStringList({"q x3", "r", "q", "1* q", "1* q", "1* q"}));
         QCOMPARE(top[0].ruleReference()->position, 0);
         QCOMPARE(top[2].ruleReference()->position, 8);
-        QCOMPARE(top[3].loops().data(), top[4].loops().data());
-        QVERIFY(top[4].loops().data() != top[5].loops().data());
+        QCOMPARE(&top[3].loops()[0], &top[4].loops()[0]);
+        QVERIFY(&top[4].loops()[0] != &top[5].loops()[0]);
         const auto* q = static_cast<const CustomRule*>(rules->rules()[rules->rules().size() - 2]);
         QCOMPARE(describeRule(*q), QString("q: box x2;"));
     }

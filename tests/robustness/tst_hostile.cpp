@@ -345,6 +345,20 @@ private slots:
         QTest::newRow("10 MB of two loop lists in turn")
             << ScriptMaker([] { return repeated("2 * { x 1 } box 3 * { y 1 } box ", 327'680); })
             << 8;
+        // A loop keeps only the numbers it sets: a move three, a turn with a colour change
+        // the affine matrix and the colour.
+        QTest::newRow("10 MB of loop lists that all differ") << ScriptMaker([] {
+            QString s = "rule q { box } ";
+            for (int i = 0; s.size() < 10'485'760; ++i)
+                s += QStringLiteral("{x %1}q").arg(i);
+            return s;
+        }) << 8;
+        QTest::newRow("10 MB of long loop lists that all differ") << ScriptMaker([] {
+            QString s = "rule q { box } ";
+            for (int i = 0; s.size() < 10'485'760; ++i)
+                s += QStringLiteral("{x %1 ry 30 s 0.9 hue 10}q").arg(i);
+            return s;
+        }) << 8;
         // Merging each second definition must not scan the rules: a quadratic merge takes
         // minutes here. Three rules, three actions and a loop per 64 bytes of script are the
         // most memory a script needs per byte.

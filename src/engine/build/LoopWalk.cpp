@@ -4,7 +4,7 @@ namespace Tesserin::Engine {
 
 qsizetype LoopWalk::combinations(const LoopList& loops, qsizetype cap) {
     qsizetype product = 1;
-    for (const TransformationLoop& loop : loops) {
+    for (const PackedLoop& loop : loops) {
         const qsizetype n = iterations(loop);
         if (product > cap / n)
             return cap;
@@ -16,7 +16,7 @@ qsizetype LoopWalk::combinations(const LoopList& loops, qsizetype cap) {
 void LoopWalk::fillRow(const LoopList& loops, qsizetype levels, const Placement& start) {
     row.assign(1, start);
     for (qsizetype k = 0; k < levels; ++k) {
-        const Transformation& step = loops[k].transformation;
+        const Transformation& step = unpacked(loops[k]);
         const qsizetype n = iterations(loops[k]);
         const qsizetype size = qsizetype(row.size());
         // Block c holds counter k = c + 1: one step on from block c - 1, for every state of

@@ -8,13 +8,18 @@
 // counter[1] times, and so on. Every state is reached by the same chain of single steps
 // from the start, so its numbers are exactly those of applying the steps one by one.
 // Nothing here recurses: a walk over thousands of loops needs no stack.
+//
+// A walk remembers the loops it unpacked by their address, so the loops it walks must stay
+// as they are while it lives or until release() (a builder's rules outlive the builder).
 
 #include "engine/rules/BuildState.h"
-#include "engine/rules/TransformationLoop.h"
+#include "engine/rules/PackedLoop.h"
 
 #include <QList>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace Tesserin::Engine {
@@ -40,19 +45,43 @@ public:
     }
 
     static constexpr qsizetype pollSteps = 1024;
-    // Hands back the memory of the largest walk so far.
-    void release() { std::vector<Placement>().swap(row); }
+    // Hands back the memory of the largest walk so far, and forgets the loops unpacked.
+    void release() {
+        std::vector<Placement>().swap(row);
+        std::vector<Transformation>().swap(laterSteps);
+        unpackedLoops = {};
+    }
 
 private:
-    static qsizetype iterations(const TransformationLoop& loop) {
+    static qsizetype iterations(const PackedLoop& loop) {
         // A count of 0 or less runs once.
-        return std::max(1, loop.count);
+        return std::max(1, loop.count());
     }
     // Fills `row` with the states of the first `levels` loops, in odometer order.
     void fillRow(const LoopList& loops, qsizetype levels, const Placement& start);
+    // The transformation of `loop`, unpacked once and remembered: a build walks the same
+    // few loops millions of times, one or two steps each. Valid until the next call.
+    const Transformation& unpacked(const PackedLoop& loop) {
+        const auto address = reinterpret_cast<std::uintptr_t>(&loop);
+        UnpackedLoop& slot =
+            unpackedLoops[(std::uint32_t(address >> 2) * 0x9E3779B1u) >> (32 - unpackedBits)];
+        if (slot.loop != &loop) {
+            slot.loop = &loop;
+            slot.transformation = loop.transformation();
+        }
+        return slot.transformation;
+    }
 
-    // Kept between walks so that a walk allocates nothing once the row has grown.
+    // Kept between walks so that a walk allocates nothing once the row has grown: the
+    // states of the loops before the moving one, and the unpacked steps of those after it.
     std::vector<Placement> row;
+    std::vector<Transformation> laterSteps;
+    struct UnpackedLoop {
+        const PackedLoop* loop = nullptr;
+        Transformation transformation;
+    };
+    static constexpr int unpackedBits = 4;
+    std::array<UnpackedLoop, size_t(1) << unpackedBits> unpackedLoops;
 };
 
 template <typename Visit, typename Stop>
@@ -73,8 +102,11 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
         ++varying;
     }
     fillRow(loops, varying, start);
-
-    const Transformation& step = loops[varying].transformation;
+    laterSteps.clear();
+    for (qsizetype k = varying + 1; k <= last; ++k)
+        laterSteps.push_back(unpacked(loops[k]));
+    // Looked up last, so that no other lookup moves it.
+    const Transformation& step = unpacked(loops[varying]);
     const qsizetype n = iterations(loops[varying]);
     // Asked every so many combinations, that together cost about pollSteps steps.
     const qsizetype stepsPerCombination = 1 + last - varying;
@@ -91,8 +123,8 @@ bool LoopWalk::run(const LoopList& loops, qsizetype count, const Placement& star
                 visit(std::as_const(p));
             } else {
                 Placement out = p;
-                for (qsizetype k = varying + 1; k <= last; ++k)
-                    loops[k].transformation.applyTo(out);
+                for (const Transformation& later : laterSteps)
+                    later.applyTo(out);
                 visit(std::as_const(out));
             }
             ++made;

@@ -22,11 +22,13 @@ template <typename Visit> void forEachSetCommand(const RuleCollection& rules, Vi
         }
     };
     for (const Rule* rule : rules.rules()) {
-        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
-            ofRule(*custom);
-        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
+        if (rule->kind() == RuleKind::Custom) {
+            ofRule(*static_cast<const CustomRule*>(rule));
+        } else if (rule->kind() == RuleKind::Ambiguous) {
+            const auto* ambiguous = static_cast<const AmbiguousRule*>(rule);
             for (int i = 0; i < ambiguous->definitionCount(); ++i)
                 ofRule(*ambiguous->definition(i));
+        }
     }
 }
 

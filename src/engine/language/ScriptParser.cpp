@@ -26,7 +26,7 @@ ScriptParser::ScriptParser(Tokenizer& tokenizer) : tokenizer(tokenizer) {}
 
 namespace {
 
-bool sameLoops(Engine::LoopList kept, const TransformationLoop* const* loops, qsizetype count) {
+bool sameLoops(Engine::LoopList kept, const Engine::PackedLoop* const* loops, qsizetype count) {
     return kept.size() == count && std::equal(loops, loops + count, kept.data());
 }
 
@@ -39,21 +39,25 @@ constexpr qsizetype repeatsHeld = 4;
 } // namespace
 
 void ScriptParser::addSharedLoop(const TransformationLoop& loop) {
-    for (const TransformationLoop* kept : recentLoops) {
-        if (kept && kept->identicalTo(loop)) {
-            loopScratch.push_back(kept);
+    for (int i = 0; i < recentCount; ++i) {
+        if (recentLoops[i] && recentValues[i].identicalTo(loop)) {
+            loopScratch.push_back(recentLoops[i]);
             return;
         }
     }
-    const TransformationLoop* kept = collection->keepLoop(loop);
+    const Engine::PackedLoop* kept = Engine::PackedLoop::pack(collection->loopArena(), loop);
     recentLoops[nextRecentLoop] = kept;
+    recentValues[nextRecentLoop] = loop;
     nextRecentLoop = (nextRecentLoop + 1) % recentCount;
     loopScratch.push_back(kept);
 }
 
 Engine::LoopList ScriptParser::keepSharedLoops() {
     const qsizetype count = loopScratch.size();
-    const TransformationLoop* const* loops = loopScratch.data();
+    const Engine::PackedLoop* const* loops = loopScratch.data();
+    // An action keeps a single loop itself: no list is kept for it.
+    if (count == 1)
+        return {loops, 1};
     for (const Engine::LoopList& kept : recentLists) {
         if (sameLoops(kept, loops, count)) {
             loopScratch.clear();

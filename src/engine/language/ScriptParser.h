@@ -67,7 +67,7 @@ private:
     // script has many small bodies, and growing a list for each costs more than the rest.
     Engine::GrowingArray<Engine::Action> topLevelScratch;
     Engine::GrowingArray<Engine::Action> bodyScratch;
-    Engine::GrowingArray<const Engine::TransformationLoop*> loopScratch;
+    Engine::GrowingArray<const Engine::PackedLoop*> loopScratch;
     // The plain calls being gathered, and the positions of the first few of them.
     Engine::GrowingArray<Engine::RuleReference*> gatheredCalls;
     Engine::GrowingArray<int> gatheredPositions;
@@ -78,11 +78,14 @@ private:
     // The loops and loop lists kept last: the same loop or list again shares them, so that a
     // script of a million "{ x 1 } box" or "1 * { x 1 } a 2 * { y 1 } b" keeps each once.
     static constexpr int recentCount = 8;
-    const Engine::TransformationLoop* recentLoops[recentCount] = {};
+    const Engine::PackedLoop* recentLoops[recentCount] = {};
+    Engine::TransformationLoop recentValues[recentCount]; // the same loops, unpacked
     int nextRecentLoop = 0;
     Engine::LoopList recentLists[recentCount];
     int nextRecentList = 0;
     void addSharedLoop(const Engine::TransformationLoop& loop);
+    // The loops read, kept as a list unless they are one loop, which the action keeps itself:
+    // then the list is the scratch, valid until the next loop is read.
     Engine::LoopList keepSharedLoops();
 };
 

@@ -6,9 +6,9 @@
 // collection) and must outlive it.
 
 #include "ArrayView.h"
+#include "PackedLoop.h"
 #include "RuleReference.h"
 #include "SetCommand.h"
-#include "TransformationLoop.h"
 
 #include <QMap>
 
@@ -30,11 +30,14 @@ class Action : private RuleReference {
 public:
     // Does nothing.
     Action() : RuleReference(noName()), loopCount(nothing) {}
-    // A call of `ruleName`, under `loops` (none: a plain call).
+    // A call of `ruleName`, under `loops` (none: a plain call). The loops must outlive the
+    // action, and so must a list of more than one; of one loop the action keeps the loop.
     explicit Action(const QString& ruleName, LoopList loops = {})
         : RuleReference(ruleName), loopCount(int(loops.size())), loopData(loops.data()) {
         if (loops.isEmpty())
             callCount = 1;
+        else if (loops.size() == 1)
+            oneLoop = &loops[0];
     }
     explicit Action(QString&&, LoopList = {}) = delete; // the name must outlive the action
     // A plain call of `ruleName` made `calls` times in a row.
@@ -50,7 +53,11 @@ public:
     explicit Action(const CallRun* run)
         : RuleReference(noName()), loopCount(callRunMark), runData(run) {}
 
-    LoopList loops() const { return loopCount > 0 ? LoopList(loopData, loopCount) : LoopList(); }
+    LoopList loops() const {
+        if (loopCount == 1)
+            return {&oneLoop, 1};
+        return loopCount > 0 ? LoopList(loopData, loopCount) : LoopList();
+    }
     // How many times the call is made: "q q q" is one plain call made three times, kept as
     // one action (a body of millions of them costs no more than one).
     qsizetype calls() const { return loopCount == 0 ? callCount : 1; }
@@ -89,10 +96,11 @@ private:
     static constexpr int callRunMark = -3;
     int loopCount;
     union {
-        const TransformationLoop* const* loopData; // a call's under loops
-        qsizetype callCount;                       // a plain call's
-        const SetCommand* commandData;             // a set command's
-        const CallRun* runData;                    // a run's
+        const PackedLoop* const* loopData; // a call's under several loops
+        const PackedLoop* oneLoop;         // a call's under one loop
+        qsizetype callCount;               // a plain call's
+        const SetCommand* commandData;     // a set command's
+        const CallRun* runData;            // a run's
     };
 };
 

@@ -15,6 +15,7 @@ public:
     AmbiguousRule(const AmbiguousRule&) = delete;
 
     void apply(Builder& builder) override;
+    RuleKind kind() const override { return RuleKind::Ambiguous; }
     void visitReferences(const std::function<void(RuleReference&)>& visit) override;
 
     // The definitions stay their owner's (the rule collection's).

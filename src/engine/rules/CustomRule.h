@@ -17,6 +17,7 @@ public:
     CustomRule(const CustomRule&) = delete;
 
     void apply(Builder& builder) override;
+    RuleKind kind() const override { return RuleKind::Custom; }
     void visitReferences(const std::function<void(RuleReference&)>& visit) override;
 
     // Replaces the body with `count` actions kept by the caller (see

@@ -12,16 +12,54 @@ ModelArena::~ModelArena() {
         munmap(pages.start, pages.size);
 }
 
+namespace {
+
+constexpr size_t hugePage = size_t(2) << 20;
+
+// `size` bytes (a multiple of hugePage) of fresh pages on a huge-page boundary, which the
+// kernel is asked to back with huge pages: a large model then takes one page fault per
+// 2 MiB instead of one per 4 KiB. Null when no such mapping can be made.
+std::byte* mapHugeBlock(size_t size) {
+    const size_t span = size + hugePage;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto* start = static_cast<std::byte*>(mapped);
+    const size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % hugePage;
+    const size_t head = misalignment == 0 ? 0 : hugePage - misalignment;
+    if (head > 0)
+        munmap(start, head);
+    munmap(start + head + size, hugePage - head);
+    // Only advice: without huge pages the block is made of ordinary ones.
+    madvise(start + head, size, MADV_HUGEPAGE);
+    return start + head;
+}
+
+} // namespace
+
 void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
     // Blocks double up to a megabyte, so that a small script takes little and a large one
-    // few blocks; an array larger than that gets a block of its own size.
+    // few blocks; an array larger than that gets a block of its own size. Past a few
+    // megabytes blocks are huge pages, of which only the last is ever partly unused.
     constexpr size_t largestBlock = size_t(1) << 20;
-    const size_t blockSize = std::max(nextBlockSize, size + alignment);
-    nextBlockSize = std::min(nextBlockSize * 2, largestBlock);
-    // Not zeroed: every byte is written by the object made in it.
-    blocks.emplace_back(new std::byte[blockSize]);
+    constexpr size_t hugeBlocksFrom = size_t(8) << 20;
+    std::byte* block = nullptr;
+    size_t blockSize = 0;
+    if (reservedBytes >= hugeBlocksFrom) {
+        blockSize = (size + alignment + hugePage - 1) / hugePage * hugePage;
+        block = mapHugeBlock(blockSize);
+        if (block)
+            adoptPages(block, blockSize);
+    }
+    if (!block) {
+        blockSize = std::max(nextBlockSize, size + alignment);
+        nextBlockSize = std::min(nextBlockSize * 2, largestBlock);
+        // Not zeroed: every byte is written by the object made in it.
+        blocks.emplace_back(new std::byte[blockSize]);
+        block = blocks.back().get();
+    }
     reservedBytes += blockSize;
-    next = blocks.back().get();
+    next = block;
     left = blockSize;
 
     const size_t padding =

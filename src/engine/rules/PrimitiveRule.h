@@ -22,6 +22,7 @@ public:
     PrimitiveRule(const PrimitiveRule& other) = default;
 
     void apply(Builder& builder) override;
+    RuleKind kind() const override { return RuleKind::Primitive; }
 
     PrimitiveType type() const { return primitiveType; }
     QString classSpecifier() const { return primitiveClass; }

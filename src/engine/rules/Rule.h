@@ -13,6 +13,11 @@ namespace Tesserin::Engine {
 class Builder;
 struct RuleReference;
 
+// The kind of a rule, for code that treats the kinds differently (merging definitions,
+// walking bodies): asked of the rule instead of its type, which costs a string comparison
+// whenever the type differs. A rule of any other class is Other.
+enum class RuleKind { Primitive, Custom, Ambiguous, Other };
+
 class Rule {
 public:
     explicit Rule(QString name) : ruleName(std::move(name)) {}
@@ -28,6 +33,7 @@ public:
         visitReferences([&](RuleReference& reference) { references.append(&reference); });
         return references;
     }
+    virtual RuleKind kind() const { return RuleKind::Other; }
     virtual void setMaxDepth(int depth) { depthLimit = depth; }
     virtual int maxDepth() const { return depthLimit; }
 

@@ -7,21 +7,11 @@
 
 #include <QHash>
 
-#include <typeinfo>
-
 using Tesserin::Base::Exceptions::Exception;
 using Tesserin::Base::Logging::logDebug;
 using Tesserin::Base::Logging::logInfo;
 
 namespace Tesserin::Engine {
-
-namespace {
-
-template <typename T> bool isExactly(const Rule* rule) {
-    return typeid(*rule) == typeid(T);
-}
-
-} // namespace
 
 RuleCollection::RuleCollection() {
     for (PrimitiveType t :
@@ -38,7 +28,7 @@ RuleCollection::~RuleCollection() {
     for (Rule* rule : std::as_const(ruleList)) {
         if (!rule)
             continue;
-        if (isExactly<AmbiguousRule>(rule)) {
+        if (rule->kind() == RuleKind::Ambiguous) {
             const auto* ambiguous = static_cast<AmbiguousRule*>(rule);
             for (int i = 0; i < ambiguous->definitionCount(); ++i)
                 dispose(ambiguous->definition(i));
@@ -66,15 +56,16 @@ void RuleCollection::addRule(RulePtr<Rule> rule) {
         return;
     }
     Rule* existing = ruleList[position];
-    if (isExactly<PrimitiveRule>(existing)) {
+    if (existing->kind() == RuleKind::Primitive) {
         throw Exception(QStringLiteral("A primitive rule already exists with the name: '%1'. "
                                        "New definitions can not merged.")
                             .arg(name));
     }
-    auto* ambiguous = dynamic_cast<AmbiguousRule*>(existing);
+    auto* ambiguous =
+        existing->kind() == RuleKind::Ambiguous ? static_cast<AmbiguousRule*>(existing) : nullptr;
     // Only custom rules merge; anything else (also an unknown kind of rule already in the
     // list) is refused before the list changes.
-    if (!isExactly<CustomRule>(rule.get()) || (!ambiguous && !isExactly<CustomRule>(existing))) {
+    if (rule->kind() != RuleKind::Custom || (!ambiguous && existing->kind() != RuleKind::Custom)) {
         throw Exception(
             QStringLiteral("Trying to add non-custom rule to ambiguous rule: '%1'. ").arg(name));
     }
@@ -136,7 +127,7 @@ void RuleCollection::resolveReferences() {
                     QStringLiteral("Unable to resolve base rule name: %1 for rule %2").arg(base, s),
                     reference.position, unknownNameHint(base));
             }
-            if (!isExactly<PrimitiveRule>(baseRule)) {
+            if (baseRule->kind() != RuleKind::Primitive) {
                 throw Exception(QStringLiteral("Only primitive rules (box, sphere, ...) may have "
                                                "a class specifier: %1 is invalid")
                                     .arg(s),
@@ -171,11 +162,11 @@ QString RuleCollection::unknownNameHint(const QString& name) const {
 void RuleCollection::logSummary() const {
     int custom = 0, ambiguous = 0, primitive = 0;
     for (const Rule* r : rules()) {
-        if (isExactly<CustomRule>(r))
+        if (r->kind() == RuleKind::Custom)
             ++custom;
-        else if (isExactly<AmbiguousRule>(r))
+        else if (r->kind() == RuleKind::Ambiguous)
             ++ambiguous;
-        else if (isExactly<PrimitiveRule>(r))
+        else if (r->kind() == RuleKind::Primitive)
             ++primitive;
     }
     logDebug(QStringLiteral("Loaded %1 user rules: %2 Custom Rules, %3 Ambiguous Rules")

@@ -38,13 +38,12 @@ public:
     // of the collection's rules, kept as long as the collection: `scratch` is moved in and left
     // empty.
     const Action* keepActions(GrowingArray<Action>& scratch) { return scratch.handOver(arena); }
-    LoopList keepLoops(GrowingArray<const TransformationLoop*>& scratch) {
+    LoopList keepLoops(GrowingArray<const PackedLoop*>& scratch) {
         const qsizetype count = scratch.size();
         return {scratch.handOver(arena), count};
     }
-    const TransformationLoop* keepLoop(const TransformationLoop& loop) {
-        return arena.make<TransformationLoop>(loop);
-    }
+    // Where loops are packed (see PackedLoop::pack).
+    ModelArena& loopArena() { return arena; }
     const CallRun* keepCallRun(GrowingArray<RuleReference*>& scratch) {
         const qsizetype count = scratch.size();
         return arena.make<CallRun>(scratch.handOver(arena), count);

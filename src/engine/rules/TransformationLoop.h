@@ -1,22 +1,21 @@
 #pragma once
 // TransformationLoop: "count * { ... }" in a rule call; a brace list without a count is a
-// loop of count 1. A count of 0 or less runs as if it were 1.
+// loop of count 1. A count of 0 or less runs as if it were 1. The value the parser reads;
+// the rule model keeps it packed (see PackedLoop).
 
 #include "Transformation.h"
 
-#include <QtGlobal>
-
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace Tesserin::Engine {
 
 struct TransformationLoop {
+    TransformationLoop() = default;
     TransformationLoop(int c, const Transformation& t) : count(c), transformation(t) {}
 
-    // Whether both have the same count and the very same numbers, bit for bit (so that
-    // -0 and 0 differ), so that one can stand for the other.
+    // Whether both have the same count and the very same numbers, bit for bit (so that -0
+    // and 0 differ), so that one can stand for the other.
     bool identicalTo(const TransformationLoop& other) const {
         const Transformation& a = transformation;
         const Transformation& b = other.transformation;
@@ -31,7 +30,7 @@ struct TransformationLoop {
                bits(a.scaleAlpha) == bits(b.scaleAlpha);
     }
 
-    int count;
+    int count = 1;
     Transformation transformation;
 
 private:
@@ -40,46 +39,6 @@ private:
         std::memcpy(&word, &value, sizeof word);
         return word;
     }
-};
-
-// Loop lists are kept in the rule collection's arena, which never destroys what it holds.
-static_assert(std::is_trivially_destructible_v<TransformationLoop>);
-
-// An action's loops, in the order written. Each loop is kept once and the list points at
-// it, so that "1 * { } 1 * { } ..." under one call costs a pointer a loop, and calls with
-// the same loops share one list.
-class LoopList {
-public:
-    class Iterator {
-    public:
-        explicit Iterator(const TransformationLoop* const* at) : at(at) {}
-        const TransformationLoop& operator*() const { return **at; }
-        Iterator& operator++() {
-            ++at;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return at != other.at; }
-
-    private:
-        const TransformationLoop* const* at;
-    };
-
-    LoopList() = default;
-    LoopList(const TransformationLoop* const* loops, qsizetype count)
-        : loops(loops), length(count) {}
-
-    Iterator begin() const { return Iterator(loops); }
-    Iterator end() const { return Iterator(loops + length); }
-    // Where the list is kept: two actions with the same loops share it.
-    const TransformationLoop* const* data() const { return loops; }
-    qsizetype size() const { return length; }
-    bool isEmpty() const { return length == 0; }
-    const TransformationLoop& operator[](qsizetype i) const { return *loops[i]; }
-    const TransformationLoop& at(qsizetype i) const { return *loops[i]; }
-
-private:
-    const TransformationLoop* const* loops = nullptr;
-    qsizetype length = 0;
 };
 
 } // namespace Tesserin::Engine
