@@ -345,14 +345,17 @@ int renderSeedRange(const PictureJob& job, const Engine::RuleCollection& rules) 
                                                                 "pipe could be made.")));
             return UsageError;
         }
+        // The workers fill the cores already: each compresses its pictures on one thread.
+        PictureJob workerJob = job;
+        workerJob.encodingThreads = 1;
         std::vector<pid_t> workers;
         if (p.jobs > 0) {
-            startWorkers(job, rules, run, jobs, pipeEnds[1], workers);
-        } else if (startWorkers(job, rules, run, 1, pipeEnds[1], workers) &&
+            startWorkers(workerJob, rules, run, jobs, pipeEnds[1], workers);
+        } else if (startWorkers(workerJob, rules, run, 1, pipeEnds[1], workers) &&
                    waitForFirstSeed(pipeEnds[0], workers.front(), progress)) {
             // Without --jobs, as many workers as fit in memory beside each other, so that a
             // heavy script does not bring out the kernel's out-of-memory killer.
-            startWorkers(job, rules, run, workersThatFit(run, jobs), pipeEnds[1], workers);
+            startWorkers(workerJob, rules, run, workersThatFit(run, jobs), pipeEnds[1], workers);
         }
         close(pipeEnds[1]);
         followWorkers(pipeEnds[0], progress);
