@@ -25,6 +25,9 @@ constexpr int bytesPerPixel = 3;
 // speaking of, small enough that an 800 x 600 picture keeps ten threads busy.
 constexpr int rowsPerBand = 64;
 constexpr int paethFilter = 4;
+// A thread is worth starting for about a million pixels (some ten milliseconds of work); for
+// less, waiting for it to be scheduled on a busy machine costs more than it saves.
+constexpr qint64 pixelsPerThread = 1 << 20;
 
 QByteArray bigEndian(quint32 value) {
     QByteArray bytes(4, '\0');
@@ -133,7 +136,8 @@ QByteArray encodePng(const QImage& image, int threads) {
     if (rgb.isNull())
         return QByteArray();
     std::vector<Band> bands(std::size_t((rgb.height() + rowsPerBand - 1) / rowsPerBand));
-    deflateBands(rgb, bands, std::max(1, threads));
+    const qint64 worthwhile = 1 + qint64(rgb.width()) * rgb.height() / pixelsPerThread;
+    deflateBands(rgb, bands, int(std::clamp<qint64>(worthwhile, 1, std::max(1, threads))));
 
     QByteArray data("\x78\x9c", 2); // zlib's header: deflate, 32 KiB window
     uLong adler = adler32(0L, Z_NULL, 0);

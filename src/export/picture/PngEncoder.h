@@ -12,12 +12,13 @@ class QImage;
 
 namespace Tesserin::Export::Picture {
 
-// Whether encodePng writes `image`: any picture without an alpha channel.
+// Whether encodePng writes `image`: any picture without an alpha channel or texts of its own
+// (Qt's writer keeps those).
 bool encodesAsPng(const QImage& image);
 
 // The PNG file of `image` (8-bit RGB, its resolution in a pHYs chunk), deflated on up to
-// `threads` threads (at least one). Empty when `image` is null, has an alpha channel or
-// zlib fails.
+// `threads` threads (at least one; one a million pixels at the most). Empty when `image` is
+// null, has an alpha channel or texts of its own, or zlib fails.
 QByteArray encodePng(const QImage& image, int threads);
 
 } // namespace Tesserin::Export::Picture
