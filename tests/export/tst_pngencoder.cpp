@@ -50,6 +50,7 @@ private slots:
         QTest::newRow("exactly two bands") << 50 << 128 << int(QImage::Format_RGBX8888);
         QTest::newRow("a row past a band") << 81 << 65 << int(QImage::Format_RGB888);
         QTest::newRow("picture size") << 800 << 600 << int(QImage::Format_RGBX8888);
+        QTest::newRow("large enough for threads") << 1500 << 1430 << int(QImage::Format_RGBX8888);
     }
     void decodesToTheSamePixelsOnAnyThreads() {
         QFETCH(int, width);
