@@ -263,7 +263,13 @@ void runWorker(const PictureJob& job, const Engine::RuleCollection& rules, Share
     std::optional<int> firstSeed;
     Scene::Scene firstScene;
     int firstStatus = Success;
-    if (start.probes && (firstSeed = claimSeed(run, job.picture))) {
+    if (start.probes) {
+        // The parent waits for this worker's word, whatever it has to build.
+        firstSeed = claimSeed(run, job.picture);
+        if (!firstSeed) {
+            tell(finished, firstSeedBuilt);
+            return;
+        }
         run.drawn[worker] = *firstSeed;
         const qint64 before = peakMemoryKiB();
         try {
