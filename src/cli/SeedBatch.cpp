@@ -275,6 +275,7 @@ void runWorker(const PictureJob& job, const Engine::RuleCollection& rules, Share
         run.drawn[worker] = *firstSeed;
         const qint64 before = peakMemoryKiB();
         try {
+            const QuietLog quiet;
             firstStatus = buildSeed(job, rules, *firstSeed, firstScene);
         } catch (const std::bad_alloc&) {
             printErrorLine(errorLine(job.picture.outputNames.name(*firstSeed),

@@ -270,6 +270,7 @@ private slots:
             runWithoutDisplay(many + QStringList{"--seeds", "1-3", "-o", path("s-%d.png")});
         QCOMPARE(told.exitCode, 0);
         QCOMPARE(told.err.count("This OpenGL draws at most "), 1);
+        QVERIFY2(!told.err.contains("Starting builder"), told.err.constData()); // seeds log nothing
         const PictureRun fitting = runWithoutDisplay(
             {"-q", "--size", "80x60", "--samples", "4", script, "-o", path("four.png")});
         QCOMPARE(fitting.err, QByteArray());
