@@ -418,8 +418,9 @@ int workersThatFit(qint64 needKiB, int jobs) {
 // all at once when the first seed's build shows that all fit with room to spare, else as
 // many as the whole first seed's peak allows once it is done.
 int admittedWorkers(const SharedRun& run, int jobs, int finished, pid_t first, Progress& progress) {
-    if (!waitForFirstWorker(finished, first, firstSeedBuilt, progress))
-        return 1;
+    if (!waitForFirstWorker(finished, first, firstSeedBuilt, progress) ||
+        run.worst.load() != Success)
+        return 1; // the first worker ended, or its seed failed and with it the run
     if (workersThatFit(run.estimateKiB.load(), jobs) == jobs)
         return jobs;
     if (!waitForFirstWorker(finished, first, seedDone, progress))

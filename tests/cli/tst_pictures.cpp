@@ -463,6 +463,9 @@ private slots:
             << QStringList{"--seeds", "1-4", "--jobs", "3"} << "no-egl-%d.png";
         QTest::newRow("seeds on one worker")
             << QStringList{"--seeds", "1-2", "--jobs", "1"} << "no-egl-%d.png";
+        // The first worker builds its first seed before it finds no EGL.
+        QTest::newRow("seeds on the default workers")
+            << QStringList{"--seeds", "1-4"} << "no-egl-%d.png";
     }
 
     void withoutEglTheErrorNamesIt() {
