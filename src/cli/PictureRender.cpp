@@ -70,7 +70,7 @@ bool writePicture(const QImage& image, const QString& name, const PictureJob& jo
             QStringLiteral("%1/%2").arg(frame).arg(job.picture.turntableFrames);
     QByteArray bytes;
     if (!Export::Picture::encodePicture(image, job.picture.format, job.scriptText, job.seed, bytes,
-                                        error, drawing))
+                                        error, drawing, job.encodingThreads))
         return false;
     Base::Files::OutputFile file(name);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -26,6 +26,7 @@ struct PictureJob {
     int seed = 1;
     bool quiet = false;
     PictureOptions picture;
+    int encodingThreads = 0; // threads that compress a PNG; 0: one a core
 };
 
 // Renders what `job` asks for and returns the exit status. No picture file is left half

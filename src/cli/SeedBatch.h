@@ -2,7 +2,8 @@
 // One picture a seed, on all cores: the script is parsed once, then worker processes (forked
 // from the parsed rules) each make their own offscreen OpenGL context and build, draw and
 // write seeds until none is left, each seed with its own random generator. The calling
-// process makes no context when there are several workers.
+// process makes no context when there are several workers. Unless --jobs says how many,
+// the first worker's first build tells how many may draw beside each other in memory.
 
 #include "PictureRender.h"
 

@@ -1,23 +1,30 @@
 #include "Scene.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace Tesserin::Scene {
 
 namespace {
 
+// The extremes of the eight corners, per axis: the base plus the edges that point below (or
+// above) it. Adding a zero is exact and rounding keeps order, so this gives the very values
+// of the extreme corners.
 void includeParallelepiped(Bounds& b, const Float3& base, const Float3& d1, const Float3& d2,
                            const Float3& d3) {
-    for (int corner = 0; corner < 8; ++corner) {
-        Float3 p = base;
-        if (corner & 1)
-            p += d1;
-        if (corner & 2)
-            p += d2;
-        if (corner & 4)
-            p += d3;
-        b.include(p);
-    }
+    auto below = [](float v) { return std::min(v, 0.0f); };
+    auto above = [](float v) { return std::max(v, 0.0f); };
+    const Float3 low(base.x + below(d1.x) + below(d2.x) + below(d3.x),
+                     base.y + below(d1.y) + below(d2.y) + below(d3.y),
+                     base.z + below(d1.z) + below(d2.z) + below(d3.z));
+    const Float3 high(base.x + above(d1.x) + above(d2.x) + above(d3.x),
+                      base.y + above(d1.y) + above(d2.y) + above(d3.y),
+                      base.z + above(d1.z) + above(d2.z) + above(d3.z));
+    b.include(low);
+    b.include(high);
 }
 
 void includeParallelogram(Bounds& b, const Float3& base, const Float3& d1, const Float3& d2) {
@@ -25,6 +32,37 @@ void includeParallelogram(Bounds& b, const Float3& base, const Float3& d1, const
     b.include(base + d1);
     b.include(base + d2);
     b.include(base + d1 + d2);
+}
+
+// Arrays of a large build grow to hundreds of megabytes; faulting them in 4 KiB pages costs
+// more than filling them. From this size on they ask the kernel for huge pages.
+constexpr std::size_t hugePageSize = std::size_t(2) << 20;
+
+void preferHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const auto start =
+        (reinterpret_cast<std::uintptr_t>(data) + hugePageSize - 1) & ~(hugePageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePageSize - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Appends `record`, doubling the room when it is full as std::vector does, but with the new
+// room of a large array in huge pages before anything is copied into it.
+template <typename Record> void append(std::vector<Record>& records, const Record& record) {
+    if (records.size() == records.capacity() &&
+        records.capacity() * sizeof(Record) >= hugePageSize / 2) {
+        std::vector<Record> larger;
+        larger.reserve(records.capacity() * 2);
+        preferHugePages(larger.data(), larger.capacity() * sizeof(Record));
+        larger.insert(larger.end(), records.begin(), records.end());
+        records.swap(larger);
+    }
+    records.push_back(record);
 }
 
 } // namespace
@@ -94,19 +132,19 @@ void Scene::noteAdded(Kind kind) {
 }
 
 void Scene::addBox(const BoxRecord& box) {
-    boxRecords.push_back(box);
+    append(boxRecords, box);
     includeParallelepiped(allBounds, box.base, box.dir1, box.dir2, box.dir3);
     noteAdded(Kind::Box);
 }
 
 void Scene::addGrid(const GridRecord& grid) {
-    gridRecords.push_back(grid);
+    append(gridRecords, grid);
     includeParallelepiped(allBounds, grid.base, grid.dir1, grid.dir2, grid.dir3);
     noteAdded(Kind::Grid);
 }
 
 void Scene::addSphere(const SphereRecord& sphere) {
-    sphereRecords.push_back(sphere);
+    append(sphereRecords, sphere);
     const Float3 r(sphere.radius, sphere.radius, sphere.radius);
     allBounds.include(sphere.center - r);
     allBounds.include(sphere.center + r);
@@ -114,20 +152,20 @@ void Scene::addSphere(const SphereRecord& sphere) {
 }
 
 void Scene::addLine(const LineRecord& line) {
-    lineRecords.push_back(line);
+    append(lineRecords, line);
     allBounds.include(line.from);
     allBounds.include(line.to);
     noteAdded(Kind::Line);
 }
 
 void Scene::addDot(const DotRecord& dot) {
-    dotRecords.push_back(dot);
+    append(dotRecords, dot);
     allBounds.include(dot.position);
     noteAdded(Kind::Dot);
 }
 
 void Scene::addMesh(const MeshRecord& mesh) {
-    meshRecords.push_back(mesh);
+    append(meshRecords, mesh);
     includeParallelogram(allBounds, mesh.startBase, mesh.startDir1, mesh.startDir2);
     includeParallelogram(allBounds, mesh.endBase, mesh.endDir1, mesh.endDir2);
     noteAdded(Kind::Mesh);

@@ -230,8 +230,12 @@ private slots:
         QCOMPARE(made,
                  QStringList({"seed-003.png", "seed-004.png", "seed-005.png", "seed-006.png"}));
         QVERIFY(QImage(path("seed-003.png")) != QImage(path("seed-004.png")));
-        const QImage alone = render({"--size", "200x150", "-s", "5", script}, path("alone-5.png"));
-        QCOMPARE(QImage(path("seed-005.png")), alone);
+        // Seed 3 is built before its worker has a context, seed 5 after.
+        for (const char* seed : {"3", "5"}) {
+            const QImage alone = render({"--size", "200x150", "-s", seed, script},
+                                        path(QStringLiteral("alone-%1.png").arg(seed)));
+            QCOMPARE(QImage(path(QStringLiteral("seed-00%1.png").arg(seed))), alone);
+        }
         QVERIFY(readFile(path("seed-005.png"))
                     .contains("Seed\0"
                               "5"));
@@ -266,6 +270,7 @@ private slots:
             runWithoutDisplay(many + QStringList{"--seeds", "1-3", "-o", path("s-%d.png")});
         QCOMPARE(told.exitCode, 0);
         QCOMPARE(told.err.count("This OpenGL draws at most "), 1);
+        QVERIFY2(!told.err.contains("Starting builder"), told.err.constData()); // seeds log nothing
         const PictureRun fitting = runWithoutDisplay(
             {"-q", "--size", "80x60", "--samples", "4", script, "-o", path("four.png")});
         QCOMPARE(fitting.err, QByteArray());
@@ -296,15 +301,27 @@ private slots:
     }
 
     // A worker killed from outside (the kernel's out-of-memory killer, say) is named by the
-    // seed it was drawing and the signal, and the run fails.
+    // seed it was drawing and the signal, and the run fails. Without --jobs the first worker
+    // builds its first seed while the other waits to be let draw: killed, it is named all the
+    // same, and the run ends instead of waiting for it.
+    void aKilledWorkerIsNamedByItsSeed_data() {
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<int>("named");
+        QTest::newRow("two jobs") << QStringList{"--jobs", "2"} << 2;
+        QTest::newRow("default jobs") << QStringList() << 1;
+    }
     void aKilledWorkerIsNamedByItsSeed() {
+        QFETCH(QStringList, jobs);
+        QFETCH(int, named);
         // Each seed recurses for a long while without drawing anything.
         const QString script =
             write("spin.vn", "set maxdepth 1000000000\nrule r md 100000000 { r }\nr\n");
         QProcess cli;
         cli.setProcessEnvironment(environmentWithoutDisplay());
-        cli.start(QStringLiteral(TESSERIN_CLI), {"-q", "--size", "32x24", "--jobs", "2", "--seeds",
-                                                 "1-2", "-o", path("spin-%d.png"), script});
+        cli.start(QStringLiteral(TESSERIN_CLI),
+                  QStringList{"-q", "--size", "32x24", "--seeds", "1-2", "-o", path("spin-%d.png"),
+                              script} +
+                      jobs);
         QVERIFY(cli.waitForStarted());
         const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(cli.processId());
         auto childrenOfCli = [&children] {
@@ -323,7 +340,8 @@ private slots:
         const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
         static const QRegularExpression line(
             "spin-([12])\\.png: error: the worker drawing seed \\1 ended on signal 9 \\(");
-        QCOMPARE(err.count(line), 2);
+        QCOMPARE(err.count(line), named);
+        QCOMPARE(err.count("error: a seed worker ended on signal 9 ("), 2 - named);
     }
 
     void turntableTurnsOnceAboutTheVerticalAxis() {
@@ -445,6 +463,9 @@ private slots:
             << QStringList{"--seeds", "1-4", "--jobs", "3"} << "no-egl-%d.png";
         QTest::newRow("seeds on one worker")
             << QStringList{"--seeds", "1-2", "--jobs", "1"} << "no-egl-%d.png";
+        // The first worker builds its first seed before it finds no EGL.
+        QTest::newRow("seeds on the default workers")
+            << QStringList{"--seeds", "1-4"} << "no-egl-%d.png";
     }
 
     void withoutEglTheErrorNamesIt() {

@@ -70,6 +70,21 @@ private slots:
         QCOMPARE(scene.bounds().max.z, 3.5f); // the dot at the unit cube's centre, moved up 3
     }
 
+    // Large arrays grow through a path of their own (new room in huge pages, then the
+    // records copied over): every record stays, in order, with the bounds of all.
+    void largeArraysKeepEveryRecordInOrder() {
+        Scene scene;
+        constexpr int count = 100000; // 6.4 MB of boxes: grows past the huge-page threshold
+        for (int i = 0; i < count; ++i)
+            scene.addBox({{float(i), 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {}});
+        QCOMPARE(scene.boxes().size(), std::size_t(count));
+        for (int i : {0, 1, 16383, 16384, 65535, 65536, count - 1})
+            QCOMPARE(scene.boxes()[std::size_t(i)].base.x, float(i));
+        QCOMPARE(scene.runs().size(), std::size_t(1));
+        QCOMPARE(scene.bounds().min, Float3(0, -1, 0));
+        QCOMPARE(scene.bounds().max, Float3(count, 0, 1));
+    }
+
     void boundsEncloseEveryCornerNotOnlyThePreviewOnes() {
         // A box turned so its base and far corner are not its extremes, and a mesh whose two
         // base points do not enclose it.

@@ -20,8 +20,11 @@ Base::Math::Float3 HSVtoRGB(float h, float s, float v) {
     if (!(h < 360.0f))
         h = h - 360.0f;
     const double x = double(h) / 60.0;
-    // trunc and fmod give the C truncation and remainder without overflowing an int.
-    const int i = int(std::fmod(std::trunc(x), 6.0));
+    // The C truncation and remainder without overflowing an int: in integers where they fit
+    // (the usual hues, and much faster), else through fmod, which gives the same.
+    const double whole = std::trunc(x);
+    const int i = std::fabs(whole) < 1e9 ? int(static_cast<long long>(whole) % 6)
+                                         : int(std::fmod(whole, 6.0));
     const double f = x - i;
     const double p = double(v) * (1.0 - s);
     const double q = double(v) * (1.0 - s * f);

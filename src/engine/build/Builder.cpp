@@ -103,8 +103,15 @@ Tesserin::Base::Math::Float3 Builder::currentRgb() {
         Tesserin::Base::ColorUtils::HSVtoRGB(current.hue, current.saturation, current.brightness);
     // Only hues that convert without a warning are remembered, so every warning is still
     // logged.
-    if (current.hue >= 0.0f && current.hue <= 360.0f)
-        lastColour = {current.hue, current.saturation, current.brightness, rgb, true};
+    // Field by field: a whole new struct is built on the stack and copied, which costs as
+    // much as the conversion when the colour changes with every primitive.
+    if (current.hue >= 0.0f && current.hue <= 360.0f) {
+        lastColour.hue = current.hue;
+        lastColour.saturation = current.saturation;
+        lastColour.brightness = current.brightness;
+        lastColour.rgb = rgb;
+        lastColour.valid = true;
+    }
     return rgb;
 }
 

@@ -1,5 +1,6 @@
 #include "PictureMetadata.h"
 
+#include "PngEncoder.h"
 #include "PngText.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QThread>
 
 namespace Tesserin::Export::Picture {
 
@@ -21,8 +23,15 @@ QString key(const char* name) {
     return QString::fromLatin1(name);
 }
 
-// The image alone in `format`, in memory.
-bool encodeImage(const QImage& image, const QString& format, QByteArray& file, QString& error) {
+// The image alone in `format`, in memory; an opaque PNG deflated on `threads` threads.
+bool encodeImage(const QImage& image, const QString& format, QByteArray& file, QString& error,
+                 int threads) {
+    if (format == QLatin1String("png") && encodesAsPng(image)) {
+        file = encodePng(image, threads > 0 ? threads : QThread::idealThreadCount());
+        if (file.isEmpty())
+            error = QStringLiteral("out of memory while compressing the picture");
+        return !file.isEmpty();
+    }
     file.clear();
     QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
@@ -42,8 +51,8 @@ QString scriptHash(const QString& script) {
 }
 
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
-                   QByteArray& file, QString& error, const DrawingNote& drawing) {
-    if (!encodeImage(image, format, file, error))
+                   QByteArray& file, QString& error, const DrawingNote& drawing, int threads) {
+    if (!encodeImage(image, format, file, error, threads))
         return false;
     if (format != QLatin1String("png"))
         return true;
@@ -76,7 +85,7 @@ bool encodeShownPicture(const QImage& image, const QString& format,
                         QByteArray& file, QString& error) {
     if (build)
         return encodePicture(image, format, build->script, build->seed, file, error, drawing);
-    return encodeImage(image, format, file, error);
+    return encodeImage(image, format, file, error, 0);
 }
 
 bool readSource(QIODevice& picture, PictureSource& source, QString& error) {

@@ -57,9 +57,11 @@ struct PictureSource {
 QString scriptHash(const QString& script);
 
 // The picture file's bytes in `format`; a PNG also carries the script and seed that made it,
-// and how it was drawn. False, with `error` set, when the format cannot be written.
+// and how it was drawn. False, with `error` set, when the format cannot be written. An opaque
+// PNG is deflated on `threads` threads (0: one a core).
 bool encodePicture(const QImage& image, const QString& format, const QString& script, int seed,
-                   QByteArray& file, QString& error, const DrawingNote& drawing = {});
+                   QByteArray& file, QString& error, const DrawingNote& drawing = {},
+                   int threads = 0);
 
 // The script and seed of the build a picture shows.
 struct PictureBuild {
