@@ -189,6 +189,8 @@ bool InstancedBatches::create() {
         locateUniforms(pointProgram);
         setLighting(pointProgram.shaders);
         viewportArea = pointProgram.shaders.uniform("viewportArea");
+        sampleCount = pointProgram.shaders.uniform("sampleCount");
+        samplePosition = pointProgram.shaders.uniform("samplePosition");
     }
     glUseProgram(0);
     glGenBuffers(batchCount, records);
@@ -514,6 +516,27 @@ void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
         drawBoxPoints(parts.points);
 }
 
+void InstancedBatches::setSamples() const {
+    GLint buffers = 0, samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    constexpr int mostSamples = 16; // as the vertex shader holds
+    if (buffers == 0 || samples <= 1 || !glIsEnabled(GL_MULTISAMPLE)) {
+        // One sample, in the middle of the pixel.
+        const GLfloat middle[2] = {0.5f, 0.5f};
+        glUniform1i(sampleCount, 1);
+        glUniform2fv(samplePosition, 1, middle);
+    } else if (samples > mostSamples) {
+        glUniform1i(sampleCount, 0);
+    } else {
+        GLfloat positions[2 * mostSamples];
+        for (int i = 0; i < samples; ++i)
+            glGetMultisamplefv(GL_SAMPLE_POSITION, GLuint(i), positions + 2 * i);
+        glUniform1i(sampleCount, samples);
+        glUniform2fv(samplePosition, samples, positions);
+    }
+}
+
 void InstancedBatches::drawBoxPoints(const std::vector<RecordRange>& parts) {
     glUseProgram(pointProgram.shaders.name());
     glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
@@ -560,6 +583,7 @@ void InstancedBatches::draw(const Camera& camera) {
         setCamera(pointProgram, camera);
         glUniform4f(viewportArea, GLfloat(viewport[0]), GLfloat(viewport[1]), GLfloat(viewport[2]),
                     GLfloat(viewport[3]));
+        setSamples();
         framePoints = true;
     }
     bool cameraSet[batchCount] = {};

@@ -50,11 +50,14 @@ private:
     void drawFacingBoxes(const DrawSegment& segment);
     // The boxes of `parts` a point each, with the point program.
     void drawBoxPoints(const std::vector<RecordRange>& parts);
+    // Tells the point program the samples of a pixel of the frame's framebuffer and where
+    // they lie.
+    void setSamples() const;
     static void resetAttributes();
 
     Program programs[batchCount];
     Program pointProgram; // not linked where the driver lacks GLSL 4.00
-    int viewportArea = -1;
+    int viewportArea = -1, sampleCount = -1, samplePosition = -1;
     double pointPixels = 0;
     unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh

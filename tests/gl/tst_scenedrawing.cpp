@@ -318,7 +318,12 @@ private slots:
         const QString odd = "set maxobjects 100000\n"
                             "200 * { x 1 s -1 1 1 hue 1 } 200 * { y 1 matrix 1 0.3 0 0 1 0 "
                             "0 0 1 } box\n";
+        // Several boxes to a pixel: most hold no sample and are left out.
+        const QString dense =
+            "set maxobjects 300000\n1200 * { x 1 hue 0.3 } 250 * { y 1 b 0.998 } box\n";
         QTest::newRow("touching, no samples") << touching << 0 << 1;
+        QTest::newRow("dense, no samples") << dense << 0 << 4;
+        QTest::newRow("dense, 4 samples") << dense << 4 << 4;
         QTest::newRow("touching, 4 samples") << touching << 4 << 4;
         QTest::newRow("apart, 4 samples") << apart << 4 << 4;
         QTest::newRow("turned, 4 samples") << turned << 4 << 4;

@@ -12,6 +12,10 @@ layout(location = 4) in vec4 boxColour;
 uniform mat4 clipFromWorld;
 // The viewport's lower left corner and size, in device pixels.
 uniform vec4 viewportArea;
+// Where in a pixel the framebuffer's samples lie (0..1 from its lower left corner), for the
+// boxes that hold none; sampleCount 0 keeps every box.
+uniform int sampleCount;
+uniform vec2 samplePosition[16];
 
 // Per pair of opposite faces, the one turned to the eye: its middle in the window, the map
 // from a window offset to the face's own coordinates (both within -0.5..0.5 on the face),
@@ -65,4 +69,22 @@ void main() {
     // A square about the middle that holds the whole box, and every pixel it touches.
     vec2 reach = abs(onScreen[0]) + abs(onScreen[1]) + abs(onScreen[2]);
     gl_PointSize = max(reach.x, reach.y) + 1.0;
+    // A box narrower than a pixel lies within two by two pixels and may cover none of their
+    // samples; then it changes nothing and is left out here, before it costs a point (with
+    // many boxes to a pixel, most of them).
+    if (sampleCount > 0 && max(reach.x, reach.y) < 1.0) {
+        vec2 corner = floor(window - 0.5 * reach);
+        bool covers = false;
+        for (int pixel = 0; pixel < 4; ++pixel)
+            for (int s = 0; s < sampleCount; ++s) {
+                vec2 p = corner + vec2(pixel & 1, pixel >> 1) + samplePosition[s];
+                for (int k = 0; k < 3; ++k) {
+                    vec2 d = p - faceMiddle[k];
+                    vec2 onFace = vec2(dot(faceMap[k].xy, d), dot(faceMap[k].zw, d));
+                    covers = covers || max(abs(onFace.x), abs(onFace.y)) <= 0.5;
+                }
+            }
+        if (!covers)
+            gl_Position = vec4(2.0, 2.0, 2.0, 1.0); // outside the view: drawn nowhere
+    }
 }
