@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -111,7 +112,14 @@ ShaderProgram link(int batch) {
     return program;
 }
 
-// The program of boxes drawn a point each: GLSL 4.00, for the fragment shader's sample mask.
+// Whether the context compiles GLSL 4.00 (its version reads "4.50", "4.60 NVIDIA", ...).
+bool hasGlsl400() {
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    return text && std::sscanf(text, "%d.%d", &major, &minor) == 2 && major >= 4;
+}
+
+// The program of boxes drawn a point each: GLSL 4.00, for the samples' positions.
 ShaderProgram linkBoxPoints() {
     using Stage = ShaderProgram::Stage;
     ShaderProgram program("boxes, a point each");
@@ -183,8 +191,10 @@ bool InstancedBatches::create() {
         locateUniforms(p);
         setLighting(p.shaders);
     }
-    // Without it every box draws face by face.
-    pointProgram.shaders = linkBoxPoints();
+    // Without it every box draws face by face; a driver without GLSL 4.00 is not asked (and
+    // warns of no refusal).
+    if (hasGlsl400())
+        pointProgram.shaders = linkBoxPoints();
     if (pointProgram.shaders.isLinked()) {
         locateUniforms(pointProgram);
         setLighting(pointProgram.shaders);
