@@ -69,14 +69,14 @@ void main() {
     // A square about the middle that holds the whole box, and every pixel it touches.
     vec2 reach = abs(onScreen[0]) + abs(onScreen[1]) + abs(onScreen[2]);
     gl_PointSize = max(reach.x, reach.y) + 1.0;
-    // A box narrower than a pixel lies within two by two pixels and may cover none of their
-    // samples; then it changes nothing and is left out here, before it costs a point (with
-    // many boxes to a pixel, most of them).
-    if (sampleCount > 0 && max(reach.x, reach.y) < 1.0) {
+    // A box narrower than half a pixel lies within two by two pixels and may well cover none
+    // of their samples; then it changes nothing and is left out here, before it costs a point
+    // (with many boxes to a pixel, most of them). Wider boxes nearly always cover one.
+    if (sampleCount > 0 && max(reach.x, reach.y) < 0.5) {
         vec2 corner = floor(window - 0.5 * reach);
         bool covers = false;
-        for (int pixel = 0; pixel < 4; ++pixel)
-            for (int s = 0; s < sampleCount; ++s) {
+        for (int pixel = 0; pixel < 4 && !covers; ++pixel)
+            for (int s = 0; s < sampleCount && !covers; ++s) {
                 vec2 p = corner + vec2(pixel & 1, pixel >> 1) + samplePosition[s];
                 for (int k = 0; k < 3; ++k) {
                     vec2 d = p - faceMiddle[k];
