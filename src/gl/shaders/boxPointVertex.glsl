@@ -75,8 +75,8 @@ void main() {
     if (sampleCount > 0 && max(reach.x, reach.y) < 0.5) {
         vec2 corner = floor(window - 0.5 * reach);
         bool covers = false;
-        for (int pixel = 0; pixel < 4 && !covers; ++pixel)
-            for (int s = 0; s < sampleCount && !covers; ++s) {
+        for (int pixel = 0; pixel < 4; ++pixel)
+            for (int s = 0; s < sampleCount; ++s) {
                 vec2 p = corner + vec2(pixel & 1, pixel >> 1) + samplePosition[s];
                 for (int k = 0; k < 3; ++k) {
                     vec2 d = p - faceMiddle[k];
