@@ -12,6 +12,8 @@
 //   million squares to an 800-pixel PNG in the same run; also the resident memory after.
 // - TenMillionBoxesFirstPicture: the same for ten million boxes, with the resident memory
 //   after and at the peak (the whole process's).
+// - MillionBoxesFullFrame: the million-box script after Fit View, its full frame drawn again
+//   (median of 5).
 // - MillionBoxes/SmallDrag: a 5-pixel drag after a full frame: the mouse event and the
 //   frame it paints.
 
@@ -65,9 +67,14 @@ protected:
 
 BenchView* view = nullptr;
 
+// The lattice last filled in, so that a scene of the same count built by another benchmark
+// (the million-box script) is not taken for it.
+int filledLattice = 0;
+
 void fillScene(int boxes) {
-    if (view->objectCount() == boxes)
+    if (filledLattice == boxes && view->objectCount() == boxes)
         return;
+    filledLattice = boxes;
     view->clearWorld();
     view->scene().reserve(Tesserin::Scene::Kind::Box, std::size_t(boxes));
     const int side = int(std::ceil(std::cbrt(double(boxes))));
@@ -238,6 +245,30 @@ void BM_TenMillionBoxesFirstPicture(benchmark::State& state) {
     view->clearWorld();
 }
 
+// The million-box script after Fit View, so that its boxes are all in view: the full frame
+// drawn again (median), the first frame's one-time costs left out.
+void showMillionBoxes() {
+    filledLattice = 0;
+    view->clearWorld();
+    Tesserin::Gui::ViewSceneRecorder renderer(view);
+    buildScript(renderer, millionBoxes);
+    view->fitView();
+}
+
+void BM_MillionBoxesFullFrame(benchmark::State& state) {
+    showMillionBoxes();
+    view->modifiers = Qt::NoModifier;
+    view->frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        view->frame();
+        frames.push_back(milliseconds(clock));
+    }
+    state.counters["frame_ms"] = median(frames);
+}
+
 void BM_MillionBoxesSmallDrag(benchmark::State& state) {
     if (view->objectCount() != 1000000) {
         Tesserin::Gui::ViewSceneRecorder renderer(view);
@@ -268,6 +299,7 @@ void BM_MillionBoxesSmallDrag(benchmark::State& state) {
 
 BENCHMARK(BM_MillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionBoxesFullFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesSmallDrag)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullOverPlain)
     ->Arg(10000)

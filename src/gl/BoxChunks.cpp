@@ -23,24 +23,70 @@ bool beyond(double c, double w) {
     return c - w > 1e-6 * (std::abs(c) + std::abs(w));
 }
 
-// Whether the box of corners `low`..`high` lies wholly beyond one plane of the clip volume
-// (-w <= x, y, z <= w). Each plane is a linear test, so if all eight corners fail it, every
-// point of the box does, whatever the sign of w.
-bool outsideClipVolume(const double low[3], const double high[3], const Matrix& m) {
-    int outside[6] = {};
+// The eight corners of the box `low`..`high` in clip coordinates.
+struct ClipCorners {
+    double clip[8][4];
+};
+
+ClipCorners clipCorners(const double low[3], const double high[3], const Matrix& m) {
+    ClipCorners corners{};
     for (int corner = 0; corner < 8; ++corner) {
         const double p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
                              corner & 4 ? high[2] : low[2]};
-        double clip[4];
         for (int row = 0; row < 4; ++row)
-            clip[row] = m[std::size_t(row)] * p[0] + m[std::size_t(4 + row)] * p[1] +
-                        m[std::size_t(8 + row)] * p[2] + m[std::size_t(12 + row)];
+            corners.clip[corner][row] = m[std::size_t(row)] * p[0] +
+                                        m[std::size_t(4 + row)] * p[1] +
+                                        m[std::size_t(8 + row)] * p[2] + m[std::size_t(12 + row)];
+    }
+    return corners;
+}
+
+// Whether the box lies wholly beyond one plane of the clip volume (-w <= x, y, z <= w). Each
+// plane is a linear test, so if all eight corners fail it, every point of the box does,
+// whatever the sign of w.
+bool outsideClipVolume(const ClipCorners& corners) {
+    int outside[6] = {};
+    for (const auto& clip : corners.clip)
         for (int axis = 0; axis < 3; ++axis) {
             outside[2 * axis] += beyond(clip[axis], clip[3]) ? 1 : 0;
             outside[2 * axis + 1] += beyond(-clip[axis], clip[3]) ? 1 : 0;
         }
-    }
     return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+// The length of the linear part of row `row` of `m`: how fast that clip coordinate changes
+// along a unit step in the world.
+double rowLength(const Matrix& m, int row) {
+    const double x = m[std::size_t(row)], y = m[std::size_t(4 + row)], z = m[std::size_t(8 + row)];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// An upper bound, in device pixels, of how far apart two points of the box can lie on screen
+// that are `span` apart in the world and seen in the view. On screen x is clip x over w; a
+// step moves it by at most (|dx| + |x / w| |dw|) / w, and |x / w| <= 1 in the view. Infinite
+// where the box reaches to or behind the eye, or has no finite bounds.
+double screenSpan(const ClipCorners& corners, const ChunkView& view, double span) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const auto& clip : corners.clip)
+        nearest = std::min(nearest, clip[3]);
+    if (!(nearest > 0.0 && std::isfinite(nearest)))
+        return std::numeric_limits<double>::infinity();
+    const Matrix& m = view.clipFromWorld;
+    const double dw = rowLength(m, 3);
+    const double across =
+        std::max(view.halfWidth * (rowLength(m, 0) + dw), view.halfHeight * (rowLength(m, 1) + dw));
+    return span * across / nearest;
+}
+
+// The longest of a box's four diagonals; not a number where an edge has one.
+double widestDiagonal(const BoxRecord& box) {
+    double widest = 0.0;
+    for (const float s1 : {1.0f, -1.0f})
+        for (const float s2 : {1.0f, -1.0f}) {
+            const double length = double((box.dir1 * s1 + box.dir2 * s2 + box.dir3).length());
+            widest = std::isnan(length) ? length : std::max(widest, length);
+        }
+    return widest;
 }
 
 } // namespace
@@ -53,6 +99,7 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
         Bounds& b = bounds[chunk];
         std::fill(std::begin(b.low), std::end(b.low), infinity);
         std::fill(std::begin(b.high), std::end(b.high), -infinity);
+        b.widest = 0.0;
         const std::size_t end = std::min(total, (chunk + 1) * chunkSize);
         for (std::size_t i = chunk * chunkSize; i < end; ++i) {
             const BoxRecord& box = boxes[i];
@@ -72,26 +119,37 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
                 b.low[axis] = std::min(b.low[axis], low);
                 b.high[axis] = std::max(b.high[axis], high);
             }
+            // Not a number stays, and such a chunk never draws as points.
+            const double widest = widestDiagonal(box);
+            b.widest = std::isnan(widest) || std::isnan(b.widest) ? std::nan("")
+                                                                  : std::max(b.widest, widest);
         }
     }
 }
 
-std::vector<RecordRange> BoxChunks::visible(const RecordRange& range,
-                                            const Matrix& clipFromWorld) const {
-    std::vector<RecordRange> parts;
+VisibleParts BoxChunks::visibleParts(const RecordRange& range, const ChunkView& view,
+                                     double pointPixels) const {
+    VisibleParts parts;
     const std::size_t end = std::min(total, range.first + range.count);
-    if (bounds.empty() || range.first >= end)
-        return {range};
+    if (bounds.empty() || range.first >= end) {
+        parts.faces.push_back(range);
+        return parts;
+    }
+    auto add = [](std::vector<RecordRange>& to, std::size_t from, std::size_t until) {
+        if (!to.empty() && to.back().first + to.back().count == from)
+            to.back().count += until - from;
+        else
+            to.push_back({from, until - from});
+    };
     for (std::size_t chunk = range.first / chunkSize; chunk * chunkSize < end; ++chunk) {
         const Bounds& b = bounds[chunk];
-        if (outsideClipVolume(b.low, b.high, clipFromWorld))
+        const ClipCorners corners = clipCorners(b.low, b.high, view.clipFromWorld);
+        if (outsideClipVolume(corners))
             continue;
         const std::size_t from = std::max(range.first, chunk * chunkSize);
         const std::size_t to = std::min(end, (chunk + 1) * chunkSize);
-        if (!parts.empty() && parts.back().first + parts.back().count == from)
-            parts.back().count += to - from;
-        else
-            parts.push_back({from, to - from});
+        const bool small = pointPixels > 0.0 && screenSpan(corners, view, b.widest) <= pointPixels;
+        add(small ? parts.points : parts.faces, from, to);
     }
     return parts;
 }

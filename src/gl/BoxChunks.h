@@ -3,6 +3,8 @@
 // that a frame draws only the chunks that reach into the view. Scripts place neighbours one
 // after another, so consecutive boxes are near each other and a chunk's bounds stay small.
 // Skipping a chunk wholly outside the view changes no pixel: none of its boxes could be seen.
+// A chunk whose boxes all look smaller than a few pixels may be drawn a point a box instead
+// of face by face; each chunk keeps the widest of its boxes for that.
 
 #include "scene/Camera.h"
 #include "scene/Records.h"
@@ -16,6 +18,19 @@ namespace Tesserin::Gl {
 struct RecordRange {
     std::size_t first;
     std::size_t count;
+};
+
+// The parts of a range a frame draws: face by face, and a point a box.
+struct VisibleParts {
+    std::vector<RecordRange> faces;
+    std::vector<RecordRange> points;
+};
+
+// What a frame sees: projection times modelview (column-major), and half the viewport's
+// width and height in device pixels.
+struct ChunkView {
+    Tesserin::Scene::Camera::Matrix clipFromWorld;
+    double halfWidth = 0, halfHeight = 0;
 };
 
 class BoxChunks {
@@ -32,11 +47,18 @@ public:
     // The parts of `range` whose chunks may reach into the clip volume of `clipFromWorld`
     // (projection times modelview, column-major), neighbouring parts merged.
     std::vector<RecordRange> visible(const RecordRange& range,
-                                     const Tesserin::Scene::Camera::Matrix& clipFromWorld) const;
+                                     const Tesserin::Scene::Camera::Matrix& clipFromWorld) const {
+        return visibleParts(range, {clipFromWorld, 0, 0}, 0).faces;
+    }
+    // The same parts, those chunks whose every box spans at most `pointPixels` device pixels
+    // in `view` (an upper bound of it) among the points, the others among the faces.
+    VisibleParts visibleParts(const RecordRange& range, const ChunkView& view,
+                              double pointPixels) const;
 
 private:
     struct Bounds {
         double low[3], high[3];
+        double widest; // the longest diagonal of any of its boxes
     };
     std::vector<Bounds> bounds;
     std::size_t total = 0;

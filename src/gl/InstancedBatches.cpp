@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -111,6 +112,24 @@ ShaderProgram link(int batch) {
     return program;
 }
 
+// Whether the context compiles GLSL 4.00 (its version reads "4.50", "4.60 NVIDIA", ...).
+bool hasGlsl400() {
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    return text && std::sscanf(text, "%d.%d", &major, &minor) == 2 && major >= 4;
+}
+
+// The program of boxes drawn a point each: GLSL 4.00, for the samples' positions.
+ShaderProgram linkBoxPoints() {
+    using Stage = ShaderProgram::Stage;
+    ShaderProgram program("boxes, a point each");
+    program.compile(Stage::Vertex, "#version 400\n" + shininessPowerSource() + "\n" +
+                                       Shaders::lighting + "\n" + Shaders::boxPointVertex);
+    program.compile(Stage::Fragment, Shaders::boxPointFragment);
+    program.link();
+    return program;
+}
+
 std::size_t strideOf(Kind kind) {
     switch (kind) {
     case Kind::Box:
@@ -138,10 +157,30 @@ void setVector(const ShaderProgram& program, const char* name, const float* v) {
     glUniform4fv(program.uniform(name), 1, v);
 }
 
+// The light and material every program shares.
+void setLighting(const ShaderProgram& shaders) {
+    using L = ViewLighting;
+    glUseProgram(shaders.name());
+    setVector(shaders, "sceneAmbient", L::sceneAmbient);
+    setVector(shaders, "lightAmbient", L::ambient);
+    setVector(shaders, "lightDiffuse", L::diffuse);
+    setVector(shaders, "lightSpecular", L::specular);
+    setVector(shaders, "lightPosition", L::position);
+    setVector(shaders, "materialSpecular", L::materialSpecular);
+}
+
 } // namespace
 
+void InstancedBatches::locateUniforms(Program& p) {
+    const ShaderProgram& shaders = p.shaders;
+    p.modelView = shaders.uniform("modelView");
+    p.projection = shaders.uniform("projection");
+    p.normalMatrix = shaders.uniform("normalMatrix");
+    p.clipFromWorld = shaders.uniform("clipFromWorld");
+    p.firstBox = shaders.uniform("firstBox");
+}
+
 bool InstancedBatches::create() {
-    using L = ViewLighting;
     for (int k = 0; k < batchCount; ++k) {
         Program& p = programs[k];
         p.shaders = link(k);
@@ -149,19 +188,19 @@ bool InstancedBatches::create() {
             release();
             return false;
         }
-        const ShaderProgram& shaders = p.shaders;
-        p.modelView = shaders.uniform("modelView");
-        p.projection = shaders.uniform("projection");
-        p.normalMatrix = shaders.uniform("normalMatrix");
-        p.clipFromWorld = shaders.uniform("clipFromWorld");
-        p.firstBox = shaders.uniform("firstBox");
-        glUseProgram(shaders.name());
-        setVector(shaders, "sceneAmbient", L::sceneAmbient);
-        setVector(shaders, "lightAmbient", L::ambient);
-        setVector(shaders, "lightDiffuse", L::diffuse);
-        setVector(shaders, "lightSpecular", L::specular);
-        setVector(shaders, "lightPosition", L::position);
-        setVector(shaders, "materialSpecular", L::materialSpecular);
+        locateUniforms(p);
+        setLighting(p.shaders);
+    }
+    // Without it every box draws face by face; a driver without GLSL 4.00 is not asked (and
+    // warns of no refusal).
+    if (hasGlsl400())
+        pointProgram.shaders = linkBoxPoints();
+    if (pointProgram.shaders.isLinked()) {
+        locateUniforms(pointProgram);
+        setLighting(pointProgram.shaders);
+        viewportArea = pointProgram.shaders.uniform("viewportArea");
+        sampleCount = pointProgram.shaders.uniform("sampleCount");
+        samplePosition = pointProgram.shaders.uniform("samplePosition");
     }
     glUseProgram(0);
     glGenBuffers(batchCount, records);
@@ -199,6 +238,8 @@ void InstancedBatches::release() {
         p.shaders.release();
         p = Program();
     }
+    pointProgram.shaders.release();
+    pointProgram = Program();
     if (records[0])
         glDeleteBuffers(batchCount, records);
     for (unsigned int& r : records)
@@ -437,21 +478,8 @@ void InstancedBatches::pointAttributes(int batch, std::size_t first) const {
 
 void InstancedBatches::drawSegment(const DrawSegment& segment) {
     const GLsizei instances = GLsizei(segment.count);
-    if (segment.batch == facingBoxes) {
-        glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
-        glEnableVertexAttribArray(v0);
-        glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
-        // Only the chunks that reach into the view; the shader numbers a draw's boxes from 0.
-        for (const RecordRange& part :
-             facingChunks.visible({segment.first, segment.count}, frameClipFromWorld)) {
-            glUniform1i(programs[facingBoxes].firstBox, GLint(part.first));
-            glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
-                                  reinterpret_cast<const void*>(part.first * sizeof(BoxRecord)));
-            glDrawArrays(GL_POINTS, 0, GLsizei(part.count));
-        }
-        glBindTexture(GL_TEXTURE_BUFFER, 0);
-        return resetAttributes();
-    }
+    if (segment.batch == facingBoxes)
+        return drawFacingBoxes(segment);
     pointAttributes(segment.batch, segment.first);
     switch (kindOf(segment.batch)) {
     case Kind::Box:
@@ -476,6 +504,78 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
     resetAttributes();
 }
 
+void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
+    // Only the chunks that reach into the view, the small ones a point a box.
+    const VisibleParts parts = facingChunks.visibleParts({segment.first, segment.count}, frameView,
+                                                         framePoints ? pointPixels : 0);
+    if (!parts.faces.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
+        glEnableVertexAttribArray(v0);
+        glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
+        // The shader numbers a draw's boxes from 0.
+        for (const RecordRange& part : parts.faces) {
+            glUniform1i(programs[facingBoxes].firstBox, GLint(part.first));
+            glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
+                                  reinterpret_cast<const void*>(part.first * sizeof(BoxRecord)));
+            glDrawArrays(GL_POINTS, 0, GLsizei(part.count));
+        }
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        resetAttributes();
+    }
+    if (!parts.points.empty())
+        drawBoxPoints(parts.points);
+}
+
+void InstancedBatches::setSamples() const {
+    GLint buffers = 0, samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    constexpr int mostSamples = 16; // as the vertex shader holds
+    if (buffers == 0 || samples <= 1 || !glIsEnabled(GL_MULTISAMPLE)) {
+        // One sample, in the middle of the pixel.
+        const GLfloat middle[2] = {0.5f, 0.5f};
+        glUniform1i(sampleCount, 1);
+        glUniform2fv(samplePosition, 1, middle);
+    } else if (samples > mostSamples) {
+        glUniform1i(sampleCount, 0);
+    } else {
+        GLfloat positions[2 * mostSamples];
+        for (int i = 0; i < samples; ++i)
+            glGetMultisamplefv(GL_SAMPLE_POSITION, GLuint(i), positions + 2 * i);
+        glUniform1i(sampleCount, samples);
+        glUniform2fv(samplePosition, samples, positions);
+    }
+}
+
+void InstancedBatches::drawBoxPoints(const std::vector<RecordRange>& parts) {
+    glUseProgram(pointProgram.shaders.name());
+    glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
+    auto vector = [](int location, int size, std::size_t offset) {
+        glEnableVertexAttribArray(GLuint(location));
+        glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
+                              reinterpret_cast<const void*>(offset));
+    };
+    vector(v0, 3, offsetof(BoxRecord, base));
+    vector(v1, 3, offsetof(BoxRecord, dir1));
+    vector(v2, 3, offsetof(BoxRecord, dir2));
+    vector(v3, 3, offsetof(BoxRecord, dir3));
+    vector(v4, 4, offsetof(BoxRecord, color));
+    // The shader sizes each point; points are squares, neither smoothed nor rounded. All of
+    // this is put back after the draw: the dots drawn later rely on it.
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
+    glDisable(GL_POINT_SMOOTH);
+    for (const RecordRange& part : parts) {
+        glDrawArrays(GL_POINTS, GLint(part.first), GLsizei(part.count));
+        framePointCount += part.count;
+    }
+    glEnable(GL_POINT_SMOOTH);
+    glDisable(GL_POINT_SPRITE);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    resetAttributes();
+    glUseProgram(programs[facingBoxes].shaders.name());
+}
+
 void InstancedBatches::resetAttributes() {
     for (int location = 0; location <= unitNormal; ++location) {
         glVertexAttribDivisor(GLuint(location), 0);
@@ -484,7 +584,18 @@ void InstancedBatches::resetAttributes() {
 }
 
 void InstancedBatches::draw(const Camera& camera) {
-    frameClipFromWorld = clipFromWorldOf(camera);
+    const std::array<int, 4> viewport = camera.deviceViewport();
+    frameView = {clipFromWorldOf(camera), 0.5 * viewport[2], 0.5 * viewport[3]};
+    framePoints = false;
+    framePointCount = 0;
+    if (pointProgram.shaders.isLinked() && pointPixels > 0) {
+        glUseProgram(pointProgram.shaders.name());
+        setCamera(pointProgram, camera);
+        glUniform4f(viewportArea, GLfloat(viewport[0]), GLfloat(viewport[1]), GLfloat(viewport[2]),
+                    GLfloat(viewport[3]));
+        setSamples();
+        framePoints = true;
+    }
     bool cameraSet[batchCount] = {};
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, solidIndices);
     for (const DrawSegment& s : segments) {

@@ -5,8 +5,10 @@
 // light and material the view always drew with. Opaque boxes with volume draw only the three
 // faces they can show, one point each that a geometry shader turns into its faces, reading
 // the box's record from a buffer texture (no instancing and no vertex attributes: the
-// software driver pays per instance and per attribute). One draw call per run of a kind, in
-// build order.
+// software driver pays per instance and per attribute). Where the driver has GLSL 4.00, the
+// chunks of those boxes that all look smaller than a few pixels are drawn a point a box
+// instead, each point covering the samples of its box's facing faces. One draw call per run
+// of a kind, in build order.
 
 #include "BoxChunks.h"
 #include "SceneBatches.h"
@@ -23,6 +25,8 @@ public:
     void upload(const Tesserin::Scene::Scene& scene) override;
     void draw(const Tesserin::Scene::Camera& camera) override;
     void release() override;
+    void setPointPixels(double pixels) override { pointPixels = pixels; }
+    std::size_t pointsDrawn() const override { return framePointCount; }
 
 private:
     struct Program {
@@ -30,6 +34,7 @@ private:
         int modelView = -1, projection = -1, normalMatrix = -1;
         int clipFromWorld = -1, firstBox = -1;
     };
+    static void locateUniforms(Program& p);
     // One batch per kind, and the opaque boxes with volume, which draw only the faces turned
     // to the eye.
     static constexpr int batchCount = Tesserin::Scene::kindCount + 1;
@@ -42,17 +47,28 @@ private:
     // Points the instance attributes of `batch` at its records from instance `first` on.
     void pointAttributes(int batch, std::size_t first) const;
     void drawSegment(const DrawSegment& segment);
+    void drawFacingBoxes(const DrawSegment& segment);
+    // The boxes of `parts` a point each, with the point program.
+    void drawBoxPoints(const std::vector<RecordRange>& parts);
+    // Tells the point program the samples of a pixel of the frame's framebuffer and where
+    // they lie.
+    void setSamples() const;
     static void resetAttributes();
 
     Program programs[batchCount];
+    Program pointProgram; // not linked where the driver lacks GLSL 4.00
+    int viewportArea = -1, sampleCount = -1, samplePosition = -1;
+    double pointPixels = 0;
     unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
     unsigned int sphereNormals = 0;
     unsigned int boxTexture = 0; // the facing boxes' records, read by number
     int sphereVertices = 0;
     std::vector<DrawSegment> segments;
-    BoxChunks facingChunks; // the facing boxes' chunks, to skip those outside the view
-    Tesserin::Scene::Camera::Matrix frameClipFromWorld{}; // the frame's, while it draws
+    BoxChunks facingChunks;          // the facing boxes' chunks, to skip those outside the view
+    ChunkView frameView{};           // the frame's, while it draws
+    bool framePoints = false;        // whether this frame may draw points
+    std::size_t framePointCount = 0; // boxes it drew as points
 };
 
 } // namespace Tesserin::Gl

@@ -38,6 +38,11 @@ public:
     virtual void draw(const Tesserin::Scene::Camera& camera) = 0;
     // Frees the buffers and programs.
     virtual void release() = 0;
+    // Opaque boxes that span at most `pixels` device pixels may be drawn a point each, where
+    // the method can (0: never).
+    virtual void setPointPixels(double pixels) { (void)pixels; }
+    // How many boxes the last frame drew as points.
+    virtual std::size_t pointsDrawn() const { return 0; }
 };
 
 } // namespace Tesserin::Gl

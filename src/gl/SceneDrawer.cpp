@@ -65,6 +65,8 @@ void setRasterState() {
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glLineWidth(1.0f);
     glPointSize(1.0f);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glDisable(GL_POINT_SPRITE);
 }
 
 // The twelve edges of the box between `from` and `to`, as line vertex pairs.
@@ -198,6 +200,10 @@ void SceneDrawer::upload(const Tesserin::Scene::Scene& scene) {
     uploadedCount = scene.count();
 }
 
+std::size_t SceneDrawer::boxesDrawnAsPoints() const {
+    return batches ? batches->pointsDrawn() : 0;
+}
+
 void SceneDrawer::beginFrame(const Camera& camera, const Rgba& background) {
     const std::array<int, 4> viewport = camera.deviceViewport();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -218,6 +224,7 @@ void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera
         return;
     upload(scene);
     beginFrame(camera, background);
+    batches->setPointPixels(pointPixels);
     batches->draw(camera);
 }
 

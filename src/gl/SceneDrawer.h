@@ -63,6 +63,16 @@ public:
                      const Tesserin::Scene::Rgba& background);
     static constexpr std::size_t previewWireBoxes = 5000;
 
+    // Opaque boxes with volume that look no wider than `pixels` device pixels (an upper
+    // bound of it, per chunk of boxes) are drawn as one point each that covers the samples of
+    // their facing faces, where the context has GLSL 4.00: a frame of a million boxes costs a
+    // fraction of drawing them face by face, and the picture differs by a level or two in a
+    // few pixels. 0 draws every box face by face.
+    void setPointPixels(double pixels) { pointPixels = pixels; }
+    static constexpr double defaultPointPixels = 3.0;
+    // How many boxes the last frame drew as points.
+    std::size_t boxesDrawnAsPoints() const;
+
     // The multisampling samples a pixel the view and the pictures draw with unless told
     // otherwise.
     static constexpr int defaultSamples = 4;
@@ -76,6 +86,7 @@ private:
     bool ready = false;
     Method drawMethod = Method::PlainBuffers;
     const char* refusalReason = "";
+    double pointPixels = defaultPointPixels;
     const Tesserin::Scene::Scene* uploadedScene = nullptr;
     std::size_t uploadedCount = 0;
     std::unique_ptr<SceneBatches> batches;

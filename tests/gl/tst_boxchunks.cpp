@@ -10,6 +10,7 @@
 using Tesserin::Base::Math::Float3;
 using Tesserin::Gl::BoxChunks;
 using Tesserin::Gl::RecordRange;
+using Tesserin::Gl::VisibleParts;
 using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 
@@ -26,6 +27,17 @@ std::vector<BoxRecord> chunksOf(const std::vector<std::pair<Float3, float>>& chu
         for (std::size_t i = 0; i < n; ++i)
             boxes.push_back({base, {edge, 0, 0}, {0, edge, 0}, {0, 0, edge}, {1, 1, 1, 1}});
     return boxes;
+}
+
+Camera::Matrix clipFromWorld(const Camera& camera) {
+    Camera::Matrix clip{};
+    const Camera::Matrix mv = camera.modelView(), pr = camera.projection();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                clip[std::size_t(c * 4 + r)] +=
+                    pr[std::size_t(k * 4 + r)] * mv[std::size_t(c * 4 + k)];
+    return clip;
 }
 
 } // namespace
@@ -64,19 +76,45 @@ private slots:
                                {{-2, 1, 0}, 1}}));
         Camera camera;
         camera.setViewport(800, 600);
-        Camera::Matrix clip{};
-        const Camera::Matrix mv = camera.modelView(), pr = camera.projection();
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                for (int k = 0; k < 4; ++k)
-                    clip[std::size_t(c * 4 + r)] +=
-                        pr[std::size_t(k * 4 + r)] * mv[std::size_t(c * 4 + k)];
-        const std::vector<RecordRange> got = chunks.visible({first, count}, clip);
+        const std::vector<RecordRange> got = chunks.visible({first, count}, clipFromWorld(camera));
         QCOMPARE(got.size(), drawn.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].first, drawn[i].first);
             QCOMPARE(got[i].count, drawn[i].count);
         }
+    }
+
+    // The start camera shows about 31 pixels a unit at the origin, its eye 50 units away:
+    // boxes of 0.01 span a third of a pixel there, boxes of 0.1 three pixels (six at most by
+    // the bound).
+    void chunksOfBoxesNarrowerThanTheLimitDrawAsPoints() {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::vector<BoxRecord> boxes = chunksOf({{{0, 0, 0}, 0.01f},
+                                                 {{0, 0, 0}, 0.1f},
+                                                 {{0.5f, 0, 0}, 0.01f},
+                                                 {{nan, 0, 0}, 0.01f},
+                                                 {{0, 0.3f, 0}, 0.01f}});
+        // The third chunk also reaches almost to the eye, where its boxes look large.
+        boxes[2 * n + 1].base = {0, 0, 49.9f};
+        BoxChunks chunks;
+        chunks.build(boxes);
+        Camera camera;
+        camera.setViewport(800, 600);
+        const VisibleParts parts =
+            chunks.visibleParts({0, 5 * n}, {clipFromWorld(camera), 400, 300}, 3.0);
+        QCOMPARE(parts.points.size(), std::size_t(2));
+        QCOMPARE(parts.points[0].first, std::size_t(0));
+        QCOMPARE(parts.points[0].count, n);
+        QCOMPARE(parts.points[1].first, 4 * n);
+        QCOMPARE(parts.faces.size(), std::size_t(1));
+        QCOMPARE(parts.faces[0].first, n);
+        QCOMPARE(parts.faces[0].count, 3 * n);
+        // No limit: every chunk in view draws its faces.
+        const VisibleParts none =
+            chunks.visibleParts({0, 5 * n}, {clipFromWorld(camera), 400, 300}, 0.0);
+        QVERIFY(none.points.empty());
+        QCOMPARE(none.faces.size(), std::size_t(1));
+        QCOMPARE(none.faces[0].count, 5 * n);
     }
 
     void withoutChunksTheWholeRangeIsDrawn() {

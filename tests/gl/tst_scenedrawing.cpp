@@ -79,6 +79,25 @@ void referenceFrame(const Scene& scene, const Camera& camera, const Rgba& backgr
     }
 }
 
+// The mean of each `side` x `side` block of pixels.
+QImage blocks(const QImage& image, int side) {
+    QImage out(image.width() / side, image.height() / side, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum[3] = {};
+            for (int dy = 0; dy < side; ++dy)
+                for (int dx = 0; dx < side; ++dx) {
+                    const QRgb p = image.pixel(x * side + dx, y * side + dy);
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                }
+            const int n = side * side;
+            out.setPixel(x, y, qRgb(sum[0] / n, sum[1] / n, sum[2] / n));
+        }
+    return out;
+}
+
 struct Difference {
     int largest = 0; // the largest channel difference of any pixel
     int beyond = 0;  // pixels that differ by more than the tolerance
@@ -106,10 +125,47 @@ class TestSceneDrawing : public QObject {
     QOpenGLContext context;
     QOffscreenSurface surface;
     std::unique_ptr<QOpenGLFramebufferObject> target;
+    std::size_t pointsDrawn = 0; // by the last drawnWith()
 
     QImage grab() {
         glFinish();
         return target->toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A scene of `script` (text, or a file under the source tree).
+    static Scene built(const QString& script) {
+        QString text = script;
+        if (script.endsWith(".vn")) {
+            QFile file(QStringLiteral(TESSERIN_SOURCE_ROOT "/") + script);
+            if (file.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(file.readAll());
+        }
+        Scene scene;
+        Tesserin::Engine::SceneRecorder renderer(&scene);
+        buildScript(renderer, text);
+        return scene;
+    }
+
+    // The scene drawn once by a drawer of its own into a framebuffer of `samples` samples a
+    // pixel, boxes drawn as points where they span at most `pointPixels` pixels.
+    QImage drawnWith(const Scene& scene, int samples, double pointPixels) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        format.setSamples(samples);
+        QOpenGLFramebufferObject multisampled(width, height, format);
+        if (!multisampled.bind())
+            return {};
+        SceneDrawer drawer;
+        if (!drawer.initialize())
+            return {};
+        drawer.setPointPixels(pointPixels);
+        drawer.draw(scene, cameraFor(scene), {0, 0, 0, 1});
+        glFinish();
+        pointsDrawn = drawer.boxesDrawnAsPoints();
+        drawer.release();
+        const QImage image = multisampled.toImage().convertToFormat(QImage::Format_RGB32);
+        target->bind();
+        return image;
     }
 
     static Camera cameraFor(const Scene& scene) {
@@ -236,6 +292,83 @@ private slots:
             qInfo("%s: largest difference %d, %d pixels beyond", instancing ? "instanced" : "plain",
                   d.largest, d.beyond);
             QCOMPARE(d.beyond, 0);
+        }
+    }
+
+    // Boxes narrower than a few pixels drawn a point each must give the picture of their
+    // faces: the samples each face covers, in its light, in front of and behind each other.
+    // Where a box is narrower than a pixel, which of the pixel's samples it holds turns on
+    // where the driver snaps the faces' corners (to 1/256 pixel on Mesa), which the points do
+    // not copy; such pictures are compared in blocks of 4 x 4 pixels, in which that noise
+    // evens out and any wrong colour, face or order still shows.
+    void smallBoxesAsPointsLookAsTheirFaces_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("block");
+        const QString touching =
+            "set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n";
+        // Apart: the side faces show between the boxes.
+        const QString apart =
+            "set maxobjects 200000\n400 * { x 1.5 hue 0.5 } 400 * { y 1.5 b 0.999 } box\n";
+        // Boxes of several sizes, turned every way, in front of and behind each other.
+        const QString turned = "set maxobjects 100000\n"
+                               "40 * { x 1.3 rz 7 hue 2 } 40 * { y 1.1 rx 11 s 0.99 } "
+                               "40 * { z 1.2 ry 13 } small\nrule small { { s 0.08 } box }\n";
+        // Mirrored and sheared boxes.
+        const QString odd = "set maxobjects 100000\n"
+                            "200 * { x 1 s -1 1 1 hue 1 } 200 * { y 1 matrix 1 0.3 0 0 1 0 "
+                            "0 0 1 } box\n";
+        // Several boxes to a pixel: most hold no sample and are left out.
+        const QString dense =
+            "set maxobjects 300000\n1200 * { x 1 hue 0.3 } 250 * { y 1 b 0.998 } box\n";
+        QTest::newRow("touching, no samples") << touching << 0 << 1;
+        QTest::newRow("dense, no samples") << dense << 0 << 4;
+        QTest::newRow("dense, 4 samples") << dense << 4 << 4;
+        QTest::newRow("touching, 4 samples") << touching << 4 << 4;
+        QTest::newRow("apart, 4 samples") << apart << 4 << 4;
+        QTest::newRow("turned, 4 samples") << turned << 4 << 4;
+        QTest::newRow("mirrored and sheared, no samples") << odd << 0 << 1;
+        QTest::newRow("mirrored and sheared, 4 samples") << odd << 4 << 1;
+    }
+
+    void smallBoxesAsPointsLookAsTheirFaces() {
+        QFETCH(QString, script);
+        QFETCH(int, samples);
+        QFETCH(int, block);
+        const Scene scene = built(script);
+        QImage faces = drawnWith(scene, samples, 0);
+        QImage points = drawnWith(scene, samples, SceneDrawer::defaultPointPixels);
+        QVERIFY(!faces.isNull() && !points.isNull());
+        // Most boxes were drawn as points (the nearest ones may look too large).
+        QVERIFY(pointsDrawn > scene.boxes().size() / 2);
+        if (qEnvironmentVariableIsSet("TESSERIN_SAVE_FRAMES")) {
+            faces.save(QString("/tmp/faces-%1.png").arg(QTest::currentDataTag()));
+            points.save(QString("/tmp/points-%1.png").arg(QTest::currentDataTag()));
+        }
+        if (block > 1) {
+            faces = blocks(faces, block);
+            points = blocks(points, block);
+        }
+        const Difference d = compare(faces, points, 8);
+        qInfo("%zu of %zu boxes as points; largest difference %d, %d of %d pixels beyond",
+              pointsDrawn, scene.boxes().size(), d.largest, d.beyond,
+              int(faces.width() * faces.height()));
+        QVERIFY(d.beyond <= faces.width() * faces.height() / 500);
+    }
+
+    // Drawing boxes as points changes no GL state a later drawing relies on: a scene with
+    // dots, lines and boxes drawn before and after them in the same context, by drawers of
+    // their own, gives the same picture to the pixel.
+    void pointsLeaveNoStateBehind() {
+        const Scene galaxy = built("Examples/Abstract/Galaxy.vn");
+        const Scene lattice =
+            built("set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n");
+        for (int samples : {0, 4}) {
+            const QImage before = drawnWith(galaxy, samples, SceneDrawer::defaultPointPixels);
+            drawnWith(lattice, samples, SceneDrawer::defaultPointPixels);
+            const QImage after = drawnWith(galaxy, samples, SceneDrawer::defaultPointPixels);
+            QVERIFY(!before.isNull());
+            QCOMPARE(compare(before, after, 0).beyond, 0);
         }
     }
 
