@@ -60,6 +60,7 @@ private:
 
     const TraceScene& scene;
     WorldLights lights;
+    Float3 sunAcross, sunUp; // with lights.toSun, a frame about the sun's centre
 };
 
 } // namespace Tesserin::Trace

@@ -7,6 +7,7 @@
 #include "scene/ViewPresets.h"
 #include "trace/FinalPicture.h"
 #include "trace/SampleRandom.h"
+#include "trace/VectorMaths.h"
 
 #include <QtTest>
 
@@ -269,6 +270,34 @@ private slots:
         QVERIFY(draws(6, 9, 0) != samples);
         QVERIFY(draws(5, 9, 1) != samples);
         QCOMPARE(draws(5, 9, 0), samples);
+    }
+
+    // Passing over a dimension leaves the later ones as drawing it would have.
+    void skippedDimensionKeepsTheLaterOnes() {
+        SampleRandom drawn(3, 4, 7, 2), skipped(3, 4, 7, 2);
+        (void)drawn.next();
+        skipped.skip();
+        const auto a = drawn.nextPair(), b = skipped.nextPair();
+        QCOMPARE(a.a, b.a);
+        QCOMPARE(a.b, b.b);
+        QCOMPARE(drawn.next(), skipped.next());
+    }
+
+    // The quick sine and cosine of a turn agree with the library's all round the circle,
+    // on the quarters and either side of them.
+    void sineAndCosineOfATurn() {
+        for (int i = 0; i < 4096; ++i) {
+            const float turns = float(i) / 4096.0f + (i % 7 == 0 ? 0.0f : 1e-5f);
+            float sine = 0.0f, cosine = 0.0f;
+            Tesserin::Trace::sinCosOfTurn(turns, sine, cosine);
+            const double angle = 2.0 * pi * double(turns);
+            QVERIFY2(std::abs(sine - std::sin(angle)) < 1e-6 &&
+                         std::abs(cosine - std::cos(angle)) < 1e-6,
+                     qPrintable(QString::number(double(turns))));
+        }
+        float sine = 0.0f, cosine = 0.0f;
+        Tesserin::Trace::sinCosOfTurn(std::nextafter(1.0f, 0.0f), sine, cosine);
+        QVERIFY(std::abs(sine) < 1e-6 && std::abs(cosine - 1.0f) < 1e-6);
     }
 
     void refusesWhatItCannotTrace() {
