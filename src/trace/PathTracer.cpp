@@ -157,8 +157,10 @@ float PathTracer::transmittance(Float3 origin, const Float3& direction) const {
     return 0.0f;
 }
 
-Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
-                            SampleRandom& random) const {
+Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
+                            FirstSurface* first) const {
+    if (first)
+        *first = FirstSurface();
     Float3 light(0.0f, 0.0f, 0.0f);
     Float3 weight(1.0f, 1.0f, 1.0f);
     bool fromCamera = true;
@@ -166,10 +168,11 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
     for (int bounce = 0;;) {
         Hit hit;
         if (!nearest(origin, direction, tFar, hit)) {
-            if (fromCamera && !lights.showSky)
-                return light + times(weight, lights.background);
-            const float sky = skyRadiance(direction);
-            return light + weight * sky;
+            const Float3 beyond = fromCamera && !lights.showSky ? times(weight, lights.background)
+                                                                : weight * skyRadiance(direction);
+            if (fromCamera && first)
+                first->direct = beyond;
+            return light + beyond;
         }
         const Float3 p = origin + direction * hit.t;
         const float offset = offsetFor(p, lights.epsilon);
@@ -207,6 +210,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
                                           std::clamp(hit.colour[1], 0.0f, 1.0f),
                                           std::clamp(hit.colour[2], 0.0f, 1.0f));
         }
+        const bool firstSurface = fromCamera;
         fromCamera = false;
         const Float3 start = p + hit.normal * offset;
         if (lights.sunIrradiance > 0.0f) {
@@ -218,6 +222,8 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
                     light += times(weight, albedo) * (lights.sunIrradiance * cosine * through / pi);
             }
         }
+        if (firstSurface && first)
+            *first = {times(weight, albedo), hit.normal, p, light};
         weight = times(weight, albedo);
         ++bounce;
         if (bounce > mostBounces)

@@ -27,6 +27,11 @@ inline float largest(const Float3& a) {
     return std::max(a.x, std::max(a.y, a.z));
 }
 
+// The brightness of a linear colour (Rec. 709 weights).
+inline float luminance(const Float3& c) {
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
+
 inline float largestMagnitude(const Float3& a) {
     return std::max(std::fabs(a.x), std::max(std::fabs(a.y), std::fabs(a.z)));
 }

@@ -235,6 +235,43 @@ private slots:
         }
     }
 
+    // A few samples denoised come nearer the converged picture than they are without the
+    // filter, the same at any number of threads; the background stays exactly as given.
+    void denoiserBringsFewSamplesNearerTheConvergedPicture() {
+        Scene scene;
+        scene.addBox({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0.9f, 0.6f, 0.3f, 1}});
+        scene.addBox({{0.5f, 1, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3f, 0.6f, 0.9f, 1}});
+        TraceSettings s;
+        s.ground = true;
+        const Camera camera = framing(scene, 48, 36, "iso");
+        const Float3 grey(0.5f, 0.5f, 0.5f);
+        const QImage converged = traced(scene, s, camera, 512, grey)->image();
+        const QImage plain = traced(scene, s, camera, 4, grey)->image();
+        s.denoise = true;
+        s.threads = 1;
+        const QImage one = traced(scene, s, camera, 4, grey)->image();
+        s.threads = 8;
+        const QImage eight = traced(scene, s, camera, 4, grey)->image();
+        QCOMPARE(one, eight);
+        const auto squaredError = [&](const QImage& picture) {
+            double sum = 0.0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb a = picture.pixel(x, y), b = converged.pixel(x, y);
+                    for (const int shift : {0, 8, 16}) {
+                        const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
+                        sum += d * d;
+                    }
+                }
+            return sum;
+        };
+        QVERIFY2(
+            squaredError(one) < 0.75 * squaredError(plain),
+            qPrintable(
+                QStringLiteral("%1 against %2").arg(squaredError(one)).arg(squaredError(plain))));
+        QCOMPARE(one.pixel(0, 0), plain.pixel(0, 0));
+    }
+
     // The first 2^k samples of a pixel take each stratum of every dimension once: each of 64
     // intervals of a single number, and each of the 64 cells of every shape (1×64, 2×32 …
     // 64×1) of a pair; pixels and seeds take other points.
