@@ -16,7 +16,7 @@ namespace {
 // The B3 spline's weights, in each direction of a 5 × 5 step.
 constexpr std::array<float, 5> spline = {1.0f / 16.0f, 1.0f / 4.0f, 3.0f / 8.0f, 1.0f / 4.0f,
                                          1.0f / 16.0f};
-constexpr int steps = 5;
+constexpr int steps = 3;
 // A neighbour's light may differ by this many of the noise's standard deviations.
 constexpr float noiseWidth = 4.0f;
 // Below this an albedo channel carries no light to divide out.

@@ -3,7 +3,7 @@
 // reached the first surface by later bounces is smoothed (the noisy part), divided by that
 // surface's albedo so that texture and colour edges stay sharp, and only over neighbours on
 // the same surface (by their normal, their plane and their albedo) whose light differs by no
-// more than the noise of their samples: five à-trous steps of 1, 2, 4, 8 and 16 pixels. The
+// more than the noise of their samples: three à-trous steps of 1, 2 and 4 pixels. The
 // sun's direct light and the background keep every edge and shadow as traced. The result is
 // a pure function of the buffers, so it does not depend on the number of threads.
 
