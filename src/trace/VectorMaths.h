@@ -41,7 +41,9 @@ inline float largestMagnitude(const Float3& a) {
 // cheaper than sincosf, which each bounce and each look at the sun would call.
 inline void sinCosOfTurn(float turns, float& sine, float& cosine) {
     const float quarters = turns * 4.0f;
-    const int quarter = int(quarters + 0.5f);
+    int quarter = int(quarters);
+    if (quarters - float(quarter) >= 0.5f)
+        ++quarter;
     const float x = (quarters - float(quarter)) * 1.57079632679f;
     const float x2 = x * x;
     const float s = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f))));
