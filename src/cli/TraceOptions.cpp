@@ -202,6 +202,12 @@ QString readTraceOptions(const QCommandLineParser& parser, bool picture, const Q
     if (s.denoise && parser.isSet(option("tile")))
         return QStringLiteral("--denoise filters the whole picture and cannot be used with "
                               "--tile.");
+    if (s.denoise && qint64(size.width()) * size.height() > Trace::mostDenoisedPixels)
+        return QStringLiteral("a %1x%2 picture is larger than the denoiser takes (%3 million "
+                              "pixels); choose a smaller size or leave out --denoise.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(Trace::mostDenoisedPixels / 1000000);
     return QString();
 }
 

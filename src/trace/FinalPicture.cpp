@@ -107,6 +107,14 @@ public:
                         .arg(mostPixels / 1000000);
             return false;
         }
+        if (settings.denoise && qint64(w) * h > mostDenoisedPixels) {
+            error = QStringLiteral("a %1x%2 picture is larger than the %3 million pixels the "
+                                   "denoiser takes")
+                        .arg(w)
+                        .arg(h)
+                        .arg(mostDenoisedPixels / 1000000);
+            return false;
+        }
         Matrix3 toWorld;
         if (!camera.unproject(0, 0, 0, nearCorner) || !camera.unproject(w, 0, 0, nearRight) ||
             !camera.unproject(0, h, 0, nearDown) || !camera.unproject(0, 0, 1, farCorner) ||

@@ -355,6 +355,14 @@ private slots:
         camera.setViewport(8, 8);
         QVERIFY(!picture->restart(camera, black, QRect(4, 4, 5, 4), error));
         QVERIFY(error.contains(QLatin1String("outside the 8x8 picture")));
+        // The denoiser keeps much more a pixel, so it takes smaller pictures than the tracer.
+        TraceSettings denoised;
+        denoised.denoise = true;
+        auto filtered = FinalPicture::create(scene, denoised, error);
+        QVERIFY(filtered);
+        camera.setViewport(4000, 3000);
+        QVERIFY(!filtered->restart(camera, black, error));
+        QVERIFY(error.contains(QLatin1String("the denoiser takes")));
         // An empty scene is only background.
         Scene empty;
         auto nothing = traced(empty, TraceSettings(), framing(empty, 4, 4), 1, white);

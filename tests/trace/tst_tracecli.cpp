@@ -191,6 +191,10 @@ private slots:
             << traced(
                    {QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("--denoise")})
             << "--denoise filters the whole picture and cannot be used with --tile.";
+        QTest::newRow("too large to denoise")
+            << traced({QStringLiteral("--size"), QStringLiteral("4000x3000"),
+                       QStringLiteral("--denoise")})
+            << "larger than the denoiser takes (8 million pixels)";
         QTest::newRow("tile for gl")
             << QStringList{QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("-o"),
                            png}
