@@ -12,9 +12,18 @@
 # no larger, and the ratio of the two wall times, each for the whole command (reading the
 # script or scene, building, rendering, writing the PNG), is the speed-up at equal error.
 #
+# The tracer's reference is the mean of two long renders with other sample patterns than
+# the ladder's and than each other's; half their distance is the reference's own noise, which
+# is taken out of every error of the ladder (errors of independent noise add as squares), so
+# that the error of many samples is not floored by the reference's. Every time is given as
+# wall seconds and as CPU seconds (user and system, all threads).
+#
 #   bench/trace_vs_povray.sh TESSERIN_CLI [BOXES...]      (default 10000 100000)
 # Environment: SIZE (default 640x480), PEERS (default "povray sunflow"), WORK (a folder to
-# keep the pictures in; default a temporary one).
+# keep the pictures in; default a temporary one), OLD (another tesserin-cli whose tracer is
+# measured in the same run, e.g. a build of main), DENOISE=1 (a ladder with --denoise too),
+# LADDER (the samples of the ladder, default 1 2 4 ... 2048), KEEP=1 (keep the references
+# already in WORK from an earlier run of the same scenes and size: they take the longest).
 set -euo pipefail
 cli=$(realpath "${1:?usage: $0 TESSERIN_CLI [BOXES...]}")
 shift
@@ -31,16 +40,23 @@ else
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
 fi
-# The tracer's reference takes another sample pattern than the pictures measured against it.
+old=${OLD:+$(realpath "$OLD")}
+read -r -a ladder <<< "${LADDER:-1 2 4 8 16 32 64 128 256 512 1024 2048}"
+# The tracer's references take other sample patterns than the pictures measured against them.
 referenceSpp=4096
 
-# Wall seconds of a command, its output thrown away.
+# Whether a reference may be kept from an earlier run.
+kept() {
+    [ -n "${KEEP:-}" ] && [ -f "$1" ]
+}
+
+# "wall cpu" seconds of a command, its output thrown away.
 seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+    local times
+    times=$(mktemp)
+    /usr/bin/time -f "%e %U %S" -o "$times" "$@" > /dev/null 2>&1 || true
+    awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$times"
+    rm -f "$times"
 }
 
 # The error over the middle of the picture, which shows the structure in every renderer's
@@ -65,35 +81,63 @@ set background white
 VN
 }
 
-# The tracer's pictures of the script: the reference, then 1, 2, 4 ... samples; a line
-# "spp seconds rmse" for each into $1.table.
-traceLadder() {
-    local script=$1 table=$1.trace
+# The tracer's reference of the script: the mean of two renders of other seeds; its own
+# noise (half the two renders' distance) into $1.trace-ref-noise.
+traceReference() {
+    local script=$1
+    kept "$script.trace-ref.png" && [ -f "$script.trace-ref-noise" ] && return
     local common=(-q --renderer trace --size "$size" --camera fit --view iso --ground)
-    "$cli" "${common[@]}" --spp $referenceSpp --trace-seed 1 -o "$script.trace-ref.png" "$script"
+    for seed in 1 2; do
+        "$cli" "${common[@]}" --spp $referenceSpp --trace-seed $seed \
+            -o "$script.trace-ref$seed.png" "$script"
+    done
+    convert "$script.trace-ref1.png" "$script.trace-ref2.png" -evaluate-sequence mean \
+        -depth 16 "$script.trace-ref.png"
+    echo "$(rmse "$script.trace-ref1.png" "$script.trace-ref2.png") / 2" | bc -l \
+        > "$script.trace-ref-noise"
+}
+
+# A ladder of the tracer's pictures of the script at 1, 2, 4 ... samples: a line "spp wall
+# cpu error raw-error" for each into $1.$2, the error less the reference's noise.
+traceLadder() {
+    local script=$1 name=$2 tracer=$3
+    shift 3
+    local common=(-q --renderer trace --size "$size" --camera fit --view iso --ground "$@")
+    local table=$script.$name noise
+    noise=$(cat "$script.trace-ref-noise")
     : > "$table"
-    for spp in 1 2 4 8 16 32 64 128 256 512 1024; do
-        local t
-        t=$(seconds "$cli" "${common[@]}" --spp $spp -o "$script.trace-$spp.png" "$script")
-        echo "$spp $t $(rmse "$script.trace-$spp.png" "$script.trace-ref.png")" >> "$table"
+    for spp in "${ladder[@]}"; do
+        local times raw
+        times=$(seconds "$tracer" "${common[@]}" --spp "$spp" -o "$script.$name-$spp.png" "$script")
+        raw=$(rmse "$script.$name-$spp.png" "$script.trace-ref.png")
+        echo "$spp $times $(echo "$raw $noise" | awk '{e = $1 * $1 - $2 * $2; printf "%.5f", (e > 0 ? sqrt(e) : 0)}') $raw" \
+            >> "$table"
     done
 }
 
-# The tracer's samples and time at the error $2: between the two samples of the ladder whose
-# errors enclose it, with the error falling as a power of the samples and the time growing
-# as one (straight lines on log scales).
+# The ladders measured: "name tesserin-cli options...".
+ladders() {
+    echo "tracer $cli"
+    [ -n "$old" ] && echo "old $old"
+    [ -n "${DENOISE:-}" ] && echo "denoised $cli --denoise"
+    return 0
+}
+
+# The samples, wall and CPU time of the ladder $1 at the error $2: between the two rungs
+# whose errors enclose it, with the error falling as a power of the samples and the times
+# growing as one (straight lines on log scales).
 traceTimeAt() {
     awk -v e="$2" '
-        $3 <= e {
-            if (NR == 1) { print $1, $2; found = 1; exit }
-            f = (log(e) - log(pe)) / (log($3) - log(pe))
-            printf "%.0f %.3f\n", exp(log(ps) + f * (log($1) - log(ps))),
-                exp(log(pt) + f * (log($2) - log(pt)))
+        $4 <= e {
+            if (NR == 1) { print $1, $2, $3; found = 1; exit }
+            f = (log(e) - log(pe)) / (log($4) - log(pe))
+            printf "%.0f %.3f %.3f\n", exp(log(ps) + f * (log($1) - log(ps))),
+                exp(log(pw) + f * (log($2) - log(pw))), exp(log(pc) + f * (log($3) - log(pc)))
             found = 1
             exit
         }
-        { ps = $1; pt = $2; pe = $3 }
-        END { if (!found) print "-", "-" }' "$1.trace"
+        { ps = $1; pw = $2; pc = $3; pe = $4 }
+        END { if (!found) print "-", "-", "-" }' "$1"
 }
 
 # A POV-Ray scene of the script with radiosity of the given settings in its global ones.
@@ -114,17 +158,19 @@ povray_reference="pretrace_start 0.08 pretrace_end 0.004 count 1600 nearest_coun
 
 povray() {
     local script=$1
-    povScene "$script" "$script.ref.pov" "${povray_reference%%|*}"
-    # shellcheck disable=SC2086 # the antialiasing options are words
-    command povray +W"$width" +H"$height" -D -V ${povray_reference#*|} +I"$script.ref.pov" \
-        +O"$script.pov-ref.png" > /dev/null 2>&1
+    if ! kept "$script.pov-ref.png"; then
+        povScene "$script" "$script.ref.pov" "${povray_reference%%|*}"
+        # shellcheck disable=SC2086 # the antialiasing options are words
+        echo "    POV-Ray reference: $(seconds povray +W"$width" +H"$height" -D -V \
+            ${povray_reference#*|} +I"$script.ref.pov" +O"$script.pov-ref.png") (wall, CPU s)"
+    fi
     for level in "${povray_levels[@]}"; do
         local name=${level%%|*} rest=${level#*|}
         local radiosity=${rest%%|*} aa=${rest#*|}
         povScene "$script" "$script.$name.pov" "$radiosity"
         local t e
         # shellcheck disable=SC2086
-        t=$(seconds command povray +W"$width" +H"$height" -D -V $aa +I"$script.$name.pov" \
+        t=$(seconds povray +W"$width" +H"$height" -D -V $aa +I"$script.$name.pov" \
             +O"$script.pov-$name.png")
         e=$(rmse "$script.pov-$name.png" "$script.pov-ref.png")
         report "POV-Ray $name" "$t" "$e" "$script"
@@ -151,9 +197,11 @@ sunflowScene() {
 
 sunflow() {
     local script=$1
-    sunflowScene "$script" "$script.ref.sc" "$sunflow_reference"
-    "$root/scripts/render-sunflow" "$script.ref.sc" "$script.sf-ref.png" "$width" "$height" \
-        > /dev/null 2>&1
+    if ! kept "$script.sf-ref.png"; then
+        sunflowScene "$script" "$script.ref.sc" "$sunflow_reference"
+        echo "    Sunflow reference: $(seconds "$root/scripts/render-sunflow" "$script.ref.sc" \
+            "$script.sf-ref.png" "$width" "$height") (wall, CPU s)"
+    fi
     for level in "${sunflow_levels[@]}"; do
         local name=${level%%|*}
         sunflowScene "$script" "$script.$name.sc" "${level#*|}"
@@ -166,15 +214,20 @@ sunflow() {
 }
 
 report() {
-    local name=$1 t=$2 e=$3 script=$4 spp traced
-    read -r spp traced <<< "$(traceTimeAt "$script" "$e")"
-    if [ "$spp" = - ]; then
-        printf '%-8s %-18s %8.2f s  rmse %.4f   tracer: not reached at 1024 spp\n' \
-            "$boxes" "$name" "$t" "$e"
-    else
-        printf '%-8s %-18s %8.2f s  rmse %.4f   tracer %4d spp %6.2f s  %6.1f x\n' \
-            "$boxes" "$name" "$t" "$e" "$spp" "$traced" "$(echo "$t / $traced" | bc -l)"
-    fi
+    local name=$1 times=$2 e=$3 script=$4 wall cpu run
+    read -r wall cpu <<< "$times"
+    printf '%-8s %-18s %8.2f s (CPU %7.2f s)  rmse %.4f\n' "$boxes" "$name" "$wall" "$cpu" "$e"
+    while read -r run _; do
+        local spp traced tracedCpu
+        read -r spp traced tracedCpu <<< "$(traceTimeAt "$script.$run" "$e")"
+        if [ "$spp" = - ]; then
+            printf '    %-9s not reached at %s spp\n' "$run" "${ladder[-1]}"
+        else
+            printf '    %-9s %5d spp %6.2f s (CPU %6.2f s)  %6.1f x wall  %6.1f x CPU\n' \
+                "$run" "$spp" "$traced" "$tracedCpu" "$(echo "$wall / $traced" | bc -l)" \
+                "$(echo "$cpu / $tracedCpu" | bc -l)"
+        fi
+    done < <(ladders)
 }
 
 echo "size $size, $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -182,9 +235,14 @@ for n in "${counts[@]}"; do
     script="$work/boxes-$n.vn"
     lattice "$n" > "$script"
     boxes=$("$cli" -q "$script" | awk '{print $1}')
-    traceLadder "$script"
-    echo "$boxes boxes: the tracer's samples, wall seconds and error:"
-    sed 's/^/    /' "$script.trace"
+    traceReference "$script"
+    echo "$boxes boxes: the tracer's reference noise $(cat "$script.trace-ref-noise")"
+    while read -r name tracer options; do
+        # shellcheck disable=SC2086 # the options are words
+        traceLadder "$script" "$name" "$tracer" $options
+        echo "  $name: samples, wall s, CPU s, error, error before the reference's noise is taken out:"
+        sed 's/^/    /' "$script.$name"
+    done < <(ladders)
     for peer in $peers; do
         "$peer" "$script"
     done

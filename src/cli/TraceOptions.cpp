@@ -18,9 +18,10 @@ constexpr double longestTime = 7 * 24 * 3600.0;
 constexpr double strongest = 1e6;
 
 // Options that only the path tracer reads.
-const char* const tracerOnly[] = {
-    "spp",          "time", "threads",      "ground",   "clay",    "sun",      "sun-size",
-    "sun-strength", "sky",  "sky-strength", "show-sky", "bounces", "exposure", "trace-seed"};
+const char* const tracerOnly[] = {"spp",      "time",         "threads",  "ground",
+                                  "clay",     "sun",          "sun-size", "sun-strength",
+                                  "sky",      "sky-strength", "show-sky", "bounces",
+                                  "exposure", "trace-seed",   "denoise"};
 
 QString option(const char* name) {
     return QString::fromLatin1(name);
@@ -85,6 +86,9 @@ void addTraceOptions(QCommandLineParser& parser) {
         {option("exposure"),
          QStringLiteral("Path tracer: brightness in stops, -20 to 20 (default 0)."),
          QStringLiteral("STOPS")},
+        {option("denoise"),
+         QStringLiteral("Path tracer: smooth the noise of few samples with an edge-aware "
+                        "filter.")},
         {option("trace-seed"),
          QStringLiteral("Path tracer: seed of the sample pattern (default 0)."),
          QStringLiteral("N")},
@@ -193,6 +197,17 @@ QString readTraceOptions(const QCommandLineParser& parser, bool picture, const Q
     s.ground = parser.isSet(option("ground"));
     s.clay = parser.isSet(option("clay"));
     s.showSky = parser.isSet(option("show-sky"));
+    s.denoise = parser.isSet(option("denoise"));
+    // The filter reaches across a tile's edges, so tiles denoised apart would not join.
+    if (s.denoise && parser.isSet(option("tile")))
+        return QStringLiteral("--denoise filters the whole picture and cannot be used with "
+                              "--tile.");
+    if (s.denoise && qint64(size.width()) * size.height() > Trace::mostDenoisedPixels)
+        return QStringLiteral("a %1x%2 picture is larger than the denoiser takes (%3 million "
+                              "pixels); choose a smaller size or leave out --denoise.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(Trace::mostDenoisedPixels / 1000000);
     return QString();
 }
 

@@ -1,5 +1,6 @@
 #include "FinalPicture.h"
 
+#include "Denoiser.h"
 #include "PathTracer.h"
 #include "SampleRandom.h"
 #include "TraceScene.h"
@@ -23,6 +24,13 @@ namespace Tesserin::Trace {
 namespace {
 
 constexpr int tileSide = 16;
+
+// What the denoiser needs of a pixel's samples, summed over them.
+struct GuideSum {
+    Float3 factor, normal, position, direct;
+    float rest = 0.0f, restSquared = 0.0f; // the luminance of the light beyond `direct`
+};
+
 constexpr double pi = 3.14159265358979323846;
 
 // Embree wants denormals flushed in every thread that traces: each piece of work sets the
@@ -99,6 +107,14 @@ public:
                         .arg(mostPixels / 1000000);
             return false;
         }
+        if (settings.denoise && qint64(w) * h > mostDenoisedPixels) {
+            error = QStringLiteral("a %1x%2 picture is larger than the %3 million pixels the "
+                                   "denoiser takes")
+                        .arg(w)
+                        .arg(h)
+                        .arg(mostDenoisedPixels / 1000000);
+            return false;
+        }
         Matrix3 toWorld;
         if (!camera.unproject(0, 0, 0, nearCorner) || !camera.unproject(w, 0, 0, nearRight) ||
             !camera.unproject(0, h, 0, nearDown) || !camera.unproject(0, 0, 1, farCorner) ||
@@ -126,6 +142,7 @@ public:
         region = part;
         lights = worldLights(toWorld, background);
         sums.assign(std::size_t(part.width()) * std::size_t(part.height()), Float3());
+        guides.assign(settings.denoise ? sums.size() : 0, GuideSum());
         done = 0;
         return true;
     }
@@ -161,7 +178,15 @@ public:
 
     QImage image() const override {
         QImage picture(region.size(), QImage::Format_RGB32);
-        const float scale = done > 0 ? float(std::exp2(settings.exposure)) / float(done) : 0.0f;
+        const float exposure = float(std::exp2(settings.exposure));
+        float scale = done > 0 ? exposure / float(done) : 0.0f;
+        std::vector<Float3> filtered;
+        if (!guides.empty() && done > 0) {
+            arena.execute(
+                [&] { filtered = denoised(guidedPixels(), region.width(), region.height()); });
+            scale = exposure;
+        }
+        const std::vector<Float3>& light = filtered.empty() ? sums : filtered;
         // Encoding is a power per channel: in rows across the workers, it takes a few
         // milliseconds less than a sample of a small scene.
         // One detach before the workers: they only write their own rows.
@@ -171,8 +196,9 @@ public:
             tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
                               [&](const tbb::blocked_range<int>& rows) {
                                   for (int y = rows.begin(); y < rows.end(); ++y)
-                                      encodeRow(y, scale,
-                                                reinterpret_cast<QRgb*>(bits + y * stride));
+                                      encodeRow(
+                                          &light[std::size_t(y) * std::size_t(region.width())],
+                                          scale, reinterpret_cast<QRgb*>(bits + y * stride));
                               });
         });
         return picture;
@@ -219,8 +245,24 @@ private:
         return out;
     }
 
-    void encodeRow(int y, float scale, QRgb* line) const {
-        const Float3* sum = &sums[std::size_t(y) * std::size_t(region.width())];
+    // The means of the pixels' samples, as the denoiser takes them.
+    std::vector<GuidedPixel> guidedPixels() const {
+        std::vector<GuidedPixel> out(guides.size());
+        const float share = 1.0f / float(done);
+        for (std::size_t i = 0; i < guides.size(); ++i) {
+            const GuideSum& g = guides[i];
+            const float rest = g.rest * share;
+            out[i] = {g.factor * share,
+                      g.normal,
+                      g.position * share,
+                      g.direct * share,
+                      (sums[i] - g.direct) * share,
+                      std::max(0.0f, g.restSquared * share - rest * rest) * share};
+        }
+        return out;
+    }
+
+    void encodeRow(const Float3* sum, float scale, QRgb* line) const {
         for (int x = 0; x < region.width(); ++x)
             line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
                            srgbByte(sum[x].z * scale));
@@ -248,10 +290,23 @@ private:
                     const float length = span.length();
                     if (!(length > 0.0f))
                         continue;
-                    const Float3 light =
-                        tracer.radiance(from, span * (1.0f / length), length, random);
-                    if (light.isFinite())
-                        sum += light;
+                    GuideSum* guide =
+                        guides.empty() ? nullptr : &guides[std::size_t(&sum - sums.data())];
+                    FirstSurface first;
+                    const Float3 light = tracer.radiance(from, span * (1.0f / length), length,
+                                                         random, guide ? &first : nullptr);
+                    if (!light.isFinite())
+                        continue;
+                    sum += light;
+                    if (guide) {
+                        const float rest = luminance(light - first.direct);
+                        guide->factor += first.factor;
+                        guide->normal += first.normal;
+                        guide->position += first.position;
+                        guide->direct += first.direct;
+                        guide->rest += rest;
+                        guide->restSquared += rest * rest;
+                    }
                 }
             }
     }
@@ -265,6 +320,7 @@ private:
     int width = 0, height = 0;
     QRect region; // the part of the picture traced
     std::vector<Float3> sums;
+    std::vector<GuideSum> guides; // only for the denoiser
     int done = 0;
 };
 

@@ -20,6 +20,8 @@ namespace Tesserin::Trace {
 
 // The largest picture, in pixels, that the tracer accumulates (12 bytes each).
 constexpr qint64 mostPixels = qint64(1) << 25;
+// The largest picture the denoiser takes: it keeps about 200 bytes a pixel.
+constexpr qint64 mostDenoisedPixels = qint64(1) << 23;
 // The most samples a pixel takes.
 constexpr int mostSamples = 1 << 20;
 
@@ -37,7 +39,7 @@ public:
 
     // Starts over through `camera`, whose viewport gives the size, on the script's
     // `background`. False, with `error` set, for a size beyond mostPixels or a camera that
-    // sees nothing (a scale of 0).
+    // sees nothing (a scale of 0), or beyond mostDenoisedPixels with the denoiser.
     bool restart(const Scene::Camera& camera, const Base::Math::Float3& background,
                  QString& error) {
         return restart(camera, background,

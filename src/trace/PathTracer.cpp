@@ -20,11 +20,12 @@ constexpr float rouletteKeep = 2.0f;
 
 Float3 cosineDirection(const Float3& n, SampleRandom& random) {
     const auto [a, b] = random.nextPair();
-    const float r = std::sqrt(a), phi = 2.0f * pi * b;
+    const float r = std::sqrt(a);
+    float sine, cosine;
+    sinCosOfTurn(b, sine, cosine);
     Float3 t, s;
     frameAround(n, t, s);
-    return (t * (r * std::cos(phi)) + s * (r * std::sin(phi)) + n * std::sqrt(1.0f - a))
-        .normalized();
+    return (t * (r * cosine) + s * (r * sine) + n * std::sqrt(1.0f - a)).normalized();
 }
 
 float offsetFor(const Float3& p, float epsilon) {
@@ -34,7 +35,9 @@ float offsetFor(const Float3& p, float epsilon) {
 } // namespace
 
 PathTracer::PathTracer(const TraceScene& scene_, const WorldLights& lights_)
-    : scene(scene_), lights(lights_) {}
+    : scene(scene_), lights(lights_) {
+    frameAround(lights.toSun, sunAcross, sunUp);
+}
 
 float PathTracer::skyRadiance(const Float3& direction) const {
     if (lights.sky == Sky::Constant)
@@ -106,11 +109,9 @@ Float3 PathTracer::sampleSun(SampleRandom& random) const {
     const auto [a, b] = random.nextPair();
     const float cosine = 1.0f - a * (1.0f - lights.sunCosine);
     const float sine = std::sqrt(std::max(0.0f, 1.0f - cosine * cosine));
-    const float phi = 2.0f * pi * b;
-    Float3 t, s;
-    frameAround(lights.toSun, t, s);
-    return (t * (sine * std::cos(phi)) + s * (sine * std::sin(phi)) + lights.toSun * cosine)
-        .normalized();
+    float across, up;
+    sinCosOfTurn(b, up, across);
+    return (sunAcross * (sine * across) + sunUp * (sine * up) + lights.toSun * cosine).normalized();
 }
 
 bool PathTracer::blocked(const Float3& origin, const Float3& direction) const {
@@ -156,8 +157,10 @@ float PathTracer::transmittance(Float3 origin, const Float3& direction) const {
     return 0.0f;
 }
 
-Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
-                            SampleRandom& random) const {
+Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
+                            FirstSurface* first) const {
+    if (first)
+        *first = FirstSurface();
     Float3 light(0.0f, 0.0f, 0.0f);
     Float3 weight(1.0f, 1.0f, 1.0f);
     bool fromCamera = true;
@@ -165,18 +168,19 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
     for (int bounce = 0;;) {
         Hit hit;
         if (!nearest(origin, direction, tFar, hit)) {
-            if (fromCamera && !lights.showSky)
-                return light + times(weight, lights.background);
-            const float sky = skyRadiance(direction);
-            return light + weight * sky;
+            const Float3 beyond = fromCamera && !lights.showSky ? times(weight, lights.background)
+                                                                : weight * skyRadiance(direction);
+            if (fromCamera && first)
+                first->direct = beyond;
+            return light + beyond;
         }
         const Float3 p = origin + direction * hit.t;
         const float offset = offsetFor(p, lights.epsilon);
         Float3 albedo;
-        // Drawn at every surface, the ground too, so that a sample's dimensions keep their use
-        // whether or not the surface is translucent.
-        const float choice = random.next();
         if (hit.ground) {
+            // The ground takes the dimension of a translucent surface's choice, so that a
+            // sample's dimensions keep their use whatever it hits.
+            random.skip();
             if (fromCamera) {
                 // The shadow catcher: the background times the light this point gets against
                 // what it would get with nothing above it.
@@ -188,7 +192,12 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
             }
         } else {
             const float alpha = lights.clay ? 1.0f : std::clamp(hit.colour[3], 0.0f, 1.0f);
-            if (alpha < 1.0f && choice >= alpha) {
+            bool passes = false;
+            if (alpha < 1.0f)
+                passes = random.next() >= alpha;
+            else
+                random.skip(); // as the ground does
+            if (passes) {
                 // Through the sheet, with its colour unchanged.
                 if (++layers > mostLayers)
                     return light;
@@ -201,6 +210,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
                                           std::clamp(hit.colour[1], 0.0f, 1.0f),
                                           std::clamp(hit.colour[2], 0.0f, 1.0f));
         }
+        const bool firstSurface = fromCamera;
         fromCamera = false;
         const Float3 start = p + hit.normal * offset;
         if (lights.sunIrradiance > 0.0f) {
@@ -212,6 +222,8 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar,
                     light += times(weight, albedo) * (lights.sunIrradiance * cosine * through / pi);
             }
         }
+        if (firstSurface && first)
+            *first = {times(weight, albedo), hit.normal, p, light};
         weight = times(weight, albedo);
         ++bounce;
         if (bounce > mostBounces)

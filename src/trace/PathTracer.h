@@ -30,13 +30,24 @@ struct WorldLights {
     float epsilon = 1e-4f; // how far new rays start off a surface
 };
 
+// What a camera path found at the first surface that scattered it, for the denoiser: all the
+// light the path brings back is `direct` plus `factor` times what reached that surface by
+// later bounces. A path that met no surface has a factor of 0 and all its light direct.
+struct FirstSurface {
+    Float3 factor;   // the surface's albedo (the ground's shadow-catching ratio)
+    Float3 normal;   // unit, facing the camera
+    Float3 position; // in the world
+    Float3 direct;   // from the sun there, or the background or sky seen past everything
+};
+
 class PathTracer {
 public:
     PathTracer(const TraceScene& scene, const WorldLights& lights);
 
     // The radiance toward the camera along origin + t·direction, t in [0, tFar) (`direction`
-    // unit length).
-    Float3 radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random) const;
+    // unit length), and what the path found at its first surface where `first` is given.
+    Float3 radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
+                    FirstSurface* first = nullptr) const;
 
     // The sky's radiance from `direction`.
     float skyRadiance(const Float3& direction) const;
@@ -60,6 +71,7 @@ private:
 
     const TraceScene& scene;
     WorldLights lights;
+    Float3 sunAcross, sunUp; // with lights.toSun, a frame about the sun's centre
 };
 
 } // namespace Tesserin::Trace

@@ -65,6 +65,10 @@ public:
                 unit(reverseBits(owenMix(sobolSecondReversed(i), hash(key + 2u))))};
     }
 
+    // Passes over the next dimension where its number is not needed, so that the dimensions
+    // after it keep their use; cheaper than drawing it.
+    void skip() { ++dimension; }
+
 private:
     // A fresh key for the next dimension, from the pixel and the dimension's number.
     std::uint32_t dimensionKey() { return hash(pixelKey ^ hash(++dimension * 0x9E3779B9u)); }

@@ -137,7 +137,7 @@ bool TraceScene::build(QString& error) {
         attach(dotGeometry(), Kind::Dot);
     if (deviceError.text.isEmpty())
         rtcCommitScene(embreeScene);
-    seconds = timer.nsecsElapsed() * 1e-9;
+    seconds = double(timer.nsecsElapsed()) * 1e-9;
     rtcSetDeviceErrorFunction(device, nullptr, nullptr);
     if (!deviceError.text.isEmpty()) {
         error = QStringLiteral("the path tracer could not build the scene: ") + deviceError.text;

@@ -36,6 +36,8 @@ QStringList TraceSettings::optionWords() const {
         words << QStringLiteral("--ground");
     if (clay)
         words << QStringLiteral("--clay");
+    if (denoise)
+        words << QStringLiteral("--denoise");
     return words;
 }
 

@@ -26,6 +26,7 @@ struct TraceSettings {
     bool clay = false;         // every surface opaque and white
     int bounces = 3;           // always followed; Russian roulette beyond
     double exposure = 0.0;     // stops: each doubles the picture's brightness
+    bool denoise = false;      // smooth the noise of few samples (an edge-aware filter)
     quint32 seed = 0;          // of the sample pattern
     int threads = 0;           // 0 for one a core
 

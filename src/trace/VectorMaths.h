@@ -27,8 +27,46 @@ inline float largest(const Float3& a) {
     return std::max(a.x, std::max(a.y, a.z));
 }
 
+// The brightness of a linear colour (Rec. 709 weights).
+inline float luminance(const Float3& c) {
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
+
 inline float largestMagnitude(const Float3& a) {
     return std::max(std::fabs(a.x), std::max(std::fabs(a.y), std::fabs(a.z)));
+}
+
+// The sine and cosine of 2π·turns for turns in [0, 1), within 4e-7: short series on the
+// eighth of a turn either side of the nearest quarter, moved to it by symmetry. A few times
+// cheaper than sincosf, which each bounce and each look at the sun would call.
+inline void sinCosOfTurn(float turns, float& sine, float& cosine) {
+    const float quarters = turns * 4.0f;
+    int quarter = int(quarters);
+    if (quarters - float(quarter) >= 0.5f)
+        ++quarter;
+    const float x = (quarters - float(quarter)) * 1.57079632679f;
+    const float x2 = x * x;
+    const float s = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f))));
+    const float c =
+        1.0f + x2 * (-0.5f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f))));
+    switch (quarter & 3) {
+    case 0:
+        sine = s;
+        cosine = c;
+        break;
+    case 1:
+        sine = c;
+        cosine = -s;
+        break;
+    case 2:
+        sine = -s;
+        cosine = -c;
+        break;
+    default:
+        sine = -c;
+        cosine = s;
+        break;
+    }
 }
 
 // Two unit vectors that make a right-handed frame with the unit vector n. A zero of either

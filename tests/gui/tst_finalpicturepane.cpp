@@ -110,9 +110,16 @@ private slots:
 #ifdef TESSERIN_CLI
     // A saved picture carries its build and how it was traced: the command line traces the
     // same picture again from it alone.
+    // Plain and denoised: the window's picture is the command line's at the same settings.
+    void savedPictureRebuildsItself_data() {
+        QTest::addColumn<bool>("denoise");
+        QTest::newRow("plain") << false;
+        QTest::newRow("denoised") << true;
+    }
     void savedPictureRebuildsItself() {
         if (!Tesserin::Trace::available())
             QSKIP("this build has no path tracer");
+        QFETCH(bool, denoise);
         const QString script = "set background #203040\n{ s 2 color #ff8040 } box\n"
                                "{ x 2 } sphere\n";
         Tesserin::Scene::Scene scene;
@@ -123,7 +130,9 @@ private slots:
         Tesserin::Engine::buildScript(request, recorder);
         FinalPicturePane pane;
         pane.setBuild(Tesserin::Export::Picture::PictureBuild{script, 4});
-        pane.start(scene, camera(scene, 48, 36), scene.viewSettings().background);
+        Tesserin::Trace::TraceSettings settings;
+        settings.denoise = denoise;
+        pane.start(scene, camera(scene, 48, 36), scene.viewSettings().background, settings);
         QTRY_VERIFY_WITH_TIMEOUT(pane.samples() >= 2, 60000);
         pane.stop();
 
@@ -136,6 +145,7 @@ private slots:
         QVERIFY(saved.text("Renderer-Settings")
                     .startsWith(QString("--renderer trace --spp %1 ").arg(pane.samples())));
         QVERIFY(saved.text("Picture-Settings").startsWith("--size 48x36 --camera-numbers "));
+        QCOMPARE(saved.text("Renderer-Settings").contains("--denoise"), denoise);
 
         QProcess cli;
         cli.start(TESSERIN_CLI,

@@ -7,6 +7,7 @@
 #include "scene/ViewPresets.h"
 #include "trace/FinalPicture.h"
 #include "trace/SampleRandom.h"
+#include "trace/VectorMaths.h"
 
 #include <QtTest>
 
@@ -234,6 +235,43 @@ private slots:
         }
     }
 
+    // A few samples denoised come nearer the converged picture than they are without the
+    // filter, the same at any number of threads; the background stays exactly as given.
+    void denoiserBringsFewSamplesNearerTheConvergedPicture() {
+        Scene scene;
+        scene.addBox({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0.9f, 0.6f, 0.3f, 1}});
+        scene.addBox({{0.5f, 1, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3f, 0.6f, 0.9f, 1}});
+        TraceSettings s;
+        s.ground = true;
+        const Camera camera = framing(scene, 48, 36, "iso");
+        const Float3 grey(0.5f, 0.5f, 0.5f);
+        const QImage converged = traced(scene, s, camera, 512, grey)->image();
+        const QImage plain = traced(scene, s, camera, 4, grey)->image();
+        s.denoise = true;
+        s.threads = 1;
+        const QImage one = traced(scene, s, camera, 4, grey)->image();
+        s.threads = 8;
+        const QImage eight = traced(scene, s, camera, 4, grey)->image();
+        QCOMPARE(one, eight);
+        const auto squaredError = [&](const QImage& picture) {
+            double sum = 0.0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb a = picture.pixel(x, y), b = converged.pixel(x, y);
+                    for (const int shift : {0, 8, 16}) {
+                        const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
+                        sum += d * d;
+                    }
+                }
+            return sum;
+        };
+        QVERIFY2(
+            squaredError(one) < 0.75 * squaredError(plain),
+            qPrintable(
+                QStringLiteral("%1 against %2").arg(squaredError(one)).arg(squaredError(plain))));
+        QCOMPARE(one.pixel(0, 0), plain.pixel(0, 0));
+    }
+
     // The first 2^k samples of a pixel take each stratum of every dimension once: each of 64
     // intervals of a single number, and each of the 64 cells of every shape (1×64, 2×32 …
     // 64×1) of a pair; pixels and seeds take other points.
@@ -271,6 +309,34 @@ private slots:
         QCOMPARE(draws(5, 9, 0), samples);
     }
 
+    // Passing over a dimension leaves the later ones as drawing it would have.
+    void skippedDimensionKeepsTheLaterOnes() {
+        SampleRandom drawn(3, 4, 7, 2), skipped(3, 4, 7, 2);
+        (void)drawn.next();
+        skipped.skip();
+        const auto a = drawn.nextPair(), b = skipped.nextPair();
+        QCOMPARE(a.a, b.a);
+        QCOMPARE(a.b, b.b);
+        QCOMPARE(drawn.next(), skipped.next());
+    }
+
+    // The quick sine and cosine of a turn agree with the library's all round the circle,
+    // on the quarters and either side of them.
+    void sineAndCosineOfATurn() {
+        for (int i = 0; i < 4096; ++i) {
+            const float turns = float(i) / 4096.0f + (i % 7 == 0 ? 0.0f : 1e-5f);
+            float sine = 0.0f, cosine = 0.0f;
+            Tesserin::Trace::sinCosOfTurn(turns, sine, cosine);
+            const double angle = 2.0 * pi * double(turns);
+            QVERIFY2(std::abs(sine - std::sin(angle)) < 1e-6 &&
+                         std::abs(cosine - std::cos(angle)) < 1e-6,
+                     qPrintable(QString::number(double(turns))));
+        }
+        float sine = 0.0f, cosine = 0.0f;
+        Tesserin::Trace::sinCosOfTurn(std::nextafter(1.0f, 0.0f), sine, cosine);
+        QVERIFY(std::abs(sine) < 1e-6 && std::abs(cosine - 1.0f) < 1e-6);
+    }
+
     void refusesWhatItCannotTrace() {
         Scene scene;
         scene.addSphere({{0, 0, 0}, 1.0f, {1, 1, 1, 1}});
@@ -289,6 +355,14 @@ private slots:
         camera.setViewport(8, 8);
         QVERIFY(!picture->restart(camera, black, QRect(4, 4, 5, 4), error));
         QVERIFY(error.contains(QLatin1String("outside the 8x8 picture")));
+        // The denoiser keeps much more a pixel, so it takes smaller pictures than the tracer.
+        TraceSettings denoised;
+        denoised.denoise = true;
+        auto filtered = FinalPicture::create(scene, denoised, error);
+        QVERIFY(filtered);
+        camera.setViewport(4000, 3000);
+        QVERIFY(!filtered->restart(camera, black, error));
+        QVERIFY(error.contains(QLatin1String("the denoiser takes")));
         // An empty scene is only background.
         Scene empty;
         auto nothing = traced(empty, TraceSettings(), framing(empty, 4, 4), 1, white);

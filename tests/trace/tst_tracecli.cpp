@@ -92,6 +92,31 @@ private slots:
                     .contains(QLatin1String("--tile 1/3")));
     }
 
+    // The denoiser is a setting of the picture: it travels with it and makes it again, and
+    // it changes the picture.
+    void denoisedPictureIsMadeAgainFromItself() {
+        const QStringList common = {QStringLiteral("--renderer"), QStringLiteral("trace"),
+                                    QStringLiteral("-q"),         QStringLiteral("--size"),
+                                    QStringLiteral("40x30"),      QStringLiteral("--spp"),
+                                    QStringLiteral("4"),          QStringLiteral("--ground")};
+        const QString plain = path("plain.png"), denoised = path("denoised.png");
+        QCOMPARE(run(common + QStringList{QStringLiteral("-o"), plain, script}).exitCode, 0);
+        QCOMPARE(run(common + QStringList{QStringLiteral("--denoise"), QStringLiteral("-o"),
+                                          denoised, script})
+                     .exitCode,
+                 0);
+        QVERIFY(QImage(plain) != QImage(denoised));
+        const QString settings =
+            textOf(denoised, Tesserin::Export::Picture::PictureKeys::rendererSettings);
+        QVERIFY(settings.contains(QLatin1String("--denoise")));
+        const QString again = path("denoised-again.png");
+        QCOMPARE(run(settings.split(QLatin1Char(' ')) +
+                     QStringList{QStringLiteral("-q"), QStringLiteral("-o"), again, script})
+                     .exitCode,
+                 0);
+        QCOMPARE(QImage(again), QImage(denoised));
+    }
+
     void runsOfPicturesTrace() {
         Run r = run({QStringLiteral("--renderer"), QStringLiteral("trace"), QStringLiteral("-q"),
                      QStringLiteral("--size"), QStringLiteral("8x6"), QStringLiteral("--time"),
@@ -162,6 +187,14 @@ private slots:
             << traced({QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("--time"),
                        QStringLiteral("1")})
             << "--tile needs a fixed number of samples (--spp), not --time";
+        QTest::newRow("denoised tile")
+            << traced(
+                   {QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("--denoise")})
+            << "--denoise filters the whole picture and cannot be used with --tile.";
+        QTest::newRow("too large to denoise")
+            << traced({QStringLiteral("--size"), QStringLiteral("4000x3000"),
+                       QStringLiteral("--denoise")})
+            << "larger than the denoiser takes (8 million pixels)";
         QTest::newRow("tile for gl")
             << QStringList{QStringLiteral("--tile"), QStringLiteral("0/2"), QStringLiteral("-o"),
                            png}

@@ -58,6 +58,7 @@ FinalPictureSettingsPanel::FinalPictureSettingsPanel(int mostSamples, QWidget* p
     showSky = toggle(QStringLiteral("showSky"), tr("Sky behind"), defaults.showSky);
     ground = toggle(QStringLiteral("ground"), tr("Ground"), defaults.ground);
     clay = toggle(QStringLiteral("clay"), tr("Clay"), defaults.clay);
+    denoise = toggle(QStringLiteral("denoise"), tr("Denoise"), defaults.denoise);
     bounces = new QSpinBox;
     bounces->setObjectName(QStringLiteral("bounces"));
     bounces->setRange(0, Trace::mostBounces);
@@ -83,6 +84,7 @@ FinalPictureSettingsPanel::FinalPictureSettingsPanel(int mostSamples, QWidget* p
     form->addRow(showSky);
     form->addRow(ground);
     form->addRow(clay);
+    form->addRow(denoise);
     form->addRow(tr("Bounces"), bounces);
     form->addRow(tr("Exposure"), exposure);
     form->addRow(tr("Samples"), samplesWanted);
@@ -91,7 +93,7 @@ FinalPictureSettingsPanel::FinalPictureSettingsPanel(int mostSamples, QWidget* p
         connect(box, &QDoubleSpinBox::valueChanged, this, &FinalPictureSettingsPanel::changed);
     for (QSpinBox* box : {bounces, samplesWanted})
         connect(box, &QSpinBox::valueChanged, this, &FinalPictureSettingsPanel::changed);
-    for (QCheckBox* box : {showSky, ground, clay})
+    for (QCheckBox* box : {showSky, ground, clay, denoise})
         connect(box, &QCheckBox::toggled, this, &FinalPictureSettingsPanel::changed);
     connect(sky, &QComboBox::currentIndexChanged, this, &FinalPictureSettingsPanel::changed);
 }
@@ -112,6 +114,7 @@ Trace::TraceSettings FinalPictureSettingsPanel::settings() const {
     s.showSky = showSky->isChecked();
     s.ground = ground->isChecked();
     s.clay = clay->isChecked();
+    s.denoise = denoise->isChecked();
     s.bounces = bounces->value();
     s.exposure = exposure->value();
     return s;

@@ -1,8 +1,8 @@
 #pragma once
 // FinalPictureSettingsPanel: the few settings of the final picture a user changes while
 // looking at it: the sun (its height and side, size and strength), the sky, the ground,
-// clay, bounces, exposure, and the samples a pixel after which tracing stops. Changes are
-// told once a value is complete (not at every key typed).
+// clay, the denoiser, bounces, exposure, and the samples a pixel after which tracing stops.
+// Changes are told once a value is complete (not at every key typed).
 
 #include "trace/TraceSettings.h"
 
@@ -38,6 +38,7 @@ private:
     QCheckBox* showSky;
     QCheckBox* ground;
     QCheckBox* clay;
+    QCheckBox* denoise;
     QSpinBox* bounces;
     QDoubleSpinBox* exposure;
     QSpinBox* samplesWanted;
