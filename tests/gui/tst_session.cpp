@@ -217,6 +217,25 @@ private slots:
         }
     }
 
+    // A window killed with nothing unsaved leaves only its lock: the next start removes it,
+    // while the lock of a window that still runs (here the new one's own) stays.
+    void locksOfKilledWindowsGo() {
+        typeAndKillChild();
+        if (QTest::currentTestFailed())
+            return;
+        const QDir recovery(RecoveryStore::folder());
+        QVERIFY(QFile::remove(recovery.filePath(recoveryFiles().constFirst())));
+        QCOMPARE(recovery.entryList({"*.lock"}, QDir::Files | QDir::Hidden).size(), 1);
+
+        startWindow();
+        editorAt(0)->setPlainText("sphere\n"); // the running window's own file and lock
+        QTRY_COMPARE(recoveryFiles().size(), 1);
+        window->restoreSession();
+        QVERIFY(dialogs->asked.isEmpty());
+        QCOMPARE(recovery.entryList({"*.lock"}, QDir::Files | QDir::Hidden),
+                 QStringList{recoveryFiles().constFirst() + ".lock"});
+    }
+
     // What the data folder may hold instead of a session: kept, reported, never opened.
     void unreadableRecoveryIsKept() {
         QVERIFY(QDir().mkpath(RecoveryStore::folder()));

@@ -36,6 +36,22 @@ std::optional<Session> readSession(const QString& path) {
     return Session::fromJson(file.readAll());
 }
 
+// A window killed while nothing was unsaved leaves its lock and no recovery file; without
+// this, such locks would gather in the data folder for ever. A lock that is still held
+// belongs to a running window, which may write its recovery file at any moment: it stays.
+void removeLocksLeftAlone(const QDir& recovery) {
+    const QStringList locks = recovery.entryList({QStringLiteral("*") + lockNameOf(recoverySuffix)},
+                                                 QDir::Files | QDir::Hidden);
+    for (const QString& name : locks) {
+        const QString lockPath = recovery.filePath(name);
+        const QString recoveryPath = lockPath.chopped(lockNameOf(QString()).size());
+        if (QFileInfo::exists(recoveryPath))
+            continue;
+        // Taken, it is unlocked (and so removed) when the lock goes out of scope.
+        makeLock(recoveryPath)->tryLock(0);
+    }
+}
+
 } // namespace
 
 QString RecoveryStore::folder() {
@@ -86,6 +102,7 @@ void RecoveryStore::remove() {
 std::vector<LeftRecovery> RecoveryStore::claimLeftFiles(QStringList& unreadable) {
     std::vector<LeftRecovery> left;
     const QDir recovery(folder());
+    removeLocksLeftAlone(recovery);
     const QStringList names =
         recovery.entryList({QStringLiteral("*") + recoverySuffix}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
