@@ -114,6 +114,22 @@ void Samples(benchmark::State& state) {
     }
 }
 
+// One sample a pixel at state.range(0) boxes on one thread: the CPU time of a sample, which a
+// loaded machine disturbs less than the wall time of all cores.
+void OneThread(benchmark::State& state) {
+    const Scene& scene = lattice(int(state.range(0)));
+    std::unique_ptr<FinalPicture> picture = prepared(scene, 1);
+    if (!picture) {
+        state.SkipWithError("the tracer could not be made");
+        return;
+    }
+    QString error;
+    for (auto _ : state) {
+        picture->restart(camera(scene), {1, 1, 1}, error);
+        picture->addSamples(1);
+    }
+}
+
 // One sample a pixel at 1M boxes on state.range(0) threads.
 void Threads(benchmark::State& state) {
     const Scene& scene = lattice(1000000);
@@ -141,6 +157,8 @@ BENCHMARK(Samples)
     ->Args({1000000, 64})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(OneThread)->Arg(10000)->Arg(100000)->Arg(250000)->Arg(1000000)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Threads)
     ->Arg(1)
     ->Arg(2)
