@@ -114,11 +114,9 @@ void Samples(benchmark::State& state) {
     }
 }
 
-// One sample a pixel at state.range(0) boxes on one thread: the CPU time of a sample, which a
-// loaded machine disturbs less than the wall time of all cores.
-void OneThread(benchmark::State& state) {
-    const Scene& scene = lattice(int(state.range(0)));
-    std::unique_ptr<FinalPicture> picture = prepared(scene, 1);
+// One sample a pixel at a time on `threads` threads, restarted each time.
+void timeOneSample(benchmark::State& state, const Scene& scene, int threads) {
+    std::unique_ptr<FinalPicture> picture = prepared(scene, threads);
     if (!picture) {
         state.SkipWithError("the tracer could not be made");
         return;
@@ -130,19 +128,15 @@ void OneThread(benchmark::State& state) {
     }
 }
 
+// One sample a pixel at state.range(0) boxes on one thread: the CPU time of a sample, which a
+// loaded machine disturbs less than the wall time of all cores.
+void OneThread(benchmark::State& state) {
+    timeOneSample(state, lattice(int(state.range(0))), 1);
+}
+
 // One sample a pixel at 1M boxes on state.range(0) threads.
 void Threads(benchmark::State& state) {
-    const Scene& scene = lattice(1000000);
-    std::unique_ptr<FinalPicture> picture = prepared(scene, int(state.range(0)));
-    if (!picture) {
-        state.SkipWithError("the tracer could not be made");
-        return;
-    }
-    QString error;
-    for (auto _ : state) {
-        picture->restart(camera(scene), {1, 1, 1}, error);
-        picture->addSamples(1);
-    }
+    timeOneSample(state, lattice(1000000), int(state.range(0)));
 }
 
 } // namespace
