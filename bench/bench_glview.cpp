@@ -14,6 +14,10 @@
 //   after and at the peak (the whole process's).
 // - MillionBoxesFullFrame: the million-box script after Fit View, its full frame drawn again
 //   (median of 5).
+// - HiddenChunks/S: the full frame with the chunks hidden behind nearer ones left out and
+//   without (alternating, median of each) for the 100^3 lattice of a million boxes (S = 0)
+//   the million-box script after Fit View (S = 1) and a lattice of 6^3 blocks of 16^3 boxes
+//   each, built block by block (S = 2); also the boxes left out.
 // - MillionBoxes/SmallDrag: a 5-pixel drag after a full frame: the mouse event and the
 //   frame it paints.
 
@@ -269,6 +273,43 @@ void BM_MillionBoxesFullFrame(benchmark::State& state) {
     state.counters["frame_ms"] = median(frames);
 }
 
+const char* const blockLattice =
+    "set maxobjects 1000000\n6 * { x 22.4 } 6 * { y 22.4 } 6 * { z 22.4 } block\n"
+    "rule block { 16 * { x 1.4 hue 1 } 16 * { y 1.4 } 16 * { z 1.4 b 0.99 } box }\n";
+
+void BM_HiddenChunks(benchmark::State& state) {
+    if (state.range(0) == 0) {
+        fillScene(1000000);
+    } else if (state.range(0) == 1) {
+        showMillionBoxes();
+    } else {
+        filledLattice = 0;
+        view->clearWorld();
+        Tesserin::Gui::ViewSceneRecorder renderer(view);
+        buildScript(renderer, blockLattice);
+        view->fitView();
+    }
+    view->modifiers = Qt::NoModifier;
+    view->frame();
+    std::vector<double> culled, all;
+    std::size_t hidden = 0;
+    for (auto _ : state) {
+        for (const bool cull : {true, false}) {
+            view->setHiddenChunksCulled(cull);
+            QElapsedTimer clock;
+            clock.start();
+            view->frame();
+            (cull ? culled : all).push_back(milliseconds(clock));
+            if (cull)
+                hidden = view->boxesLeftHidden();
+        }
+    }
+    view->setHiddenChunksCulled(true);
+    state.counters["culled_ms"] = median(culled);
+    state.counters["all_ms"] = median(all);
+    state.counters["hidden_boxes"] = double(hidden);
+}
+
 void BM_MillionBoxesSmallDrag(benchmark::State& state) {
     if (view->objectCount() != 1000000) {
         Tesserin::Gui::ViewSceneRecorder renderer(view);
@@ -300,6 +341,7 @@ void BM_MillionBoxesSmallDrag(benchmark::State& state) {
 BENCHMARK(BM_MillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesFullFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenChunks)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesSmallDrag)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullOverPlain)
     ->Arg(10000)

@@ -127,31 +127,83 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
     }
 }
 
-VisibleParts BoxChunks::visibleParts(const RecordRange& range, const ChunkView& view,
-                                     double pointPixels) const {
-    VisibleParts parts;
+namespace {
+
+// The window depth (-1 to 1) nearest the eye of `corners`; minus infinity where one of them
+// lies at or behind the eye or before the near plane, or is not finite.
+double nearestDepth(const ClipCorners& corners) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const auto& clip : corners.clip) {
+        if (!(clip[3] > 0.0 && std::isfinite(clip[3]) && std::isfinite(clip[2])) ||
+            clip[2] < -clip[3])
+            return -std::numeric_limits<double>::infinity();
+        nearest = std::min(nearest, clip[2] / clip[3]);
+    }
+    return nearest;
+}
+
+} // namespace
+
+std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const ChunkView& view,
+                                                double pointPixels) const {
+    std::vector<ChunkPart> chunks;
     const std::size_t end = std::min(total, range.first + range.count);
     if (bounds.empty() || range.first >= end) {
-        parts.faces.push_back(range);
-        return parts;
+        ChunkPart whole;
+        whole.range = range;
+        whole.nearest = -std::numeric_limits<double>::infinity();
+        chunks.push_back(whole);
+        return chunks;
     }
-    auto add = [](std::vector<RecordRange>& to, std::size_t from, std::size_t until) {
-        if (!to.empty() && to.back().first + to.back().count == from)
-            to.back().count += until - from;
-        else
-            to.push_back({from, until - from});
-    };
     for (std::size_t chunk = range.first / chunkSize; chunk * chunkSize < end; ++chunk) {
         const Bounds& b = bounds[chunk];
         const ClipCorners corners = clipCorners(b.low, b.high, view.clipFromWorld);
         if (outsideClipVolume(corners))
             continue;
+        ChunkPart part;
         const std::size_t from = std::max(range.first, chunk * chunkSize);
-        const std::size_t to = std::min(end, (chunk + 1) * chunkSize);
-        const bool small = pointPixels > 0.0 && screenSpan(corners, view, b.widest) <= pointPixels;
-        add(small ? parts.points : parts.faces, from, to);
+        part.range = {from, std::min(end, (chunk + 1) * chunkSize) - from};
+        part.points = pointPixels > 0.0 && screenSpan(corners, view, b.widest) <= pointPixels;
+        // Wider by a hundredth of its widest box (a box drawn as a point places its faces
+        // about its middle, a little off the true faces) and by a little of its size (the
+        // float rounding of the corners).
+        double extent = 0.0;
+        for (int axis = 0; axis < 3; ++axis)
+            extent = std::max(extent, b.high[axis] - b.low[axis]);
+        const double margin = 0.01 * b.widest + 1e-5 * extent;
+        double low[3], high[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = b.low[axis] - margin;
+            high[axis] = b.high[axis] + margin;
+            part.low[axis] = float(low[axis]);
+            part.high[axis] = float(high[axis]);
+        }
+        part.nearest = std::isfinite(margin)
+                           ? nearestDepth(clipCorners(low, high, view.clipFromWorld))
+                           : -std::numeric_limits<double>::infinity();
+        part.testable = std::isfinite(part.nearest);
+        chunks.push_back(part);
     }
+    return chunks;
+}
+
+VisibleParts BoxChunks::visibleParts(const RecordRange& range, const ChunkView& view,
+                                     double pointPixels) const {
+    VisibleParts parts;
+    auto add = [](std::vector<RecordRange>& to, const RecordRange& range) {
+        if (!to.empty() && to.back().first + to.back().count == range.first)
+            to.back().count += range.count;
+        else
+            to.push_back(range);
+    };
+    for (const ChunkPart& chunk : visibleChunks(range, view, pointPixels))
+        add(chunk.points ? parts.points : parts.faces, chunk.range);
     return parts;
+}
+
+void sortNearestFirst(std::vector<ChunkPart>& chunks) {
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](const ChunkPart& a, const ChunkPart& b) { return a.nearest < b.nearest; });
 }
 
 } // namespace Tesserin::Gl

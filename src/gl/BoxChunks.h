@@ -4,7 +4,9 @@
 // after another, so consecutive boxes are near each other and a chunk's bounds stay small.
 // Skipping a chunk wholly outside the view changes no pixel: none of its boxes could be seen.
 // A chunk whose boxes all look smaller than a few pixels may be drawn a point a box instead
-// of face by face; each chunk keeps the widest of its boxes for that.
+// of face by face; each chunk keeps the widest of its boxes for that. A chunk whose bounds lie
+// wholly in front of the eye can also be tested against the depth of what was drawn before
+// it, nearest chunks first, and left out where none of its bounds would show.
 
 #include "scene/Camera.h"
 #include "scene/Records.h"
@@ -33,6 +35,22 @@ struct ChunkView {
     double halfWidth = 0, halfHeight = 0;
 };
 
+// One chunk of a range as a frame may draw it.
+struct ChunkPart {
+    RecordRange range;
+    bool points = false;   // a point a box
+    bool testable = false; // its bounds lie wholly in front of the eye and are finite
+    // The nearest window depth (-1 to 1) of its bounds; minus infinity where not testable, so
+    // that such chunks come first.
+    double nearest = 0;
+    // Its bounds, a little wider than its boxes so that rounding never puts a box's
+    // fragment in front of them: the lowest and the highest corner, in the world.
+    float low[3] = {}, high[3] = {};
+};
+
+// `chunks` ordered nearest first (stable: ties keep their order).
+void sortNearestFirst(std::vector<ChunkPart>& chunks);
+
 class BoxChunks {
 public:
     static constexpr std::size_t chunkSize = 4096;
@@ -54,6 +72,9 @@ public:
     // in `view` (an upper bound of it) among the points, the others among the faces.
     VisibleParts visibleParts(const RecordRange& range, const ChunkView& view,
                               double pointPixels) const;
+    // The same chunks one by one, in their order.
+    std::vector<ChunkPart> visibleChunks(const RecordRange& range, const ChunkView& view,
+                                         double pointPixels) const;
 
 private:
     struct Bounds {

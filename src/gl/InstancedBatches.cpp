@@ -202,6 +202,8 @@ bool InstancedBatches::create() {
         sampleCount = pointProgram.shaders.uniform("sampleCount");
         samplePosition = pointProgram.shaders.uniform("samplePosition");
     }
+    // Without it every chunk in view is drawn.
+    hiddenChunks.create();
     glUseProgram(0);
     glGenBuffers(batchCount, records);
 
@@ -240,6 +242,7 @@ void InstancedBatches::release() {
     }
     pointProgram.shaders.release();
     pointProgram = Program();
+    hiddenChunks.release();
     if (records[0])
         glDeleteBuffers(batchCount, records);
     for (unsigned int& r : records)
@@ -368,6 +371,7 @@ void InstancedBatches::upload(const Tesserin::Scene::Scene& scene) {
     fillOrdered(records[batchOf(Kind::Mesh)], scene.meshes(), plan.opaqueFirst);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     segments = std::move(plan.segments);
+    framesUntilTest = 0;
 }
 
 namespace {
@@ -505,15 +509,26 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
 }
 
 void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
-    // Only the chunks that reach into the view, the small ones a point a box.
-    const VisibleParts parts = facingChunks.visibleParts({segment.first, segment.count}, frameView,
-                                                         framePoints ? pointPixels : 0);
-    if (!parts.faces.empty()) {
+    // Only the chunks that reach into the view, the small ones a point a box, nearest first.
+    std::vector<ChunkPart> chunks = facingChunks.visibleChunks(
+        {segment.first, segment.count}, frameView, framePoints ? pointPixels : 0);
+    sortNearestFirst(chunks);
+    frameHiddenCount +=
+        hiddenChunks.draw(chunks, frameClipFromWorld, frameTestsHidden,
+                          [this](const std::vector<ChunkPart>& shown) { drawChunks(shown); });
+}
+
+void InstancedBatches::drawChunks(const std::vector<ChunkPart>& chunks) {
+    std::vector<RecordRange> faces, points;
+    for (const ChunkPart& chunk : chunks)
+        (chunk.points ? points : faces).push_back(chunk.range);
+    glUseProgram(programs[facingBoxes].shaders.name());
+    if (!faces.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
         glEnableVertexAttribArray(v0);
         glBindTexture(GL_TEXTURE_BUFFER, boxTexture);
         // The shader numbers a draw's boxes from 0.
-        for (const RecordRange& part : parts.faces) {
+        for (const RecordRange& part : faces) {
             glUniform1i(programs[facingBoxes].firstBox, GLint(part.first));
             glVertexAttribPointer(v0, 3, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
                                   reinterpret_cast<const void*>(part.first * sizeof(BoxRecord)));
@@ -522,8 +537,8 @@ void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
         glBindTexture(GL_TEXTURE_BUFFER, 0);
         resetAttributes();
     }
-    if (!parts.points.empty())
-        drawBoxPoints(parts.points);
+    if (!points.empty())
+        drawBoxPoints(points);
 }
 
 void InstancedBatches::setSamples() const {
@@ -586,8 +601,14 @@ void InstancedBatches::resetAttributes() {
 void InstancedBatches::draw(const Camera& camera) {
     const std::array<int, 4> viewport = camera.deviceViewport();
     frameView = {clipFromWorldOf(camera), 0.5 * viewport[2], 0.5 * viewport[3]};
+    for (std::size_t i = 0; i < 16; ++i)
+        frameClipFromWorld[i] = float(frameView.clipFromWorld[i]);
     framePoints = false;
     framePointCount = 0;
+    frameHiddenCount = 0;
+    frameTestsHidden = cullHidden && framesUntilTest == 0;
+    if (cullHidden && !frameTestsHidden)
+        --framesUntilTest;
     if (pointProgram.shaders.isLinked() && pointPixels > 0) {
         glUseProgram(pointProgram.shaders.name());
         setCamera(pointProgram, camera);
@@ -610,6 +631,8 @@ void InstancedBatches::draw(const Camera& camera) {
     glUseProgram(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (frameTestsHidden && frameHiddenCount == 0)
+        framesUntilTest = framesBetweenFruitlessTests - 1;
 }
 
 } // namespace Tesserin::Gl

@@ -8,9 +8,11 @@
 // software driver pays per instance and per attribute). Where the driver has GLSL 4.00, the
 // chunks of those boxes that all look smaller than a few pixels are drawn a point a box
 // instead, each point covering the samples of its box's facing faces. One draw call per run
-// of a kind, in build order.
+// of a kind, in build order; within a run of those boxes, their chunks nearest first, the
+// ones hidden behind nearer chunks left out.
 
 #include "BoxChunks.h"
+#include "HiddenChunks.h"
 #include "SceneBatches.h"
 #include "ShaderProgram.h"
 
@@ -27,6 +29,8 @@ public:
     void release() override;
     void setPointPixels(double pixels) override { pointPixels = pixels; }
     std::size_t pointsDrawn() const override { return framePointCount; }
+    void setHiddenChunksCulled(bool cull) override { cullHidden = cull; }
+    std::size_t boxesLeftHidden() const override { return frameHiddenCount; }
 
 private:
     struct Program {
@@ -48,6 +52,8 @@ private:
     void pointAttributes(int batch, std::size_t first) const;
     void drawSegment(const DrawSegment& segment);
     void drawFacingBoxes(const DrawSegment& segment);
+    // The boxes of `chunks` face by face or a point a box, as each chunk says.
+    void drawChunks(const std::vector<ChunkPart>& chunks);
     // The boxes of `parts` a point each, with the point program.
     void drawBoxPoints(const std::vector<RecordRange>& parts);
     // Tells the point program the samples of a pixel of the frame's framebuffer and where
@@ -65,7 +71,17 @@ private:
     unsigned int boxTexture = 0; // the facing boxes' records, read by number
     int sphereVertices = 0;
     std::vector<DrawSegment> segments;
-    BoxChunks facingChunks;          // the facing boxes' chunks, to skip those outside the view
+    BoxChunks facingChunks;    // the facing boxes' chunks, to skip those outside the view
+    HiddenChunks hiddenChunks; // and those hidden behind nearer ones
+    bool cullHidden = true;
+    float frameClipFromWorld[16] = {};
+    std::size_t frameHiddenCount = 0; // boxes the frame left out as hidden
+    // The tests for hidden chunks cost a little each frame. Where a frame's tests found none
+    // hidden, the next frames draw without them, and every few frames test again (the camera
+    // may have moved to where chunks hide); a new scene is tested at once.
+    static constexpr int framesBetweenFruitlessTests = 8;
+    int framesUntilTest = 0;
+    bool frameTestsHidden = false;   // whether this frame tests for hidden chunks
     ChunkView frameView{};           // the frame's, while it draws
     bool framePoints = false;        // whether this frame may draw points
     std::size_t framePointCount = 0; // boxes it drew as points

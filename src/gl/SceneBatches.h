@@ -43,6 +43,11 @@ public:
     virtual void setPointPixels(double pixels) { (void)pixels; }
     // How many boxes the last frame drew as points.
     virtual std::size_t pointsDrawn() const { return 0; }
+    // Whether chunks of opaque boxes hidden behind nearer ones are left out, where the method
+    // can; the picture is the same either way.
+    virtual void setHiddenChunksCulled(bool cull) { (void)cull; }
+    // How many boxes the last frame left out as hidden.
+    virtual std::size_t boxesLeftHidden() const { return 0; }
 };
 
 } // namespace Tesserin::Gl

@@ -204,6 +204,10 @@ std::size_t SceneDrawer::boxesDrawnAsPoints() const {
     return batches ? batches->pointsDrawn() : 0;
 }
 
+std::size_t SceneDrawer::boxesLeftHidden() const {
+    return batches ? batches->boxesLeftHidden() : 0;
+}
+
 void SceneDrawer::beginFrame(const Camera& camera, const Rgba& background) {
     const std::array<int, 4> viewport = camera.deviceViewport();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -225,6 +229,7 @@ void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera
     upload(scene);
     beginFrame(camera, background);
     batches->setPointPixels(pointPixels);
+    batches->setHiddenChunksCulled(cullHidden);
     batches->draw(camera);
 }
 

@@ -72,6 +72,11 @@ public:
     static constexpr double defaultPointPixels = 3.0;
     // How many boxes the last frame drew as points.
     std::size_t boxesDrawnAsPoints() const;
+    // Chunks of opaque boxes hidden behind nearer ones are left out (the default); the
+    // picture is the same either way.
+    void setHiddenChunksCulled(bool cull) { cullHidden = cull; }
+    // How many boxes the last frame left out as hidden.
+    std::size_t boxesLeftHidden() const;
 
     // The multisampling samples a pixel the view and the pictures draw with unless told
     // otherwise.
@@ -87,6 +92,7 @@ private:
     Method drawMethod = Method::PlainBuffers;
     const char* refusalReason = "";
     double pointPixels = defaultPointPixels;
+    bool cullHidden = true;
     const Tesserin::Scene::Scene* uploadedScene = nullptr;
     std::size_t uploadedCount = 0;
     std::unique_ptr<SceneBatches> batches;

@@ -9,6 +9,7 @@
 
 using Tesserin::Base::Math::Float3;
 using Tesserin::Gl::BoxChunks;
+using Tesserin::Gl::ChunkPart;
 using Tesserin::Gl::RecordRange;
 using Tesserin::Gl::VisibleParts;
 using Tesserin::Scene::BoxRecord;
@@ -115,6 +116,37 @@ private slots:
         QVERIFY(none.points.empty());
         QCOMPARE(none.faces.size(), std::size_t(1));
         QCOMPARE(none.faces[0].count, 5 * n);
+    }
+
+    // Only chunks wholly in front of the near plane can be tested for being hidden (the GL
+    // clips the part of their bounds nearer than that); those that cannot come first, the
+    // others nearest first, and the bounds tested hold the chunk's boxes.
+    void chunksInFrontOfTheEyeAreTestedNearestFirst() {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        // Far, reaching through the near plane (the eye is at z = 50, the near plane at
+        // 37.5), near, not a number.
+        std::vector<BoxRecord> boxes =
+            chunksOf({{{0, 0, -5}, 1}, {{0, 0, 30}, 1}, {{0, 0, 5}, 1}, {{nan, 0, 0}, 1}});
+        boxes[n].dir3 = {0, 0, 10};
+        BoxChunks chunks;
+        chunks.build(boxes);
+        Camera camera;
+        camera.setViewport(800, 600);
+        std::vector<ChunkPart> parts =
+            chunks.visibleChunks({0, 4 * n}, {clipFromWorld(camera), 400, 300}, 0.0);
+        sortNearestFirst(parts);
+        QCOMPARE(parts.size(), std::size_t(4));
+        const std::size_t order[4] = {n, 3 * n, 2 * n, 0};
+        const bool testable[4] = {false, false, true, true};
+        for (std::size_t i = 0; i < 4; ++i) {
+            QCOMPARE(parts[i].range.first, order[i]);
+            QCOMPARE(parts[i].testable, testable[i]);
+        }
+        QVERIFY(parts[2].nearest < parts[3].nearest);
+        for (int axis = 0; axis < 3; ++axis) {
+            QVERIFY(parts[3].low[axis] < (axis == 2 ? -5.0f : 0.0f));
+            QVERIFY(parts[3].high[axis] > (axis == 2 ? -4.0f : 1.0f));
+        }
     }
 
     void withoutChunksTheWholeRangeIsDrawn() {

@@ -21,6 +21,8 @@
 #include <QSurfaceFormat>
 #include <QTest>
 
+#include <optional>
+
 #include <GL/gl.h>
 
 #include <memory>
@@ -126,6 +128,7 @@ class TestSceneDrawing : public QObject {
     QOffscreenSurface surface;
     std::unique_ptr<QOpenGLFramebufferObject> target;
     std::size_t pointsDrawn = 0; // by the last drawnWith()
+    std::size_t boxesHidden = 0; // left out as hidden by the last drawnWith()
 
     QImage grab() {
         glFinish();
@@ -147,8 +150,10 @@ class TestSceneDrawing : public QObject {
     }
 
     // The scene drawn once by a drawer of its own into a framebuffer of `samples` samples a
-    // pixel, boxes drawn as points where they span at most `pointPixels` pixels.
-    QImage drawnWith(const Scene& scene, int samples, double pointPixels) {
+    // pixel, boxes drawn as points where they span at most `pointPixels` pixels, seen by
+    // `camera` (else the scene's own), hidden chunks left out where `cullHidden`.
+    QImage drawnWith(const Scene& scene, int samples, double pointPixels,
+                     const std::optional<Camera>& camera = std::nullopt, bool cullHidden = true) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::Depth);
         format.setSamples(samples);
@@ -159,9 +164,11 @@ class TestSceneDrawing : public QObject {
         if (!drawer.initialize())
             return {};
         drawer.setPointPixels(pointPixels);
-        drawer.draw(scene, cameraFor(scene), {0, 0, 0, 1});
+        drawer.setHiddenChunksCulled(cullHidden);
+        drawer.draw(scene, camera.value_or(cameraFor(scene)), {0, 0, 0, 1});
         glFinish();
         pointsDrawn = drawer.boxesDrawnAsPoints();
+        boxesHidden = drawer.boxesLeftHidden();
         drawer.release();
         const QImage image = multisampled.toImage().convertToFormat(QImage::Format_RGB32);
         target->bind();
@@ -370,6 +377,49 @@ private slots:
             QVERIFY(!before.isNull());
             QCOMPARE(compare(before, after, 0).beyond, 0);
         }
+    }
+
+    // Leaving out the chunks hidden behind nearer ones changes no pixel: a lattice with gaps
+    // between its boxes, seen from outside (most of it hidden), and from inside (chunks
+    // around and behind the eye, which cannot be tested), drawn face by face and as points.
+    void hiddenChunksChangeNoPixel_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("hides");
+        // Blocks of 16 x 16 x 16 boxes, a chunk each, in a lattice of 4 x 4 x 4 blocks.
+        const QString block = "rule block { 16 * { x 1.4 hue 1 } 16 * { y 1.4 } "
+                              "16 * { z 1.4 b 0.99 } box }\n";
+        const QString lattice = "set maxobjects 300000\n"
+                                "4 * { x 22.4 } 4 * { y 22.4 } 4 * { z 22.4 } block\n" +
+                                block;
+
+        QTest::newRow("outside, no samples") << lattice << 0 << 1.0 << true;
+        QTest::newRow("outside, 4 samples") << lattice << 4 << 1.0 << true;
+        // Farther: boxes narrow enough to be drawn as points.
+        QTest::newRow("as points, outside, 4 samples") << lattice << 4 << 0.5 << true;
+        QTest::newRow("inside, no samples") << lattice << 0 << 8.0 << false;
+        QTest::newRow("inside, 4 samples") << lattice << 4 << 8.0 << false;
+    }
+
+    void hiddenChunksChangeNoPixel() {
+        QFETCH(QString, script);
+        QFETCH(int, samples);
+        QFETCH(double, zoom);
+        QFETCH(bool, hides);
+        const Scene scene = built(script);
+        Camera camera = cameraFor(scene);
+        camera.scale *= zoom;
+        const double points = SceneDrawer::defaultPointPixels;
+        const QImage all = drawnWith(scene, samples, points, camera, false);
+        QCOMPARE(boxesHidden, std::size_t(0));
+        const QImage culled = drawnWith(scene, samples, points, camera, true);
+        QVERIFY(!all.isNull() && !culled.isNull());
+        qInfo("%zu of %zu boxes left out as hidden, %zu as points", boxesHidden,
+              scene.boxes().size(), pointsDrawn);
+        if (hides)
+            QVERIFY(boxesHidden > scene.boxes().size() / 4);
+        QCOMPARE(compare(all, culled, 0).beyond, 0);
     }
 
     // A mirroring scale turns a box's edges left-handed; it must light as the same volume

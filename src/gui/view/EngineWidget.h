@@ -85,6 +85,10 @@ public:
     void setSlowFrameMs(double ms) { slowFrameMs = ms; }
     // How long the last full frame took to draw, in milliseconds.
     double lastFullFrameMs() const { return fullFrameMs; }
+    // Whether full frames leave out chunks of boxes hidden behind nearer ones (the default);
+    // the picture is the same either way. How many boxes the last frame left out.
+    void setHiddenChunksCulled(bool cull) { drawer.setHiddenChunksCulled(cull); }
+    std::size_t boxesLeftHidden() const { return drawer.boxesLeftHidden(); }
     // The drawing method the drawer chose; meaningful once hasGL().
     Gl::SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
