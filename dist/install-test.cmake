@@ -53,6 +53,11 @@ file(WRITE "${work}/tree.vn" "box\n")
 if(NOT DEFINED ENV{DISPLAY} AND NOT DEFINED ENV{WAYLAND_DISPLAY})
     set(ENV{QT_QPA_PLATFORM} offscreen)
 endif()
+# Settings and recovery files of its own: a recovery file left in the user's data folder
+# would be offered first, and the test's kill would leave its lock there.
+file(REMOVE_RECURSE "${PREFIX}/home")
+set(ENV{XDG_DATA_HOME} "${PREFIX}/home/data")
+set(ENV{XDG_CONFIG_HOME} "${PREFIX}/home/config")
 execute_process(COMMAND "${PREFIX}/${BINDIR}/tesserin" tree.vn
                 WORKING_DIRECTORY "${work}" TIMEOUT 5
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
