@@ -17,6 +17,8 @@
 
 namespace Tesserin::Gl::Offscreen {
 
+class Framebuffer;
+
 class OffscreenView {
 public:
     // Null, with `error` naming what is missing, when no offscreen OpenGL can be had or it
@@ -26,7 +28,9 @@ public:
 
     // The scene through `camera` (whose viewport gives the size) on `background`, with
     // `samples` multisampling (0 for none). A null image, with `error` set, when the GL cannot
-    // make or read a target of that size.
+    // make or read a target of that size. The target is kept for the next picture of the
+    // same size and samples (seeds, turntable frames, thumbnails), so that its buffers are
+    // not made and cleared afresh for each.
     QImage render(const Scene::Scene& scene, const Scene::Camera& camera,
                   const Tesserin::Base::Math::Float3& background, int samples, QString& error);
 
@@ -37,8 +41,12 @@ public:
 private:
     explicit OffscreenView(std::unique_ptr<EglContext> context);
 
+    // Makes the target for a picture, or binds the kept one if it fits.
+    Framebuffer* targetFor(int width, int height, int samples);
+
     std::unique_ptr<EglContext> context;
     Tesserin::Gl::SceneDrawer drawer;
+    std::unique_ptr<Framebuffer> target;
 };
 
 } // namespace Tesserin::Gl::Offscreen
