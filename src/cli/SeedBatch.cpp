@@ -213,11 +213,11 @@ int renderSeed(const PictureJob& job, const Engine::RuleCollection& rules, int s
 // What drawing a seed will need at the most, in KiB, judged from its build: from `before`
 // to `built` KiB the build grew by what the scene holds. The drawing adds a copy of the
 // records in the GL, their chunks and the driver's work on them: Mesa's software renderer
-// with one rasteriser thread (what a worker gets when the workers share the cores) holds
-// binned triangles of up to about eleven times the build's growth (a million boxes: 849 MB
-// at the peak, against 444 MB with four threads and 333 MB with fifteen). Then the
-// picture's buffers (a colour and a depth value a sample, the resolved, read and packed
-// pictures), and the driver itself.
+// with a single rasteriser thread holds binned triangles of up to about eleven times the
+// build's growth (a million boxes: 849 MB at the peak, against 444 MB with four threads,
+// 333 MB with fifteen and 290 MB with none, what workers with a core each or less get), so
+// the bound holds for any LP_NUM_THREADS. Then the picture's buffers (a colour and a depth
+// value a sample, the resolved, read and packed pictures), and the driver itself.
 qint64 drawingEstimateKiB(const PictureOptions& p, qint64 before, qint64 built) {
     constexpr qint64 driverKiB = 128 * 1024;
     const qint64 growth = std::max<qint64>(0, built - before);

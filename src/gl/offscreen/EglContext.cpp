@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -88,8 +87,12 @@ void EglContext::shareSoftwareThreads(int contexts) {
     const std::lock_guard lock(displayMutex);
     if (displayUsers > 0)
         return; // too late: the pools are made
-    const int each = std::max(1, QThread::idealThreadCount() / contexts);
-    qputenv("LP_NUM_THREADS", QByteArray::number(each));
+    // A share of one core gets no rasteriser thread at all: the drawing thread then
+    // rasterises itself, instead of binning the whole scene for a helper that only takes
+    // the same core in turns (and holding the binned triangles meanwhile: a million boxes
+    // peak at some 600 MB with one rasteriser thread, 290 MB with none).
+    const int each = QThread::idealThreadCount() / contexts;
+    qputenv("LP_NUM_THREADS", QByteArray::number(each >= 2 ? each : 0));
 }
 
 std::unique_ptr<EglContext> EglContext::create(QString& error) {

@@ -18,8 +18,8 @@ public:
     ~EglContext();
 
     // Sizes the software renderer's thread pools for `contexts` contexts drawing at once (the
-    // cores shared out among them), unless the user chose a size. Only effective before the
-    // first context is made.
+    // cores shared out among them; none when each gets one core or less), unless the user
+    // chose a size. Only effective before the first context is made.
     static void shareSoftwareThreads(int contexts);
 
     EglContext(const EglContext&) = delete;

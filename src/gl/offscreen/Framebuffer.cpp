@@ -5,6 +5,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace Tesserin::Gl::Offscreen {
 
@@ -16,9 +18,33 @@ void clearErrors() {
     }
 }
 
+// Turns the rows of `pixels` upside down and makes every pixel opaque: the alpha channel
+// holds what blending left, not transparency.
+void flipOpaque(QImage& pixels) {
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const auto opaque = [width](uchar* line) {
+        for (int x = 0; x < width; ++x)
+            line[4 * x + 3] = 0xff;
+    };
+    std::vector<uchar> spare(std::size_t(pixels.bytesPerLine()));
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uchar* upper = pixels.scanLine(top);
+        uchar* lower = pixels.scanLine(bottom);
+        std::memcpy(spare.data(), upper, spare.size());
+        std::memcpy(upper, lower, spare.size());
+        std::memcpy(lower, spare.data(), spare.size());
+        opaque(upper);
+        opaque(lower);
+    }
+    if (height % 2 == 1)
+        opaque(pixels.scanLine(height / 2));
+}
+
 } // namespace
 
-Framebuffer::Framebuffer(int width, int height, int samples) : width(width), height(height) {
+Framebuffer::Framebuffer(int width, int height, int samples)
+    : width(width), height(height), requestedSamples(samples) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (width < 1 || height < 1 || width > largest || height > largest) {
@@ -41,9 +67,17 @@ Framebuffer::Framebuffer(int width, int height, int samples) : width(width), hei
             QStringLiteral("OpenGL could not make a %1x%2 framebuffer").arg(width).arg(height);
         return;
     }
+    valid = true;
+    bind();
+}
+
+bool Framebuffer::fits(int otherWidth, int otherHeight, int samples) const {
+    return valid && otherWidth == width && otherHeight == height && samples == requestedSamples;
+}
+
+void Framebuffer::bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     glViewport(0, 0, width, height);
-    valid = true;
 }
 
 Framebuffer::~Framebuffer() {
@@ -95,21 +129,15 @@ QImage Framebuffer::read() {
     QImage pixels(width, height, QImage::Format_RGBA8888);
     if (pixels.isNull())
         return QImage();
-    // Row by row, bottom first, so that the picture is the right way up without a copy.
+    // One read of the whole picture, bottom row first as the GL keeps it; the rows are then
+    // turned top first in place, with the alpha set on the way.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    for (int row = 0; row < height; ++row)
-        glReadPixels(0, height - 1 - row, width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.scanLine(row));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     if (glGetError() != GL_NO_ERROR)
         return QImage();
-    // The alpha channel holds what blending left, not transparency: the picture is opaque.
-    for (int row = 0; row < height; ++row) {
-        uchar* line = pixels.scanLine(row);
-        for (int x = 0; x < width; ++x)
-            line[4 * x + 3] = 0xff;
-    }
+    flipOpaque(pixels);
     pixels.reinterpretAsFormat(QImage::Format_RGBX8888);
     return pixels;
 }

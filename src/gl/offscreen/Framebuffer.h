@@ -1,6 +1,7 @@
 #pragma once
 // Framebuffer: an offscreen colour and depth target in the current GL context, optionally
 // multisampled, and its read back as an image. The context must stay current while it lives.
+// One target serves any number of pictures of its size: each drawing clears it first.
 
 #include <QImage>
 #include <QString>
@@ -21,6 +22,10 @@ public:
     bool isValid() const { return valid; }
     const QString& error() const { return failure; }
     int samples() const { return sampleCount; }
+    // Whether this target is what Framebuffer(width, height, samples) would make.
+    bool fits(int width, int height, int samples) const;
+    // Binds the target for drawing again (reading leaves it bound too).
+    void bind();
 
     // What was drawn, top row first, without alpha; a null image on a GL error.
     QImage read();
@@ -31,6 +36,7 @@ private:
 
     int width;
     int height;
+    int requestedSamples;
     int sampleCount = 0;
     bool valid = false;
     QString failure;

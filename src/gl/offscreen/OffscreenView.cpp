@@ -24,29 +24,44 @@ std::unique_ptr<OffscreenView> OffscreenView::create(QString& error) {
 OffscreenView::OffscreenView(std::unique_ptr<EglContext> context) : context(std::move(context)) {}
 
 OffscreenView::~OffscreenView() {
-    drawer.release(); // the context is still current here
+    // The context is still current here.
+    target.reset();
+    drawer.release();
 }
 
 int OffscreenView::mostSamples() const {
     return Tesserin::Gl::SceneDrawer::mostSamples();
 }
 
+Framebuffer* OffscreenView::targetFor(int width, int height, int samples) {
+    if (target && target->fits(width, height, samples)) {
+        target->bind();
+        return target.get();
+    }
+    target.reset(); // its buffers go before the new ones are made
+    target = std::make_unique<Framebuffer>(width, height, samples);
+    return target.get();
+}
+
 QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& camera,
                              const Tesserin::Base::Math::Float3& background, int samples,
-                             QString& error) {
+                             QString& error, bool sameScene) {
     const std::array<int, 4> viewport = camera.deviceViewport();
-    Framebuffer target(viewport[2], viewport[3], samples);
-    if (!target.isValid()) {
-        error = target.error();
+    Framebuffer* const frame = targetFor(viewport[2], viewport[3], samples);
+    if (!frame->isValid()) {
+        error = frame->error();
+        target.reset();
         return QImage();
     }
     // The background goes through the view's 8-bit colour, so both clear alike.
     const QColor clear = Scene::backgroundColour(background);
+    if (!sameScene)
+        drawer.invalidate();
     drawer.upload(scene);
     drawer.draw(scene, camera,
                 {float(clear.redF()), float(clear.greenF()), float(clear.blueF()), 1.0f});
     glFinish();
-    QImage image = target.read();
+    QImage image = frame->read();
     if (image.isNull())
         error = QStringLiteral("OpenGL could not read the %1x%2 picture back")
                     .arg(viewport[2])

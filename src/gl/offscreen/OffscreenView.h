@@ -17,6 +17,8 @@
 
 namespace Tesserin::Gl::Offscreen {
 
+class Framebuffer;
+
 class OffscreenView {
 public:
     // Null, with `error` naming what is missing, when no offscreen OpenGL can be had or it
@@ -26,9 +28,15 @@ public:
 
     // The scene through `camera` (whose viewport gives the size) on `background`, with
     // `samples` multisampling (0 for none). A null image, with `error` set, when the GL cannot
-    // make or read a target of that size.
+    // make or read a target of that size. The target is kept for the next picture of the
+    // same size and samples (seeds, turntable frames, thumbnails), so that its buffers are
+    // not made and cleared afresh for each.
+    // The scene is sent to the GL afresh (a new build may sit where the last one was, with
+    // as many primitives), unless `sameScene` says it is the one the previous picture drew,
+    // unchanged (the frames of a turntable).
     QImage render(const Scene::Scene& scene, const Scene::Camera& camera,
-                  const Tesserin::Base::Math::Float3& background, int samples, QString& error);
+                  const Tesserin::Base::Math::Float3& background, int samples, QString& error,
+                  bool sameScene = false);
 
     QString rendererName() const { return context->rendererName(); }
     // The most multisampling samples this OpenGL draws; render() draws no more than that.
@@ -37,8 +45,12 @@ public:
 private:
     explicit OffscreenView(std::unique_ptr<EglContext> context);
 
+    // Makes the target for a picture, or binds the kept one if it fits.
+    Framebuffer* targetFor(int width, int height, int samples);
+
     std::unique_ptr<EglContext> context;
     Tesserin::Gl::SceneDrawer drawer;
+    std::unique_ptr<Framebuffer> target;
 };
 
 } // namespace Tesserin::Gl::Offscreen
