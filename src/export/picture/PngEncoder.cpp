@@ -82,7 +82,12 @@ void deflateBand(const QImage& image, int first, int end, bool last, Band& band)
     stream.next_in = filtered.data();
     stream.avail_in = uInt(filtered.size());
     // The bound holds for one call that finishes; a flush adds a few bytes.
-    band.deflated.resize(qsizetype(deflateBound(&stream, uLong(filtered.size())) + 64));
+    try {
+        band.deflated.resize(qsizetype(deflateBound(&stream, uLong(filtered.size())) + 64));
+    } catch (...) {
+        deflateEnd(&stream);
+        throw;
+    }
     stream.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
     stream.avail_out = uInt(band.deflated.size());
     const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
@@ -113,10 +118,11 @@ void deflateBands(const QImage& image, std::vector<Band>& bands, int threads) {
     };
     std::vector<std::thread> helpers;
     try {
+        helpers.reserve(std::size_t(std::max(0, std::min(threads, count) - 1)));
         for (int i = 1; i < std::min(threads, count); ++i)
             helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // no more threads: those made and this one do the rest
+    } catch (const std::exception&) {
+        // no more threads or no memory for them: those made and this one do the rest
     }
     work();
     for (std::thread& helper : helpers)
