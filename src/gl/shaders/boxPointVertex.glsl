@@ -59,9 +59,12 @@ void main() {
         faceDepth[k] = vec3(depth + 0.5 * side * deeper[k], deeper[i], deeper[j]);
         vec2 u = onScreen[i], v = onScreen[j];
         float area = u.x * v.y - u.y * v.x;
-        // A face seen edge-on covers nothing: its map sends every offset far outside.
-        faceMap[k] = abs(area) > 1e-12 ? vec4(v.y, -v.x, -u.y, u.x) / area
-                                       : vec4(1e20, 0.0, 0.0, 1e20);
+        // A face seen edge-on covers nothing: its middle goes far away and its map sends every
+        // offset from there farther still (a sample right on its middle would stay at 0).
+        bool edgeOn = abs(area) <= 1e-12;
+        faceMap[k] = edgeOn ? vec4(1e20, 0.0, 0.0, 1e20) : vec4(v.y, -v.x, -u.y, u.x) / area;
+        if (edgeOn)
+            faceMiddle[k] = vec2(-1e20);
         vec3 N = normalize((along >= 0.0 ? side : -side) * n);
         faceColour[k] = litUnit(eyeMiddle + 0.5 * side * inEye[k], N, boxColour).rgb;
     }
