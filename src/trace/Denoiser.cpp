@@ -175,7 +175,13 @@ private:
                     weights += w;
                 }
             }
-            // The pixel itself always weighs in, so the weights are never 0.
+            // The pixel itself weighs in unless its samples' normals cancelled out, and then
+            // possibly no neighbour does either: such a pixel stays as it was.
+            if (!(weights > 0.0f)) {
+                out.light[p] = in.light[p];
+                out.noise[p] = in.noise[p];
+                continue;
+            }
             out.light[p] = sum * (1.0f / weights);
             out.noise[p] = noise / (weights * weights);
         }
