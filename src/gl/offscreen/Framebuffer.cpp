@@ -76,6 +76,9 @@ bool Framebuffer::fits(int otherWidth, int otherHeight, int samples) const {
 }
 
 void Framebuffer::bind() {
+    // A kept target serves picture after picture: an error left from an earlier one must not
+    // fail this one's read.
+    clearErrors();
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     glViewport(0, 0, width, height);
 }
