@@ -1,6 +1,6 @@
 #include "Scene.h"
 
-#include <sys/mman.h>
+#include "base/memory/HugePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,22 +34,7 @@ void includeParallelogram(Bounds& b, const Float3& base, const Float3& d1, const
     b.include(base + d1 + d2);
 }
 
-// Arrays of a large build grow to hundreds of megabytes; faulting them in 4 KiB pages costs
-// more than filling them. From this size on they ask the kernel for huge pages.
-constexpr std::size_t hugePageSize = std::size_t(2) << 20;
-
-void preferHugePages(void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const auto start =
-        (reinterpret_cast<std::uintptr_t>(data) + hugePageSize - 1) & ~(hugePageSize - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePageSize - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+using Base::Memory::hugePageSize;
 
 // Appends `record`, doubling the room when it is full as std::vector does, but with the new
 // room of a large array in huge pages before anything is copied into it.
@@ -58,7 +43,7 @@ template <typename Record> void append(std::vector<Record>& records, const Recor
         records.capacity() * sizeof(Record) >= hugePageSize / 2) {
         std::vector<Record> larger;
         larger.reserve(records.capacity() * 2);
-        preferHugePages(larger.data(), larger.capacity() * sizeof(Record));
+        Base::Memory::preferHugePages(larger.data(), larger.capacity() * sizeof(Record));
         larger.insert(larger.end(), records.begin(), records.end());
         records.swap(larger);
     }

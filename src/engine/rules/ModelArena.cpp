@@ -1,5 +1,7 @@
 #include "ModelArena.h"
 
+#include "base/memory/HugePages.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -14,24 +16,23 @@ ModelArena::~ModelArena() {
 
 namespace {
 
-constexpr size_t hugePage = size_t(2) << 20;
+using Base::Memory::hugePageSize;
 
-// `size` bytes (a multiple of hugePage) of fresh pages on a huge-page boundary, which the
+// `size` bytes (a multiple of hugePageSize) of fresh pages on a huge-page boundary, which the
 // kernel is asked to back with huge pages: a large model then takes one page fault per
 // 2 MiB instead of one per 4 KiB. Null when no such mapping can be made.
 std::byte* mapHugeBlock(size_t size) {
-    const size_t span = size + hugePage;
+    const size_t span = size + hugePageSize;
     void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     auto* start = static_cast<std::byte*>(mapped);
-    const size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % hugePage;
-    const size_t head = misalignment == 0 ? 0 : hugePage - misalignment;
+    const size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % hugePageSize;
+    const size_t head = misalignment == 0 ? 0 : hugePageSize - misalignment;
     if (head > 0)
         munmap(start, head);
-    munmap(start + head + size, hugePage - head);
-    // Only advice: without huge pages the block is made of ordinary ones.
-    madvise(start + head, size, MADV_HUGEPAGE);
+    munmap(start + head + size, hugePageSize - head);
+    Base::Memory::preferHugePages(start + head, size);
     return start + head;
 }
 
@@ -46,7 +47,7 @@ void* ModelArena::allocateInNewBlock(size_t size, size_t alignment) {
     std::byte* block = nullptr;
     size_t blockSize = 0;
     if (reservedBytes >= hugeBlocksFrom) {
-        blockSize = (size + alignment + hugePage - 1) / hugePage * hugePage;
+        blockSize = (size + alignment + hugePageSize - 1) / hugePageSize * hugePageSize;
         block = mapHugeBlock(blockSize);
         if (block)
             adoptPages(block, blockSize);
