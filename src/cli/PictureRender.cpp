@@ -101,7 +101,7 @@ int renderFrames(const PictureJob& job, const Scene::Scene& scene,
             camera.scale = scale;
         QImage image = tracer ? tracer->draw(camera, scene.viewSettings().background, error)
                               : renderer->render(scene, camera, scene.viewSettings().background,
-                                                 options.samples, error, frame != first);
+                                                 options.samples, error);
         if (image.isNull()) {
             printErrorLine(
                 errorLine(outputLabel(job.output), QStringLiteral("cannot render the picture: ") +

@@ -193,10 +193,10 @@ void SceneDrawer::release() {
 void SceneDrawer::upload(const Tesserin::Scene::Scene& scene) {
     if (!ready)
         return;
-    if (uploadedScene == &scene && uploadedCount == scene.count())
+    if (uploadedScene == scene.contentsIdentity() && uploadedCount == scene.count())
         return;
     batches->upload(scene);
-    uploadedScene = &scene;
+    uploadedScene = scene.contentsIdentity();
     uploadedCount = scene.count();
 }
 
@@ -288,7 +288,7 @@ void SceneDrawer::drawPoints(const Tesserin::Scene::Scene& scene) {
     if (!previewBuffer)
         glGenBuffers(1, &previewBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, previewBuffer);
-    if (previewScene != &scene || previewCount != scene.count()) {
+    if (previewScene != scene.contentsIdentity() || previewCount != scene.count()) {
         std::vector<PreviewPoint> points;
         points.reserve(scene.count());
         scene.forEachInBuildOrder([&](Kind kind, std::size_t index) {
@@ -309,7 +309,7 @@ void SceneDrawer::drawPoints(const Tesserin::Scene::Scene& scene) {
         });
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(PreviewPoint)),
                      points.data(), GL_STATIC_DRAW);
-        previewScene = &scene;
+        previewScene = scene.contentsIdentity();
         previewCount = scene.count();
     }
     // Plain square pixels: smoothing or multisampling would only dim them.

@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace Tesserin::Gl {
@@ -45,10 +46,10 @@ public:
     // With the context of initialize() current: frees every buffer and program.
     void release();
 
-    // The scene's contents changed (a new build): the next upload() or draw() sends it again.
-    // A different scene object or primitive count is noticed without it.
-    void invalidate() { uploadedScene = previewScene = nullptr; }
-    // Sends the scene to the GL if it changed since the last upload.
+    // The next upload() or draw() sends the scene again, whatever it holds. Other contents (a
+    // new build, a cleared scene, more primitives) are noticed without it.
+    void invalidate() { uploadedScene = previewScene = noScene; }
+    // Sends the scene to the GL if its contents are not the ones last sent.
     void upload(const Tesserin::Scene::Scene& scene);
 
     // Clears to `background` and draws the scene as `camera` sees it, on the camera's device
@@ -93,12 +94,14 @@ private:
     const char* refusalReason = "";
     double pointPixels = defaultPointPixels;
     bool cullHidden = true;
-    const Tesserin::Scene::Scene* uploadedScene = nullptr;
+    // What was last sent: the scene's contents identity (noScene: nothing) and its count.
+    static constexpr std::uint64_t noScene = 0;
+    std::uint64_t uploadedScene = noScene;
     std::size_t uploadedCount = 0;
     std::unique_ptr<SceneBatches> batches;
     // The preview's points, for previewCount primitives of previewScene.
     unsigned int previewBuffer = 0;
-    const Tesserin::Scene::Scene* previewScene = nullptr;
+    std::uint64_t previewScene = noScene;
     std::size_t previewCount = 0;
 
     void drawWireBoxes(const Tesserin::Scene::Scene& scene);

@@ -3,6 +3,7 @@
 #include "base/memory/HugePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -52,7 +53,13 @@ template <typename Record> void append(std::vector<Record>& records, const Recor
 
 } // namespace
 
+std::uint64_t Scene::freshIdentity() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 void Scene::clear() {
+    identity = freshIdentity();
     boxRecords.clear();
     gridRecords.clear();
     sphereRecords.clear();

@@ -11,6 +11,7 @@
 #include "base/math/Float4x4.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     std::size_t count() const { return total; }
     std::size_t count(Kind kind) const;
     bool isEmpty() const { return total == 0; }
+    // Names the scene's contents, so that a drawer can tell whether it has them already: new
+    // for every scene made and at every clear(), never reused, even by a scene made where an
+    // earlier one stood. Records are only ever appended, so with count() it tells them apart.
+    std::uint64_t contentsIdentity() const { return identity; }
 
     // Build order across kinds: consecutive primitives of one kind form one run; within a
     // kind the records are already in build order.
@@ -59,6 +64,7 @@ public:
 
 private:
     void noteAdded(Kind kind);
+    static std::uint64_t freshIdentity();
 
     std::vector<BoxRecord> boxRecords;
     std::vector<GridRecord> gridRecords;
@@ -68,6 +74,7 @@ private:
     std::vector<MeshRecord> meshRecords;
     std::vector<Run> orderRuns;
     std::size_t total = 0;
+    std::uint64_t identity = freshIdentity();
     Bounds allBounds;
     ViewSettings settings;
 };

@@ -45,7 +45,7 @@ Framebuffer* OffscreenView::targetFor(int width, int height, int samples) {
 
 QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& camera,
                              const Tesserin::Base::Math::Float3& background, int samples,
-                             QString& error, bool sameScene) {
+                             QString& error) {
     const std::array<int, 4> viewport = camera.deviceViewport();
     Framebuffer* const frame = targetFor(viewport[2], viewport[3], samples);
     if (!frame->isValid()) {
@@ -55,8 +55,6 @@ QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& cam
     }
     // The background goes through the view's 8-bit colour, so both clear alike.
     const QColor clear = Scene::backgroundColour(background);
-    if (!sameScene)
-        drawer.invalidate();
     drawer.upload(scene);
     drawer.draw(scene, camera,
                 {float(clear.redF()), float(clear.greenF()), float(clear.blueF()), 1.0f});

@@ -31,12 +31,10 @@ public:
     // make or read a target of that size. The target is kept for the next picture of the
     // same size and samples (seeds, turntable frames, thumbnails), so that its buffers are
     // not made and cleared afresh for each.
-    // The scene is sent to the GL afresh (a new build may sit where the last one was, with
-    // as many primitives), unless `sameScene` says it is the one the previous picture drew,
-    // unchanged (the frames of a turntable).
+    // The scene is sent to the GL only when its contents are not the ones the previous
+    // picture drew (the frames of a turntable share them; each seed's build has its own).
     QImage render(const Scene::Scene& scene, const Scene::Camera& camera,
-                  const Tesserin::Base::Math::Float3& background, int samples, QString& error,
-                  bool sameScene = false);
+                  const Tesserin::Base::Math::Float3& background, int samples, QString& error);
 
     QString rendererName() const { return context->rendererName(); }
     // The most multisampling samples this OpenGL draws; render() draws no more than that.

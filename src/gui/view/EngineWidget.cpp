@@ -148,13 +148,11 @@ void EngineWidget::setDefaultSurfaceFormat() {
 
 void EngineWidget::showScene(std::shared_ptr<Tesserin::Scene::Scene> scene) {
     shown = scene ? std::move(scene) : std::make_shared<Tesserin::Scene::Scene>();
-    drawer.invalidate();
     ++sceneGeneration;
 }
 
 void EngineWidget::clearWorld() {
     shown->clear();
-    drawer.invalidate();
     ++sceneGeneration;
 }
 
