@@ -271,6 +271,8 @@ void BM_MillionBoxesFullFrame(benchmark::State& state) {
         frames.push_back(milliseconds(clock));
     }
     state.counters["frame_ms"] = median(frames);
+    state.counters["boxes_as_points"] = double(view->boxesDrawnAsPoints());
+    state.counters["points"] = double(view->boxPointsSent());
 }
 
 const char* const blockLattice =

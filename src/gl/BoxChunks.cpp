@@ -54,6 +54,18 @@ bool outsideClipVolume(const ClipCorners& corners) {
     return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
 }
 
+// Whether every corner lies within the clip volume, and so the whole box (it is convex).
+bool insideClipVolume(const ClipCorners& corners) {
+    for (const auto& clip : corners.clip) {
+        if (!(clip[3] > 0.0 && std::isfinite(clip[3])))
+            return false;
+        for (int axis = 0; axis < 3; ++axis)
+            if (!(std::abs(clip[axis]) <= clip[3]))
+                return false;
+    }
+    return true;
+}
+
 // The length of the linear part of row `row` of `m`: how fast that clip coordinate changes
 // along a unit step in the world.
 double rowLength(const Matrix& m, int row) {
@@ -89,42 +101,117 @@ double widestDiagonal(const BoxRecord& box) {
     return widest;
 }
 
+// A box's bounds in the world; infinite where a coordinate is not a number.
+struct BoxBounds {
+    double low[3], high[3];
+};
+
+BoxBounds boundsOf(const BoxRecord& box) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    BoxBounds b{};
+    for (int axis = 0; axis < 3; ++axis) {
+        double low = component(box.base, axis), high = low;
+        for (const Float3* edge : {&box.dir1, &box.dir2, &box.dir3}) {
+            low += std::min(0.0, component(*edge, axis));
+            high += std::max(0.0, component(*edge, axis));
+        }
+        // A box with a coordinate that is not a number has no bounds to test: its chunk is
+        // always drawn, as the boxes were before (std::min and std::max would pass over the
+        // NaN).
+        if (std::isnan(low) || std::isnan(high)) {
+            low = -infinity;
+            high = infinity;
+        }
+        b.low[axis] = low;
+        b.high[axis] = high;
+    }
+    return b;
+}
+
+// The diagonal of the bounds of boxes `first`..`last` (inclusive) of `boxes`.
+double unionDiagonal(const std::vector<BoxBounds>& boxes, std::size_t first, std::size_t last) {
+    double squared = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        double low = boxes[first].low[axis], high = boxes[first].high[axis];
+        for (std::size_t i = first + 1; i <= last; ++i) {
+            low = std::min(low, boxes[i].low[axis]);
+            high = std::max(high, boxes[i].high[axis]);
+        }
+        squared += (high - low) * (high - low);
+    }
+    return std::sqrt(squared);
+}
+
 } // namespace
 
 void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
     total = boxes.size();
+    runStarts.clear();
     bounds.assign((total + chunkSize - 1) / chunkSize, {});
     constexpr double infinity = std::numeric_limits<double>::infinity();
+    std::vector<BoxBounds> boxBounds;
     for (std::size_t chunk = 0; chunk < bounds.size(); ++chunk) {
         Bounds& b = bounds[chunk];
         std::fill(std::begin(b.low), std::end(b.low), infinity);
         std::fill(std::begin(b.high), std::end(b.high), -infinity);
-        b.widest = 0.0;
-        const std::size_t end = std::min(total, (chunk + 1) * chunkSize);
-        for (std::size_t i = chunk * chunkSize; i < end; ++i) {
+        b.widest = b.widestPair = b.widestFour = 0.0;
+        const std::size_t first = chunk * chunkSize, end = std::min(total, first + chunkSize);
+        boxBounds.clear();
+        for (std::size_t i = first; i < end; ++i) {
             const BoxRecord& box = boxes[i];
+            boxBounds.push_back(boundsOf(box));
             for (int axis = 0; axis < 3; ++axis) {
-                double low = component(box.base, axis), high = low;
-                for (const Float3* edge : {&box.dir1, &box.dir2, &box.dir3}) {
-                    low += std::min(0.0, component(*edge, axis));
-                    high += std::max(0.0, component(*edge, axis));
-                }
-                // A box with a coordinate that is not a number has no bounds to test: its
-                // chunk is always drawn, as the boxes were before (std::min and std::max
-                // would pass over the NaN).
-                if (std::isnan(low) || std::isnan(high)) {
-                    low = -infinity;
-                    high = infinity;
-                }
-                b.low[axis] = std::min(b.low[axis], low);
-                b.high[axis] = std::max(b.high[axis], high);
+                b.low[axis] = std::min(b.low[axis], boxBounds.back().low[axis]);
+                b.high[axis] = std::max(b.high[axis], boxBounds.back().high[axis]);
             }
             // Not a number stays, and such a chunk never draws as points.
             const double widest = widestDiagonal(box);
             b.widest = std::isnan(widest) || std::isnan(b.widest) ? std::nan("")
                                                                   : std::max(b.widest, widest);
         }
+        // Runs of neighbours: a box lies apart from the one before it where the bounds of the
+        // two are wider than both boxes' bounds laid end to end (a script's rows start anew
+        // there). A point holds boxes of one run only, so only their unions count.
+        b.firstRun = runStarts.size();
+        b.runCount = 1;
+        runStarts.push_back(first);
+        std::size_t runStart = 0;
+        for (std::size_t last = 1; last < boxBounds.size(); ++last) {
+            const double pair = unionDiagonal(boxBounds, last - 1, last);
+            if (!(pair <= unionDiagonal(boxBounds, last - 1, last - 1) +
+                              unionDiagonal(boxBounds, last, last))) {
+                runStart = last;
+                runStarts.push_back(first + last);
+                ++b.runCount;
+                continue;
+            }
+            b.widestPair = std::max(b.widestPair, pair);
+            const std::size_t fourth = last >= 3 ? std::max(runStart, last - 3) : runStart;
+            b.widestFour = std::max(b.widestFour, unionDiagonal(boxBounds, fourth, last));
+        }
+        // So many runs that a point would hold few boxes: a point a box.
+        if (b.runCount > mostRunsPerChunk) {
+            runStarts.resize(b.firstRun);
+            b.runCount = 0;
+        }
     }
+}
+
+std::vector<RecordRange> BoxChunks::neighbourRuns(const RecordRange& part) const {
+    std::vector<RecordRange> runs;
+    const std::size_t chunk = part.first / chunkSize, end = part.first + part.count;
+    if (chunk >= bounds.size() || bounds[chunk].runCount == 0)
+        return runs;
+    const Bounds& b = bounds[chunk];
+    const std::size_t chunkEnd = std::min(total, (chunk + 1) * chunkSize);
+    for (std::size_t r = 0; r < b.runCount; ++r) {
+        const std::size_t from = std::max(part.first, runStarts[b.firstRun + r]);
+        const std::size_t to =
+            std::min(end, r + 1 < b.runCount ? runStarts[b.firstRun + r + 1] : chunkEnd);
+        if (from < to)
+            runs.push_back({from, to - from});
+    }
+    return runs;
 }
 
 namespace {
@@ -145,7 +232,7 @@ double nearestDepth(const ClipCorners& corners) {
 } // namespace
 
 std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const ChunkView& view,
-                                                double pointPixels) const {
+                                                double pointPixels, int mostBoxesPerPoint) const {
     std::vector<ChunkPart> chunks;
     const std::size_t end = std::min(total, range.first + range.count);
     if (bounds.empty() || range.first >= end) {
@@ -163,7 +250,16 @@ std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const 
         ChunkPart part;
         const std::size_t from = std::max(range.first, chunk * chunkSize);
         part.range = {from, std::min(end, (chunk + 1) * chunkSize) - from};
-        part.points = pointPixels > 0.0 && screenSpan(corners, view, b.widest) <= pointPixels;
+        auto small = [&](double span) {
+            return pointPixels > 0.0 && screenSpan(corners, view, span) <= pointPixels;
+        };
+        part.points = small(b.widest);
+        if (part.points && b.runCount > 0 && insideClipVolume(corners)) {
+            if (mostBoxesPerPoint >= 4 && small(b.widestFour / unionPixelsPerBoxPixel))
+                part.boxesPerPoint = 4;
+            else if (mostBoxesPerPoint >= 2 && small(b.widestPair / unionPixelsPerBoxPixel))
+                part.boxesPerPoint = 2;
+        }
         // Wider by a hundredth of its widest box (a box drawn as a point places its faces
         // about its middle, a little off the true faces) and by a little of its size (the
         // float rounding of the corners).
@@ -199,6 +295,24 @@ VisibleParts BoxChunks::visibleParts(const RecordRange& range, const ChunkView& 
     for (const ChunkPart& chunk : visibleChunks(range, view, pointPixels))
         add(chunk.points ? parts.points : parts.faces, chunk.range);
     return parts;
+}
+
+void addPointDraws(const RecordRange& run, int boxes, PointDraws& draws) {
+    auto add = [](std::vector<RecordRange>& to, std::size_t first, std::size_t count) {
+        if (count == 0)
+            return;
+        if (!to.empty() && to.back().first + to.back().count == first)
+            to.back().count += count;
+        else
+            to.push_back({first, count});
+    };
+    const std::size_t k = std::size_t(std::max(boxes, 1));
+    const std::size_t end = run.first + run.count;
+    const std::size_t groupsFrom = std::min(end, (run.first + k - 1) / k * k);
+    const std::size_t groups = (end - groupsFrom) / k;
+    add(draws.singles, run.first, groupsFrom - run.first);
+    add(draws.groups, groupsFrom / k, groups);
+    add(draws.singles, groupsFrom + groups * k, end - groupsFrom - groups * k);
 }
 
 void sortNearestFirst(std::vector<ChunkPart>& chunks) {

@@ -4,7 +4,9 @@
 // after another, so consecutive boxes are near each other and a chunk's bounds stay small.
 // Skipping a chunk wholly outside the view changes no pixel: none of its boxes could be seen.
 // A chunk whose boxes all look smaller than a few pixels may be drawn a point a box instead
-// of face by face; each chunk keeps the widest of its boxes for that. A chunk whose bounds lie
+// of face by face; each chunk keeps the widest of its boxes for that, and the widest union of
+// two and of four consecutive boxes, so that a point may hold several neighbours where their
+// union still looks that small (fewer points cost the driver less). A chunk whose bounds lie
 // wholly in front of the eye can also be tested against the depth of what was drawn before
 // it, nearest chunks first, and left out where none of its bounds would show.
 
@@ -38,7 +40,8 @@ struct ChunkView {
 // One chunk of a range as a frame may draw it.
 struct ChunkPart {
     RecordRange range;
-    bool points = false;   // a point a box
+    bool points = false;   // drawn as points
+    int boxesPerPoint = 1; // as points: this many consecutive boxes to a point (1, 2 or 4)
     bool testable = false; // its bounds lie wholly in front of the eye and are finite
     // The nearest window depth (-1 to 1) of its bounds; minus infinity where not testable, so
     // that such chunks come first.
@@ -47,6 +50,17 @@ struct ChunkPart {
     // fragment in front of them: the lowest and the highest corner, in the world.
     float low[3] = {}, high[3] = {};
 };
+
+// Boxes drawn as points, `boxes` consecutive ones to a point where they are whole groups
+// aligned to that many records (so that one binding of the records draws every group, point
+// n holding boxes `boxes` n on): the groups, as ranges of points, and the boxes left over, a
+// point each.
+struct PointDraws {
+    std::vector<RecordRange> groups; // in points: point n holds records `boxes` n ..
+    std::vector<RecordRange> singles;
+};
+// Adds the boxes of `run` to `draws`.
+void addPointDraws(const RecordRange& run, int boxes, PointDraws& draws);
 
 // `chunks` ordered nearest first (stable: ties keep their order).
 void sortNearestFirst(std::vector<ChunkPart>& chunks);
@@ -59,6 +73,7 @@ public:
     void build(const std::vector<Tesserin::Scene::BoxRecord>& boxes);
     void clear() {
         bounds.clear();
+        runStarts.clear();
         total = 0;
     }
 
@@ -72,16 +87,38 @@ public:
     // in `view` (an upper bound of it) among the points, the others among the faces.
     VisibleParts visibleParts(const RecordRange& range, const ChunkView& view,
                               double pointPixels) const;
-    // The same chunks one by one, in their order.
+    // The same chunks one by one, in their order. A chunk drawn as points holds up to
+    // `mostBoxesPerPoint` consecutive neighbours to a point (1, 2 or 4) where their union
+    // spans at most unionPixelsPerBoxPixel times `pointPixels` device pixels and the chunk
+    // lies wholly inside the clip volume (so that a point's centre, between its boxes, lies
+    // in the view as theirs do).
     std::vector<ChunkPart> visibleChunks(const RecordRange& range, const ChunkView& view,
-                                         double pointPixels) const;
+                                         double pointPixels, int mostBoxesPerPoint = 1) const;
+
+    // The largest number of boxes to a point a chunk may choose.
+    static constexpr int mostBoxesPerPoint = 4;
+    // How much wider than one box drawn as a point the union of a point's boxes may look:
+    // the point costs the driver by its area, but far less than another point would.
+    static constexpr double unionPixelsPerBoxPixel = 2.0;
+    // The runs of neighbouring boxes within `part` (a range within one chunk), in their
+    // order: a point of several boxes holds boxes of one run. None where the chunk has so
+    // many runs that its boxes draw a point each.
+    std::vector<RecordRange> neighbourRuns(const RecordRange& part) const;
 
 private:
     struct Bounds {
         double low[3], high[3];
         double widest; // the longest diagonal of any of its boxes
+        // The longest diagonal of the bounds of any two and of any four consecutive boxes of
+        // one of its runs of neighbours (an upper bound of how far apart two of their points
+        // lie).
+        double widestPair, widestFour;
+        // Its runs of neighbours: where in runStarts they start; none where it has too many.
+        std::size_t firstRun, runCount;
     };
+    static constexpr std::size_t mostRunsPerChunk = 64;
     std::vector<Bounds> bounds;
+    std::vector<std::size_t> runStarts; // the first box of each run of each chunk
     std::size_t total = 0;
 };
 

@@ -119,15 +119,31 @@ bool hasGlsl400() {
     return text && std::sscanf(text, "%d.%d", &major, &minor) == 2 && major >= 4;
 }
 
-// The program of boxes drawn a point each: GLSL 4.00, for the samples' positions.
-ShaderProgram linkBoxPoints() {
+// The program of boxes drawn as points, `boxes` to a point: GLSL 4.00, for the samples'
+// positions and the packing of colours.
+ShaderProgram linkBoxPoints(int boxes) {
     using Stage = ShaderProgram::Stage;
-    ShaderProgram program("boxes, a point each");
-    program.compile(Stage::Vertex, "#version 400\n" + shininessPowerSource() + "\n" +
-                                       Shaders::lighting + "\n" + Shaders::boxPointVertex);
-    program.compile(Stage::Fragment, Shaders::boxPointFragment);
+    const std::string header = "#version 400\n#define BOXES " + std::to_string(boxes) + "\n";
+    ShaderProgram program(boxes == 1 ? "boxes, a point each"
+                                     : "boxes, " + std::to_string(boxes) + " to a point");
+    program.compile(Stage::Vertex, header + shininessPowerSource() + "\n" + Shaders::lighting +
+                                       "\n" + Shaders::boxPointVertex);
+    program.compile(Stage::Fragment, header + Shaders::boxPointFragment);
     program.link();
     return program;
+}
+
+// Whether the driver has the vertex attributes and varyings for `boxes` boxes to a point:
+// four vectors of attributes a box, and seven vectors of varyings (28 components).
+bool holdsBoxesPerPoint(int boxes) {
+    GLint attributes = 0, varyings = 0, outputs = 0, inputs = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
+    glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &outputs);
+    glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &inputs);
+    const GLint components = 28 * boxes;
+    return attributes >= 4 * boxes && varyings >= components && outputs >= components + 4 &&
+           inputs >= components;
 }
 
 std::size_t strideOf(Kind kind) {
@@ -180,6 +196,36 @@ void InstancedBatches::locateUniforms(Program& p) {
     p.firstBox = shaders.uniform("firstBox");
 }
 
+void InstancedBatches::linkPointPrograms() {
+    mostBoxesPerPoint = 0;
+    // Without them every box draws face by face; a driver without GLSL 4.00 is not asked (and
+    // warns of no refusal), nor one without room for the boxes of a point.
+    if (!hasGlsl400())
+        return;
+    for (int i = 0; i < 3; ++i) {
+        PointProgram& p = pointPrograms[i];
+        p.boxes = 1 << i;
+        if (!holdsBoxesPerPoint(p.boxes))
+            break;
+        p.program.shaders = linkBoxPoints(p.boxes);
+        if (!p.program.shaders.isLinked())
+            break;
+        locateUniforms(p.program);
+        setLighting(p.program.shaders);
+        p.viewportArea = p.program.shaders.uniform("viewportArea");
+        p.sampleCount = p.program.shaders.uniform("sampleCount");
+        p.samplePosition = p.program.shaders.uniform("samplePosition");
+        mostBoxesPerPoint = p.boxes;
+    }
+}
+
+const InstancedBatches::PointProgram& InstancedBatches::pointProgramOf(int boxes) const {
+    for (const PointProgram& p : pointPrograms)
+        if (p.boxes == boxes)
+            return p;
+    return pointPrograms[0];
+}
+
 bool InstancedBatches::create() {
     for (int k = 0; k < batchCount; ++k) {
         Program& p = programs[k];
@@ -191,17 +237,7 @@ bool InstancedBatches::create() {
         locateUniforms(p);
         setLighting(p.shaders);
     }
-    // Without it every box draws face by face; a driver without GLSL 4.00 is not asked (and
-    // warns of no refusal).
-    if (hasGlsl400())
-        pointProgram.shaders = linkBoxPoints();
-    if (pointProgram.shaders.isLinked()) {
-        locateUniforms(pointProgram);
-        setLighting(pointProgram.shaders);
-        viewportArea = pointProgram.shaders.uniform("viewportArea");
-        sampleCount = pointProgram.shaders.uniform("sampleCount");
-        samplePosition = pointProgram.shaders.uniform("samplePosition");
-    }
+    linkPointPrograms();
     // Without it every chunk in view is drawn.
     hiddenChunks.create();
     glUseProgram(0);
@@ -240,8 +276,11 @@ void InstancedBatches::release() {
         p.shaders.release();
         p = Program();
     }
-    pointProgram.shaders.release();
-    pointProgram = Program();
+    for (PointProgram& p : pointPrograms) {
+        p.program.shaders.release();
+        p = PointProgram();
+    }
+    mostBoxesPerPoint = 0;
     hiddenChunks.release();
     if (records[0])
         glDeleteBuffers(batchCount, records);
@@ -511,7 +550,8 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
 void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
     // Only the chunks that reach into the view, the small ones a point a box, nearest first.
     std::vector<ChunkPart> chunks = facingChunks.visibleChunks(
-        {segment.first, segment.count}, frameView, framePoints ? pointPixels : 0);
+        {segment.first, segment.count}, frameView, framePoints ? pointPixels : 0,
+        std::min(mostBoxesPerPoint, mostBoxesPerPointAsked));
     sortNearestFirst(chunks);
     frameHiddenCount +=
         hiddenChunks.draw(chunks, frameClipFromWorld, frameTestsHidden,
@@ -519,9 +559,14 @@ void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
 }
 
 void InstancedBatches::drawChunks(const std::vector<ChunkPart>& chunks) {
-    std::vector<RecordRange> faces, points;
-    for (const ChunkPart& chunk : chunks)
-        (chunk.points ? points : faces).push_back(chunk.range);
+    std::vector<RecordRange> faces;
+    std::vector<ChunkPart> points;
+    for (const ChunkPart& chunk : chunks) {
+        if (chunk.points)
+            points.push_back(chunk);
+        else
+            faces.push_back(chunk.range);
+    }
     glUseProgram(programs[facingBoxes].shaders.name());
     if (!faces.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
@@ -541,7 +586,9 @@ void InstancedBatches::drawChunks(const std::vector<ChunkPart>& chunks) {
         drawBoxPoints(points);
 }
 
-void InstancedBatches::setSamples() const {
+void InstancedBatches::PointProgram::setViewport(const std::array<int, 4>& viewport) const {
+    glUniform4f(viewportArea, GLfloat(viewport[0]), GLfloat(viewport[1]), GLfloat(viewport[2]),
+                GLfloat(viewport[3]));
     GLint buffers = 0, samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
     glGetIntegerv(GL_SAMPLES, &samples);
@@ -562,28 +609,53 @@ void InstancedBatches::setSamples() const {
     }
 }
 
-void InstancedBatches::drawBoxPoints(const std::vector<RecordRange>& parts) {
-    glUseProgram(pointProgram.shaders.name());
+void InstancedBatches::drawBoxPoints(const std::vector<ChunkPart>& chunks) {
     glBindBuffer(GL_ARRAY_BUFFER, records[facingBoxes]);
-    auto vector = [](int location, int size, std::size_t offset) {
-        glEnableVertexAttribArray(GLuint(location));
-        glVertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, sizeof(BoxRecord),
-                              reinterpret_cast<const void*>(offset));
-    };
-    vector(v0, 3, offsetof(BoxRecord, base));
-    vector(v1, 3, offsetof(BoxRecord, dir1));
-    vector(v2, 3, offsetof(BoxRecord, dir2));
-    vector(v3, 3, offsetof(BoxRecord, dir3));
-    vector(v4, 4, offsetof(BoxRecord, color));
     // The shader sizes each point; points are squares, neither smoothed nor rounded. All of
     // this is put back after the draw: the dots drawn later rely on it.
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);
     glDisable(GL_POINT_SMOOTH);
-    for (const RecordRange& part : parts) {
-        glDrawArrays(GL_POINTS, GLint(part.first), GLsizei(part.count));
-        framePointCount += part.count;
+    // `ranges` of points, `boxes` to a point, with their program. Each box is its record as
+    // four vectors, and point n holds the records `boxes` n on: box b's vectors are read
+    // from record b on, a stride of `boxes` records.
+    auto draw = [&](int boxes, const std::vector<RecordRange>& ranges) {
+        if (ranges.empty())
+            return;
+        glUseProgram(pointProgramOf(boxes).program.shaders.name());
+        const GLsizei stride = GLsizei(std::size_t(boxes) * sizeof(BoxRecord));
+        for (int attribute = 0; attribute < 4 * boxes; ++attribute) {
+            glEnableVertexAttribArray(GLuint(attribute));
+            glVertexAttribPointer(GLuint(attribute), 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(std::size_t(attribute) * 16));
+        }
+        std::vector<GLint> firsts;
+        std::vector<GLsizei> counts;
+        for (const RecordRange& r : ranges) {
+            firsts.push_back(GLint(r.first));
+            counts.push_back(GLsizei(r.count));
+            framePointsSent += r.count;
+        }
+        glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), GLsizei(ranges.size()));
+    };
+    // Each count of boxes to a point in turn: the groups the chunks that chose it make within
+    // their runs of neighbours. What is left over, and the chunks of a box to a point, last.
+    std::vector<RecordRange> singles;
+    for (int boxes = 2; boxes <= mostBoxesPerPoint; boxes *= 2) {
+        PointDraws draws;
+        for (const ChunkPart& chunk : chunks)
+            if (chunk.boxesPerPoint == boxes)
+                for (const RecordRange& run : facingChunks.neighbourRuns(chunk.range))
+                    addPointDraws(run, boxes, draws);
+        draw(boxes, draws.groups);
+        singles.insert(singles.end(), draws.singles.begin(), draws.singles.end());
     }
+    for (const ChunkPart& chunk : chunks) {
+        if (chunk.boxesPerPoint <= 1)
+            singles.push_back(chunk.range);
+        framePointCount += chunk.range.count;
+    }
+    draw(1, singles);
     glEnable(GL_POINT_SMOOTH);
     glDisable(GL_POINT_SPRITE);
     glDisable(GL_PROGRAM_POINT_SIZE);
@@ -592,7 +664,9 @@ void InstancedBatches::drawBoxPoints(const std::vector<RecordRange>& parts) {
 }
 
 void InstancedBatches::resetAttributes() {
-    for (int location = 0; location <= unitNormal; ++location) {
+    // The point programs use up to 16, the others up to unitNormal.
+    constexpr int locations = std::max(int(unitNormal) + 1, 4 * BoxChunks::mostBoxesPerPoint);
+    for (int location = 0; location < locations; ++location) {
         glVertexAttribDivisor(GLuint(location), 0);
         glDisableVertexAttribArray(GLuint(location));
     }
@@ -605,16 +679,19 @@ void InstancedBatches::draw(const Camera& camera) {
         frameClipFromWorld[i] = float(frameView.clipFromWorld[i]);
     framePoints = false;
     framePointCount = 0;
+    framePointsSent = 0;
     frameHiddenCount = 0;
     frameTestsHidden = cullHidden && framesUntilTest == 0;
     if (cullHidden && !frameTestsHidden)
         --framesUntilTest;
-    if (pointProgram.shaders.isLinked() && pointPixels > 0) {
-        glUseProgram(pointProgram.shaders.name());
-        setCamera(pointProgram, camera);
-        glUniform4f(viewportArea, GLfloat(viewport[0]), GLfloat(viewport[1]), GLfloat(viewport[2]),
-                    GLfloat(viewport[3]));
-        setSamples();
+    if (mostBoxesPerPoint > 0 && pointPixels > 0) {
+        for (const PointProgram& p : pointPrograms) {
+            if (!p.program.shaders.isLinked())
+                continue;
+            glUseProgram(p.program.shaders.name());
+            setCamera(p.program, camera);
+            p.setViewport(viewport);
+        }
         framePoints = true;
     }
     bool cameraSet[batchCount] = {};

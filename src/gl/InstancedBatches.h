@@ -6,8 +6,9 @@
 // faces they can show, one point each that a geometry shader turns into its faces, reading
 // the box's record from a buffer texture (no instancing and no vertex attributes: the
 // software driver pays per instance and per attribute). Where the driver has GLSL 4.00, the
-// chunks of those boxes that all look smaller than a few pixels are drawn a point a box
-// instead, each point covering the samples of its box's facing faces. One draw call per run
+// chunks of those boxes that all look smaller than a few pixels are drawn as points instead,
+// each point covering the samples of the facing faces of one box, or of two or four
+// consecutive boxes where their union still looks that small. One draw call per run
 // of a kind, in build order; within a run of those boxes, their chunks nearest first, the
 // ones hidden behind nearer chunks left out.
 
@@ -16,6 +17,7 @@
 #include "SceneBatches.h"
 #include "ShaderProgram.h"
 
+#include <array>
 #include <vector>
 
 namespace Tesserin::Gl {
@@ -29,6 +31,8 @@ public:
     void release() override;
     void setPointPixels(double pixels) override { pointPixels = pixels; }
     std::size_t pointsDrawn() const override { return framePointCount; }
+    void setMostBoxesPerPoint(int boxes) override { mostBoxesPerPointAsked = boxes; }
+    std::size_t boxPointsSent() const override { return framePointsSent; }
     void setHiddenChunksCulled(bool cull) override { cullHidden = cull; }
     std::size_t boxesLeftHidden() const override { return frameHiddenCount; }
 
@@ -54,16 +58,27 @@ private:
     void drawFacingBoxes(const DrawSegment& segment);
     // The boxes of `chunks` face by face or a point a box, as each chunk says.
     void drawChunks(const std::vector<ChunkPart>& chunks);
-    // The boxes of `parts` a point each, with the point program.
-    void drawBoxPoints(const std::vector<RecordRange>& parts);
-    // Tells the point program the samples of a pixel of the frame's framebuffer and where
-    // they lie.
-    void setSamples() const;
+    // The boxes of `chunks` as points, each with as many boxes to a point as it says.
+    void drawBoxPoints(const std::vector<ChunkPart>& chunks);
     static void resetAttributes();
 
+    // The program of boxes drawn as points, `boxes` to a point.
+    struct PointProgram {
+        Program program; // not linked where the driver lacks GLSL 4.00 or room for the boxes
+        int boxes = 1;
+        int viewportArea = -1, sampleCount = -1, samplePosition = -1;
+        // Tells it the frame's viewport and the samples of a pixel of its framebuffer.
+        void setViewport(const std::array<int, 4>& viewport) const;
+    };
+    // Links the point programs the driver can hold, fewest boxes to a point first.
+    void linkPointPrograms();
+    // The program of `boxes` boxes to a point.
+    const PointProgram& pointProgramOf(int boxes) const;
     Program programs[batchCount];
-    Program pointProgram; // not linked where the driver lacks GLSL 4.00
-    int viewportArea = -1, sampleCount = -1, samplePosition = -1;
+    // 1, 2 and 4 boxes to a point.
+    PointProgram pointPrograms[3];
+    int mostBoxesPerPoint = 0;      // of the linked point programs
+    int mostBoxesPerPointAsked = 4; // by setMostBoxesPerPoint
     double pointPixels = 0;
     unsigned int records[batchCount] = {};
     unsigned int solidIndices = 0; // the two triangles of each quad of a box or mesh
@@ -85,6 +100,7 @@ private:
     ChunkView frameView{};           // the frame's, while it draws
     bool framePoints = false;        // whether this frame may draw points
     std::size_t framePointCount = 0; // boxes it drew as points
+    std::size_t framePointsSent = 0; // points it drew them as
 };
 
 } // namespace Tesserin::Gl

@@ -43,6 +43,11 @@ public:
     virtual void setPointPixels(double pixels) { (void)pixels; }
     // How many boxes the last frame drew as points.
     virtual std::size_t pointsDrawn() const { return 0; }
+    // Up to how many consecutive boxes one such point may hold (1, 2 or 4), where the method
+    // can.
+    virtual void setMostBoxesPerPoint(int boxes) { (void)boxes; }
+    // How many points the last frame drew those boxes as.
+    virtual std::size_t boxPointsSent() const { return 0; }
     // Whether chunks of opaque boxes hidden behind nearer ones are left out, where the method
     // can; the picture is the same either way.
     virtual void setHiddenChunksCulled(bool cull) { (void)cull; }

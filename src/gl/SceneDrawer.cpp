@@ -204,6 +204,10 @@ std::size_t SceneDrawer::boxesDrawnAsPoints() const {
     return batches ? batches->pointsDrawn() : 0;
 }
 
+std::size_t SceneDrawer::boxPointsSent() const {
+    return batches ? batches->boxPointsSent() : 0;
+}
+
 std::size_t SceneDrawer::boxesLeftHidden() const {
     return batches ? batches->boxesLeftHidden() : 0;
 }
@@ -229,6 +233,7 @@ void SceneDrawer::draw(const Tesserin::Scene::Scene& scene, const Camera& camera
     upload(scene);
     beginFrame(camera, background);
     batches->setPointPixels(pointPixels);
+    batches->setMostBoxesPerPoint(mostBoxesPerPoint);
     batches->setHiddenChunksCulled(cullHidden);
     batches->draw(camera);
 }

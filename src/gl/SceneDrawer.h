@@ -73,6 +73,12 @@ public:
     static constexpr double defaultPointPixels = 3.0;
     // How many boxes the last frame drew as points.
     std::size_t boxesDrawnAsPoints() const;
+    // One such point holds two or four consecutive boxes where their union still looks that
+    // small and the driver has room for them (up to 4, the default; 1: a point a box): the
+    // software renderer pays for every point. The picture is the same to a level or two.
+    void setMostBoxesPerPoint(int boxes) { mostBoxesPerPoint = boxes; }
+    // How many points the last frame drew those boxes as.
+    std::size_t boxPointsSent() const;
     // Chunks of opaque boxes hidden behind nearer ones are left out (the default); the
     // picture is the same either way.
     void setHiddenChunksCulled(bool cull) { cullHidden = cull; }
@@ -93,6 +99,7 @@ private:
     Method drawMethod = Method::PlainBuffers;
     const char* refusalReason = "";
     double pointPixels = defaultPointPixels;
+    int mostBoxesPerPoint = 4;
     bool cullHidden = true;
     // What was last sent: the scene's contents identity (noScene: nothing) and its count.
     static constexpr std::uint64_t noScene = 0;

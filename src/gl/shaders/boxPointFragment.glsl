@@ -1,24 +1,51 @@
-#version 400
-// Each sample of a small box's point (boxPointVertex.glsl): the facing face that covers it,
-// in that face's colour and at that face's depth there, so that boxes in front of each
-// other hide each other as their faces would; a sample no face covers is left alone. Using
-// the sample's position runs this once per sample where the framebuffer has several.
-flat in vec2 faceMiddle[3];
-flat in vec4 faceMap[3];
-flat in vec3 faceColour[3];
-flat in vec3 faceDepth[3];
+// Each sample of a point of small boxes (boxPointVertex.glsl): of each box, the facing face
+// that covers it; of those, the nearest (the first box's where they tie, as drawing the boxes
+// one after another would keep), in that face's colour and at that face's depth there, so
+// that boxes in front of each other hide each other as their faces would; a sample no face
+// covers is left alone. Using the sample's position runs this once per sample where the
+// framebuffer has several.
+flat in vec4 faceMap[3 * BOXES];
+flat in vec4 facePlace[3 * BOXES];
+flat in uvec3 faceColour[BOXES];
 out vec4 fragment;
+
+// Box b's facing face that covers `p`, if one does, taken where it is nearer than what the
+// boxes before it gave.
+void addBox(int b, vec2 p, inout float nearest, inout uint colour, inout bool covered) {
+    for (int k = 0; k < 3; ++k) {
+        vec4 place = facePlace[3 * b + k];
+        vec4 m = faceMap[3 * b + k];
+        vec2 d = p - place.xy;
+        vec2 onFace = vec2(dot(m.xy, d), dot(m.zw, d));
+        if (max(abs(onFace.x), abs(onFace.y)) <= 0.5) {
+            int i = 3 * b + (k + 1) % 3, j = 3 * b + (k + 2) % 3;
+            float depth = place.z + dot(vec2(facePlace[i].w, facePlace[j].w), onFace);
+            if (!covered || depth < nearest) {
+                nearest = depth;
+                colour = faceColour[b][k];
+            }
+            covered = true;
+            return; // a box's facing faces do not overlap
+        }
+    }
+}
 
 void main() {
     vec2 p = floor(gl_FragCoord.xy) + gl_SamplePosition;
-    for (int k = 0; k < 3; ++k) {
-        vec2 d = p - faceMiddle[k];
-        vec2 onFace = vec2(dot(faceMap[k].xy, d), dot(faceMap[k].zw, d));
-        if (max(abs(onFace.x), abs(onFace.y)) <= 0.5) {
-            fragment = vec4(faceColour[k], 1.0);
-            gl_FragDepth = faceDepth[k].x + dot(faceDepth[k].yz, onFace);
-            return;
-        }
-    }
-    discard;
+    float nearest = 0.0;
+    uint colour = 0u;
+    bool covered = false;
+    // Box by box, with numbers written out (see boxPointVertex.glsl).
+    addBox(0, p, nearest, colour, covered);
+#if BOXES >= 2
+    addBox(1, p, nearest, colour, covered);
+#endif
+#if BOXES >= 4
+    addBox(2, p, nearest, colour, covered);
+    addBox(3, p, nearest, colour, covered);
+#endif
+    if (!covered)
+        discard;
+    fragment = vec4(unpackUnorm4x8(colour).rgb, 1.0);
+    gl_FragDepth = nearest;
 }

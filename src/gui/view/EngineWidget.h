@@ -89,6 +89,11 @@ public:
     // the picture is the same either way. How many boxes the last frame left out.
     void setHiddenChunksCulled(bool cull) { drawer.setHiddenChunksCulled(cull); }
     std::size_t boxesLeftHidden() const { return drawer.boxesLeftHidden(); }
+    // Up to how many boxes a point of small boxes holds (4 by default; 1: a point a box);
+    // how many boxes the last frame drew as points, and as how many points.
+    void setMostBoxesPerPoint(int boxes) { drawer.setMostBoxesPerPoint(boxes); }
+    std::size_t boxesDrawnAsPoints() const { return drawer.boxesDrawnAsPoints(); }
+    std::size_t boxPointsSent() const { return drawer.boxPointsSent(); }
     // The drawing method the drawer chose; meaningful once hasGL().
     Gl::SceneDrawer::Method drawingMethod() const { return drawer.method(); }
     // The menu a plain right click opens; not owned.
