@@ -144,6 +144,8 @@ double unionDiagonal(const std::vector<BoxBounds>& boxes, std::size_t first, std
 
 } // namespace
 
+static_assert(BoxChunks::chunkSize <= 65536, "a run's start within its chunk is 16 bits");
+
 void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
     total = boxes.size();
     runStarts.clear();
@@ -174,14 +176,14 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
         // there). A point holds boxes of one run only, so only their unions count.
         b.firstRun = runStarts.size();
         b.runCount = 1;
-        runStarts.push_back(first);
+        runStarts.push_back(0);
         std::size_t runStart = 0;
         for (std::size_t last = 1; last < boxBounds.size(); ++last) {
             const double pair = unionDiagonal(boxBounds, last - 1, last);
             if (!(pair <= unionDiagonal(boxBounds, last - 1, last - 1) +
                               unionDiagonal(boxBounds, last, last))) {
                 runStart = last;
-                runStarts.push_back(first + last);
+                runStarts.push_back(std::uint16_t(last));
                 ++b.runCount;
                 continue;
             }
@@ -203,11 +205,12 @@ std::vector<RecordRange> BoxChunks::neighbourRuns(const RecordRange& part) const
     if (chunk >= bounds.size() || bounds[chunk].runCount == 0)
         return runs;
     const Bounds& b = bounds[chunk];
-    const std::size_t chunkEnd = std::min(total, (chunk + 1) * chunkSize);
+    const std::size_t chunkFirst = chunk * chunkSize;
+    const std::size_t chunkEnd = std::min(total, chunkFirst + chunkSize);
     for (std::size_t r = 0; r < b.runCount; ++r) {
-        const std::size_t from = std::max(part.first, runStarts[b.firstRun + r]);
-        const std::size_t to =
-            std::min(end, r + 1 < b.runCount ? runStarts[b.firstRun + r + 1] : chunkEnd);
+        const std::size_t from = std::max(part.first, chunkFirst + runStarts[b.firstRun + r]);
+        const std::size_t to = std::min(
+            end, r + 1 < b.runCount ? chunkFirst + runStarts[b.firstRun + r + 1] : chunkEnd);
         if (from < to)
             runs.push_back({from, to - from});
     }

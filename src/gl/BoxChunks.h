@@ -14,6 +14,7 @@
 #include "scene/Records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Tesserin::Gl {
@@ -67,7 +68,7 @@ void sortNearestFirst(std::vector<ChunkPart>& chunks);
 
 class BoxChunks {
 public:
-    static constexpr std::size_t chunkSize = 4096;
+    static constexpr std::size_t chunkSize = 4096; // at most 65,536 (see runStarts)
 
     // The chunks of `boxes`, in their order.
     void build(const std::vector<Tesserin::Scene::BoxRecord>& boxes);
@@ -116,9 +117,11 @@ private:
         // Its runs of neighbours: where in runStarts they start; none where it has too many.
         std::size_t firstRun, runCount;
     };
-    static constexpr std::size_t mostRunsPerChunk = 64;
+    // Runs of fewer than eight boxes on average gain too little from sharing points.
+    static constexpr std::size_t mostRunsPerChunk = chunkSize / 8;
     std::vector<Bounds> bounds;
-    std::vector<std::size_t> runStarts; // the first box of each run of each chunk
+    // The first box of each run of each chunk, from the chunk's first.
+    std::vector<std::uint16_t> runStarts;
     std::size_t total = 0;
 };
 

@@ -5,17 +5,20 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 using Tesserin::Base::Math::Float3;
 using Tesserin::Gl::BoxChunks;
 using Tesserin::Gl::ChunkPart;
+using Tesserin::Gl::PointDraws;
 using Tesserin::Gl::RecordRange;
 using Tesserin::Gl::VisibleParts;
 using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 
 Q_DECLARE_METATYPE(std::vector<RecordRange>)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -28,6 +31,25 @@ std::vector<BoxRecord> chunksOf(const std::vector<std::pair<Float3, float>>& chu
         for (std::size_t i = 0; i < n; ++i)
             boxes.push_back({base, {edge, 0, 0}, {0, edge, 0}, {0, 0, edge}, {1, 1, 1, 1}});
     return boxes;
+}
+
+// One chunk of `rows` rows of n / rows boxes of edge `edge` side by side along x, the rows
+// `edge` apart along y, from `base` on; `apart` puts every other box half a unit away instead.
+std::vector<BoxRecord> rowsOf(Float3 base, float edge, std::size_t rows, bool apart = false) {
+    std::vector<BoxRecord> boxes;
+    const std::size_t perRow = n / rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Float3 at = base + Float3(float(i % perRow) * edge + (apart && i % 2 ? 0.5f : 0.0f),
+                                        float(i / perRow) * edge, 0);
+        boxes.push_back({at, {edge, 0, 0}, {0, edge, 0}, {0, 0, edge}, {1, 1, 1, 1}});
+    }
+    return boxes;
+}
+
+bool sameRanges(const std::vector<RecordRange>& a, const std::vector<RecordRange>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& x, auto& y) {
+               return x.first == y.first && x.count == y.count;
+           });
 }
 
 Camera::Matrix clipFromWorld(const Camera& camera) {
@@ -147,6 +169,89 @@ private slots:
             QVERIFY(parts[3].low[axis] < (axis == 2 ? -5.0f : 0.0f));
             QVERIFY(parts[3].high[axis] > (axis == 2 ? -4.0f : 1.0f));
         }
+    }
+
+    // Neighbours share a point where their union looks small enough, within the runs of
+    // neighbours of a chunk (a row's end and the next row's start are no neighbours); boxes
+    // that lie apart, or a chunk reaching past the view's edge, draw a point a box.
+    void neighboursShareAPointWhereTheirUnionLooksSmall_data() {
+        QTest::addColumn<int>("most");
+        QTest::addColumn<std::vector<int>>("boxesPerPoint");
+        // The chunks: tiny boxes in rows (four to a point), boxes whose pairs but not their
+        // fours look small enough, tiny boxes every other one half a unit away (a run each,
+        // too many runs), tiny boxes in rows across the view's right edge.
+        QTest::newRow("up to four") << 4 << std::vector<int>{4, 2, 1, 1};
+        QTest::newRow("up to two") << 2 << std::vector<int>{2, 2, 1, 1};
+        QTest::newRow("one") << 1 << std::vector<int>{1, 1, 1, 1};
+    }
+
+    void neighboursShareAPointWhereTheirUnionLooksSmall() {
+        QFETCH(int, most);
+        QFETCH(std::vector<int>, boxesPerPoint);
+        std::vector<BoxRecord> boxes;
+        for (const auto& chunk :
+             {rowsOf({0, 0, 0}, 0.01f, 64), rowsOf({0, 0, 0}, 0.04f, 64),
+              rowsOf({0, 0, 0}, 0.01f, 64, true), rowsOf({12.6f, 0, 0}, 0.01f, 64)})
+            boxes.insert(boxes.end(), chunk.begin(), chunk.end());
+        BoxChunks chunks;
+        chunks.build(boxes);
+        Camera camera;
+        camera.setViewport(800, 600);
+        const std::vector<ChunkPart> parts =
+            chunks.visibleChunks({0, 4 * n}, {clipFromWorld(camera), 400, 300}, 3.0, most);
+        QCOMPARE(parts.size(), boxesPerPoint.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            QVERIFY2(parts[i].points, qPrintable(QString("chunk %1").arg(i)));
+            QCOMPARE(parts[i].boxesPerPoint, boxesPerPoint[i]);
+        }
+    }
+
+    // The runs of neighbours of a part of a chunk: its rows, cut to the part; none where the
+    // chunk has more runs than a point could gain from.
+    void neighbourRunsAreTheRowsWithinThePart() {
+        std::vector<BoxRecord> boxes = rowsOf({0, 0, 0}, 0.01f, 64);
+        const std::vector<BoxRecord> apart = rowsOf({0, 0, 0}, 0.01f, 64, true);
+        boxes.insert(boxes.end(), apart.begin(), apart.end());
+        BoxChunks chunks;
+        chunks.build(boxes);
+        const std::vector<RecordRange> whole = chunks.neighbourRuns({0, n});
+        QCOMPARE(whole.size(), std::size_t(64));
+        for (std::size_t row = 0; row < 64; ++row) {
+            QCOMPARE(whole[row].first, row * 64);
+            QCOMPARE(whole[row].count, std::size_t(64));
+        }
+        QVERIFY(sameRanges(chunks.neighbourRuns({100, 100}), {{100, 28}, {128, 64}, {192, 8}}));
+        QVERIFY(chunks.neighbourRuns({n, n}).empty());
+    }
+
+    // A run's boxes as points of `boxes` boxes, whole groups aligned to that many records,
+    // the boxes before and after them a point each; neighbouring ranges merged.
+    void runsSplitIntoAlignedGroups_data() {
+        QTest::addColumn<std::vector<RecordRange>>("runs");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<std::vector<RecordRange>>("groups");
+        QTest::addColumn<std::vector<RecordRange>>("singles");
+        using Ranges = std::vector<RecordRange>;
+        QTest::newRow("aligned") << Ranges{{8, 8}} << 4 << Ranges{{2, 2}} << Ranges{};
+        QTest::newRow("before and after")
+            << Ranges{{5, 10}} << 4 << Ranges{{2, 1}} << Ranges{{5, 3}, {12, 3}};
+        QTest::newRow("shorter than a group") << Ranges{{5, 2}} << 4 << Ranges{} << Ranges{{5, 2}};
+        QTest::newRow("pairs") << Ranges{{3, 4}} << 2 << Ranges{{2, 1}} << Ranges{{3, 1}, {6, 1}};
+        QTest::newRow("runs one after another")
+            << Ranges{{0, 8}, {8, 8}} << 4 << Ranges{{0, 4}} << Ranges{};
+        QTest::newRow("a box a point") << Ranges{{3, 4}} << 1 << Ranges{{3, 4}} << Ranges{};
+    }
+
+    void runsSplitIntoAlignedGroups() {
+        QFETCH(std::vector<RecordRange>, runs);
+        QFETCH(int, boxes);
+        QFETCH(std::vector<RecordRange>, groups);
+        QFETCH(std::vector<RecordRange>, singles);
+        PointDraws draws;
+        for (const RecordRange& run : runs)
+            addPointDraws(run, boxes, draws);
+        QVERIFY(sameRanges(draws.groups, groups));
+        QVERIFY(sameRanges(draws.singles, singles));
     }
 
     void withoutChunksTheWholeRangeIsDrawn() {

@@ -128,6 +128,7 @@ class TestSceneDrawing : public QObject {
     QOffscreenSurface surface;
     std::unique_ptr<QOpenGLFramebufferObject> target;
     std::size_t pointsDrawn = 0; // by the last drawnWith()
+    std::size_t pointsSent = 0;  // the points it drew them as
     std::size_t boxesHidden = 0; // left out as hidden by the last drawnWith()
 
     QImage grab() {
@@ -151,9 +152,11 @@ class TestSceneDrawing : public QObject {
 
     // The scene drawn once by a drawer of its own into a framebuffer of `samples` samples a
     // pixel, boxes drawn as points where they span at most `pointPixels` pixels, seen by
-    // `camera` (else the scene's own), hidden chunks left out where `cullHidden`.
+    // `camera` (else the scene's own), hidden chunks left out where `cullHidden`, up to
+    // `boxesPerPoint` boxes to a point.
     QImage drawnWith(const Scene& scene, int samples, double pointPixels,
-                     const std::optional<Camera>& camera = std::nullopt, bool cullHidden = true) {
+                     const std::optional<Camera>& camera = std::nullopt, bool cullHidden = true,
+                     int boxesPerPoint = 4) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::Depth);
         format.setSamples(samples);
@@ -165,9 +168,11 @@ class TestSceneDrawing : public QObject {
             return {};
         drawer.setPointPixels(pointPixels);
         drawer.setHiddenChunksCulled(cullHidden);
+        drawer.setMostBoxesPerPoint(boxesPerPoint);
         drawer.draw(scene, camera.value_or(cameraFor(scene)), {0, 0, 0, 1});
         glFinish();
         pointsDrawn = drawer.boxesDrawnAsPoints();
+        pointsSent = drawer.boxPointsSent();
         boxesHidden = drawer.boxesLeftHidden();
         drawer.release();
         const QImage image = multisampled.toImage().convertToFormat(QImage::Format_RGB32);
@@ -361,6 +366,54 @@ private slots:
               pointsDrawn, scene.boxes().size(), d.largest, d.beyond,
               int(faces.width() * faces.height()));
         QVERIFY(d.beyond <= faces.width() * faces.height() / 500);
+    }
+
+    // Neighbouring boxes drawn several to a point give the picture of a point a box: each
+    // sample the nearest face of the point's boxes that covers it. Rows whose length is no
+    // multiple of four leave boxes over at their ends, drawn a point each; turned boxes of
+    // several sizes lie in front of each other within a point; where several boxes share a
+    // pixel most cover no sample and are left out within their point.
+    void neighboursSharingPointsLookAsAPointABox_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("samples");
+        const QString touching =
+            "set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n";
+        const QString oddRows =
+            "set maxobjects 200000\n401 * { x 1.2 hue 0.5 } 399 * { y 1 b 0.999 } box\n";
+        // Turned boxes, each overlapping the one built before it, in two layers.
+        const QString turned = "set maxobjects 100000\n"
+                               "300 * { x 0.3 hue 1 } 150 * { y 0.9 } 2 * { z 1.5 } small\n"
+                               "rule small { { rz 20 rx 30 ry 10 s 0.4 } box }\n";
+        const QString dense =
+            "set maxobjects 300000\n1200 * { x 1 hue 0.3 } 250 * { y 1 b 0.998 } box\n";
+        QTest::newRow("touching, no samples") << touching << 0;
+        QTest::newRow("touching, 4 samples") << touching << 4;
+        QTest::newRow("odd rows, 4 samples") << oddRows << 4;
+        QTest::newRow("turned, 4 samples") << turned << 4;
+        QTest::newRow("dense, 4 samples") << dense << 4;
+    }
+
+    void neighboursSharingPointsLookAsAPointABox() {
+        QFETCH(QString, script);
+        QFETCH(int, samples);
+        const Scene scene = built(script);
+        const double limit = SceneDrawer::defaultPointPixels;
+        const QImage single = drawnWith(scene, samples, limit, std::nullopt, true, 1);
+        QCOMPARE(pointsSent, pointsDrawn);
+        const std::size_t boxesAsPoints = pointsDrawn;
+        const QImage shared = drawnWith(scene, samples, limit, std::nullopt, true, 4);
+        QVERIFY(!single.isNull() && !shared.isNull());
+        QCOMPARE(pointsDrawn, boxesAsPoints);
+        // Most points hold several boxes.
+        QVERIFY(pointsSent < pointsDrawn * 2 / 3);
+        if (qEnvironmentVariableIsSet("TESSERIN_SAVE_FRAMES")) {
+            single.save(QString("/tmp/single-%1.png").arg(QTest::currentDataTag()));
+            shared.save(QString("/tmp/shared-%1.png").arg(QTest::currentDataTag()));
+        }
+        const Difference d = compare(single, shared, 8);
+        qInfo("%zu boxes as %zu points; largest difference %d, %d of %d pixels beyond", pointsDrawn,
+              pointsSent, d.largest, d.beyond, int(single.width() * single.height()));
+        QVERIFY(d.beyond <= single.width() * single.height() / 500);
     }
 
     // Drawing boxes as points changes no GL state a later drawing relies on: a scene with
