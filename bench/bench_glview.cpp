@@ -14,6 +14,8 @@
 //   after and at the peak (the whole process's).
 // - MillionBoxesFullFrame: the million-box script after Fit View, its full frame drawn again
 //   (median of 5).
+// - BoxesPerPoint: that frame with a point a box and with up to four boxes to a point
+//   (alternating, median of each).
 // - HiddenChunks/S: the full frame with the chunks hidden behind nearer ones left out and
 //   without (alternating, median of each) for the 100^3 lattice of a million boxes (S = 0)
 //   the million-box script after Fit View (S = 1) and a lattice of 6^3 blocks of 16^3 boxes
@@ -275,6 +277,29 @@ void BM_MillionBoxesFullFrame(benchmark::State& state) {
     state.counters["points"] = double(view->boxPointsSent());
 }
 
+// The million-box script's frame drawn again with a point a box and with up to four boxes to
+// a point, alternating in one loop.
+void BM_BoxesPerPoint(benchmark::State& state) {
+    showMillionBoxes();
+    view->modifiers = Qt::NoModifier;
+    view->frame();
+    std::vector<double> single, shared;
+    for (auto _ : state) {
+        for (const int boxes : {1, 4}) {
+            view->setMostBoxesPerPoint(boxes);
+            view->frame(); // the first frame after the change compiles the driver's state
+            QElapsedTimer clock;
+            clock.start();
+            view->frame();
+            (boxes == 1 ? single : shared).push_back(milliseconds(clock));
+        }
+    }
+    view->setMostBoxesPerPoint(4);
+    state.counters["one_ms"] = median(single);
+    state.counters["four_ms"] = median(shared);
+    state.counters["points"] = double(view->boxPointsSent());
+}
+
 const char* const blockLattice =
     "set maxobjects 1000000\n6 * { x 22.4 } 6 * { y 22.4 } 6 * { z 22.4 } block\n"
     "rule block { 16 * { x 1.4 hue 1 } 16 * { y 1.4 } 16 * { z 1.4 b 0.99 } box }\n";
@@ -343,6 +368,7 @@ void BM_MillionBoxesSmallDrag(benchmark::State& state) {
 BENCHMARK(BM_MillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMillionBoxesFirstPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesFullFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesPerPoint)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenChunks)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionBoxesSmallDrag)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullOverPlain)
