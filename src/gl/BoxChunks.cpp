@@ -101,9 +101,11 @@ double widestDiagonal(const BoxRecord& box) {
     return widest;
 }
 
-// A box's bounds in the world; infinite where a coordinate is not a number.
+// A box's bounds in the world, infinite where a coordinate is not a number, and their
+// diagonal.
 struct BoxBounds {
     double low[3], high[3];
+    double diagonal;
 };
 
 BoxBounds boundsOf(const BoxRecord& box) {
@@ -125,6 +127,9 @@ BoxBounds boundsOf(const BoxRecord& box) {
         b.low[axis] = low;
         b.high[axis] = high;
     }
+    b.diagonal = std::sqrt((b.high[0] - b.low[0]) * (b.high[0] - b.low[0]) +
+                           (b.high[1] - b.low[1]) * (b.high[1] - b.low[1]) +
+                           (b.high[2] - b.low[2]) * (b.high[2] - b.low[2]));
     return b;
 }
 
@@ -180,8 +185,7 @@ void BoxChunks::build(const std::vector<BoxRecord>& boxes) {
         std::size_t runStart = 0;
         for (std::size_t last = 1; last < boxBounds.size(); ++last) {
             const double pair = unionDiagonal(boxBounds, last - 1, last);
-            if (!(pair <= unionDiagonal(boxBounds, last - 1, last - 1) +
-                              unionDiagonal(boxBounds, last, last))) {
+            if (!(pair <= boxBounds[last - 1].diagonal + boxBounds[last].diagonal)) {
                 runStart = last;
                 runStarts.push_back(std::uint16_t(last));
                 ++b.runCount;
