@@ -87,16 +87,26 @@ float srgbSlope(float c) {
     return (1.055f / 2.4f) * std::pow(c, 1.0f / 2.4f - 1.0f);
 }
 
-// The variance of one sample's displayed brightness, from the sum of a pixel's first samples
-// and the sum of their luminances squared. It is taken before exposure, so that the picture's
-// samples do not depend on how bright it is shown.
-float displayedVariance(const Float3& sum, float squared) {
+// What a pixel's first samples add up, besides their light, for the shares of the rest.
+struct FirstSums {
+    float squared = 0.0f; // the luminances squared
+    int rays = 0;
+};
+
+// A sample's cost in rays that meet something: half a ray more for what every sample does,
+// a camera ray that meets nothing included.
+constexpr float raysOfEverySample = 0.5f;
+
+// What a pixel's first samples showed, from the sum of their light and the other sums. The
+// variance of the displayed brightness is taken before exposure, so that the picture's samples
+// do not depend on how bright it is shown.
+FirstLook firstLook(const Float3& sum, const FirstSums& sums) {
     constexpr float n = float(SampleShares::firstSamples);
     const float mean = luminance(sum) / n;
-    const float variance = std::max(0.0f, (squared - mean * mean * n) / (n - 1.0f));
+    const float variance = std::max(0.0f, (sums.squared - mean * mean * n) / (n - 1.0f));
     const float slope = srgbSlope(mean);
     const float displayed = variance * slope * slope;
-    return std::isfinite(displayed) ? displayed : 0.0f;
+    return {std::isfinite(displayed) ? displayed : 0.0f, float(sums.rays) / n + raysOfEverySample};
 }
 
 std::uint8_t srgbByte(float linear) {
@@ -167,7 +177,7 @@ public:
         sums.assign(std::size_t(part.width()) * std::size_t(part.height()), Float3());
         guides.assign(settings.denoise ? sums.size() : 0, GuideSum());
         shares.reset(part, w, h);
-        squares.assign(settings.adaptive ? sums.size() : 0, 0.0f);
+        firstSums.assign(settings.adaptive ? sums.size() : 0, FirstSums());
         done = 0;
         return true;
     }
@@ -181,11 +191,11 @@ public:
             // A pass ends where every pixel has its first samples, to set the shares of the
             // rest.
             const int step =
-                squares.empty() ? count : std::min(count, SampleShares::firstSamples - done);
+                firstSums.empty() ? count : std::min(count, SampleShares::firstSamples - done);
             tracePass(tracer, done, done + step);
             done += step;
             count -= step;
-            if (!squares.empty() && done == SampleShares::firstSamples)
+            if (!firstSums.empty() && done == SampleShares::firstSamples)
                 settleShares(tracer);
         }
     }
@@ -315,9 +325,9 @@ private:
     // displayed values: the region's from its first samples, the few pixels beyond it that
     // the shares read traced here alike.
     void settleShares(const PathTracer& tracer) {
-        std::vector<float> noise(std::size_t(width) * std::size_t(height), 0.0f);
-        const auto at = [&](int x, int y) -> float& {
-            return noise[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        std::vector<FirstLook> looks(std::size_t(width) * std::size_t(height));
+        const auto at = [&](int x, int y) -> FirstLook& {
+            return looks[std::size_t(y) * std::size_t(width) + std::size_t(x)];
         };
         const std::vector<QPoint> beyond = shares.neededBeyondRegion();
         arena.execute([&] {
@@ -330,7 +340,7 @@ private:
                                               std::size_t(y) * std::size_t(region.width()) +
                                               std::size_t(x);
                                           at(region.x() + x, region.y() + y) =
-                                              displayedVariance(sums[index], squares[index]);
+                                              firstLook(sums[index], firstSums[index]);
                                       }
                               });
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, beyond.size(), 64),
@@ -338,23 +348,22 @@ private:
                                   DenormalsFlushed worker;
                                   for (std::size_t i = range.begin(); i < range.end(); ++i) {
                                       Float3 sum;
-                                      float squared = 0.0f;
+                                      FirstSums first;
                                       const QPoint& p = beyond[i];
                                       tracePixel(tracer, p.x(), p.y(), 0,
-                                                 SampleShares::firstSamples, sum, &squared,
-                                                 nullptr);
-                                      at(p.x(), p.y()) = displayedVariance(sum, squared);
+                                                 SampleShares::firstSamples, sum, &first, nullptr);
+                                      at(p.x(), p.y()) = firstLook(sum, first);
                                   }
                               });
         });
-        if (shares.settleGrid(noise))
+        if (shares.settleGrid(looks))
             arena.execute([&] {
                 tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
                                   [&](const tbb::blocked_range<int>& rows) {
-                                      shares.settleRows(noise, rows.begin(), rows.end());
+                                      shares.settleRows(looks, rows.begin(), rows.end());
                                   });
             });
-        squares = std::vector<float>();
+        firstSums = std::vector<FirstSums>();
     }
 
     void traceTile(const PathTracer& tracer, int column, int row, int from, int to) {
@@ -369,15 +378,15 @@ private:
                     std::size_t(y - region.y()) * std::size_t(region.width()) +
                     std::size_t(x - region.x());
                 tracePixel(tracer, x, y, shares.samplesAt(index, from), shares.samplesAt(index, to),
-                           sums[index], squares.empty() ? nullptr : &squares[index],
+                           sums[index], firstSums.empty() ? nullptr : &firstSums[index],
                            guides.empty() ? nullptr : &guides[index]);
             }
     }
 
-    // Adds the samples `first` to `end` of the picture's pixel (x, y) to `sum`, their
-    // luminances squared to `squared` and what the denoiser needs to `guide`, where given.
+    // Adds the samples `first` to `end` of the picture's pixel (x, y) to `sum`, and to `more`
+    // and `guide`, where given, what the shares and the denoiser need.
     void tracePixel(const PathTracer& tracer, int x, int y, std::uint32_t first, std::uint32_t end,
-                    Float3& sum, float* squared, GuideSum* guide) const {
+                    Float3& sum, FirstSums* more, GuideSum* guide) const {
         for (std::uint32_t s = first; s < end; ++s) {
             SampleRandom random(std::uint32_t(x), std::uint32_t(y), s, settings.seed);
             const auto [dx, dy] = random.nextPair();
@@ -390,13 +399,16 @@ private:
             if (!(length > 0.0f))
                 continue;
             FirstSurface firstSurface;
+            int rays = 0;
             const Float3 light = tracer.radiance(from, span * (1.0f / length), length, random,
-                                                 guide ? &firstSurface : nullptr);
+                                                 guide ? &firstSurface : nullptr, &rays);
+            if (more)
+                more->rays += rays;
             if (!light.isFinite())
                 continue;
             sum += light;
-            if (squared)
-                *squared += luminance(light) * luminance(light);
+            if (more)
+                more->squared += luminance(light) * luminance(light);
             if (guide) {
                 const float rest = luminance(light - firstSurface.direct);
                 guide->factor += firstSurface.factor;
@@ -420,8 +432,8 @@ private:
     std::vector<Float3> sums;
     std::vector<GuideSum> guides; // only for the denoiser
     SampleShares shares;
-    // Each pixel's luminances squared, summed, until its first samples set the shares.
-    std::vector<float> squares;
+    // What each pixel's first samples add up for the shares, until they are set.
+    std::vector<FirstSums> firstSums;
     int done = 0;
 };
 

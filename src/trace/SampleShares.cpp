@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Tesserin::Trace {
 
@@ -47,44 +48,54 @@ std::vector<QPoint> SampleShares::neededBeyondRegion() const {
     return out;
 }
 
-float SampleShares::spread(const std::vector<float>& noise, int x, int y) const {
-    double sum = 0.0;
+float SampleShares::spread(const std::vector<FirstLook>& looks, int x, int y, float& cost) const {
+    double variance = 0.0, costs = 0.0;
     int count = 0;
     for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v)
         for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u) {
-            sum += double(noise[std::size_t(v) * std::size_t(width) + std::size_t(u)]);
+            const FirstLook& look = looks[std::size_t(v) * std::size_t(width) + std::size_t(u)];
+            variance += double(look.variance);
+            costs += double(look.cost);
             ++count;
         }
-    return float(std::sqrt(sum / count));
+    cost = float(std::max(costs / count, 1e-3));
+    return float(std::sqrt(variance / count));
 }
 
-bool SampleShares::settleGrid(const std::vector<float>& noise) {
+bool SampleShares::settleGrid(const std::vector<FirstLook>& looks) {
     shares.clear();
-    std::vector<float> grid;
+    std::vector<std::pair<float, float>> grid; // deviation and cost
     double sum = 0.0;
     for (int gy = 0; gy < height; gy += gridStep)
         for (int gx = 0; gx < width; gx += gridStep) {
-            grid.push_back(spread(noise, gx, gy));
-            sum += double(grid.back());
+            float cost = 0.0f;
+            const float deviation = spread(looks, gx, gy, cost);
+            grid.emplace_back(deviation, cost);
+            sum += double(deviation);
         }
     gridMean = float(sum / double(grid.size()));
     if (!(gridMean > 0.0f) || !std::isfinite(gridMean))
         return false;
-    // The clamped shares are scaled once more so that the grid's mean is 1 again.
-    double shareSum = 0.0;
-    for (const float deviation : grid)
-        shareSum += double(clampedShare(deviation));
-    scale = float(double(grid.size()) / shareSum);
+    // The clamped shares are scaled once more so that the grid's samples cost what as many
+    // samples in every pixel would.
+    double evenCost = 0.0, sharedCost = 0.0;
+    for (const auto& [deviation, cost] : grid) {
+        evenCost += double(cost);
+        sharedCost += double(clampedShare(deviation)) * double(cost);
+    }
+    scale = float(evenCost / sharedCost);
     shares.resize(std::size_t(region.width()) * std::size_t(region.height()));
     return true;
 }
 
-void SampleShares::settleRows(const std::vector<float>& noise, int first, int end) {
+void SampleShares::settleRows(const std::vector<FirstLook>& looks, int first, int end) {
     for (int row = first; row < end; ++row) {
         float* share = &shares[std::size_t(row) * std::size_t(region.width())];
         const int y = region.top() + row;
-        for (int x = region.left(); x <= region.right(); ++x)
-            *share++ = std::min(mostShare, clampedShare(spread(noise, x, y)) * scale);
+        for (int x = region.left(); x <= region.right(); ++x) {
+            float cost = 0.0f;
+            *share++ = std::min(mostShare, clampedShare(spread(looks, x, y, cost)) * scale);
+        }
     }
 }
 

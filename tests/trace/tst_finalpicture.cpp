@@ -20,6 +20,7 @@ using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 using Tesserin::Scene::Scene;
 using Tesserin::Trace::FinalPicture;
+using Tesserin::Trace::FirstLook;
 using Tesserin::Trace::SampleRandom;
 using Tesserin::Trace::SampleShares;
 using Tesserin::Trace::Sky;
@@ -314,49 +315,64 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // The shares follow the noise, add up to about the picture's samples, and come out the
-    // same for a part of the picture that knows only its own noise and that of the few pixels
-    // beyond it that it asks for.
+    // The shares follow the noise and cost about what as many samples in every pixel would;
+    // they come out the same for a part of the picture that knows only its own first looks
+    // and those of the few pixels beyond it that it asks for.
     void sampleSharesFollowTheNoise() {
         constexpr int w = 64, h = 48, total = 36;
-        // A plain left half; a noisy right half, noisier downwards.
-        std::vector<float> noise(std::size_t(w * h));
+        // A plain left half, like a background; a noisy right half, noisier every 8 rows down
+        // (as the grid samples it), whose samples cost four times as much, like a structure's.
+        std::vector<FirstLook> looks(std::size_t(w * h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                noise[std::size_t(y * w + x)] = x < w / 2 ? 0.0f : 0.01f * float(1 + y);
-        SampleShares whole;
-        whole.reset(QRect(0, 0, w, h), w, h);
+                looks[std::size_t(y * w + x)] =
+                    x < w / 2 ? FirstLook{0.0f, 1.0f} : FirstLook{0.01f * float(1 + y / 8), 4.0f};
+        const auto settled = [&](const std::vector<FirstLook>& known, const QRect& region) {
+            SampleShares shares;
+            shares.reset(region, w, h);
+            if (!shares.settleGrid(known))
+                qFatal("no noise on the grid");
+            shares.settleRows(known, 0, region.height());
+            return shares;
+        };
+        const SampleShares whole = settled(looks, QRect(0, 0, w, h));
         QVERIFY(whole.neededBeyondRegion().empty());
-        QVERIFY(whole.settleGrid(noise));
-        whole.settleRows(noise, 0, h);
         const auto at = [&](int x, int y) {
             return int(whole.samplesAt(std::size_t(y * w + x), total));
         };
         QCOMPARE(at(5, 5), at(20, 40));
         QVERIFY2(at(5, 5) < total / 2, qPrintable(QString::number(at(5, 5))));
-        QVERIFY(at(50, 5) > total && at(50, 40) > at(50, 5));
-        double sum = 0.0;
+        QVERIFY(at(50, 40) > total && at(50, 40) > at(50, 5) && at(50, 5) > at(5, 5));
+        double shared = 0.0, even = 0.0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                sum += at(x, y);
-        QVERIFY2(std::abs(sum / (w * h) - total) < 0.15 * total, qPrintable(QString::number(sum)));
+            for (int x = 0; x < w; ++x) {
+                const double cost = double(looks[std::size_t(y * w + x)].cost);
+                shared += (at(x, y) - SampleShares::firstSamples) * cost;
+                even += (total - SampleShares::firstSamples) * cost;
+            }
+        QVERIFY2(std::abs(shared / even - 1.0) < 0.15, qPrintable(QString::number(shared / even)));
         for (int t = 0; t <= SampleShares::firstSamples; ++t)
             QCOMPARE(int(whole.samplesAt(0, t)), t);
+        // Where the noisy samples cost no more than the plain ones, they are more.
+        std::vector<FirstLook> cheap = looks;
+        for (FirstLook& look : cheap)
+            look.cost = 1.0f;
+        QVERIFY(int(settled(cheap, QRect(0, 0, w, h)).samplesAt(40 * w + 50, total)) > at(50, 40));
 
         const QRect parts[] = {{0, 7, 64, 9}, {17, 7, 23, 23}, {0, 47, 64, 1}};
         for (const QRect& part : parts) {
-            std::vector<float> known(noise.size(), std::numeric_limits<float>::quiet_NaN());
+            const float unknown = std::numeric_limits<float>::quiet_NaN();
+            std::vector<FirstLook> known(looks.size(), FirstLook{unknown, unknown});
             for (int y = part.top(); y <= part.bottom(); ++y)
                 for (int x = part.left(); x <= part.right(); ++x)
-                    known[std::size_t(y * w + x)] = noise[std::size_t(y * w + x)];
-            SampleShares piece;
-            piece.reset(part, w, h);
-            for (const QPoint& p : piece.neededBeyondRegion()) {
+                    known[std::size_t(y * w + x)] = looks[std::size_t(y * w + x)];
+            SampleShares asking;
+            asking.reset(part, w, h);
+            for (const QPoint& p : asking.neededBeyondRegion()) {
                 QVERIFY(!part.contains(p) && QRect(0, 0, w, h).contains(p));
-                known[std::size_t(p.y() * w + p.x())] = noise[std::size_t(p.y() * w + p.x())];
+                known[std::size_t(p.y() * w + p.x())] = looks[std::size_t(p.y() * w + p.x())];
             }
-            QVERIFY(piece.settleGrid(known));
-            piece.settleRows(known, 0, part.height());
+            const SampleShares piece = settled(known, part);
             for (int y = 0; y < part.height(); ++y)
                 for (int x = 0; x < part.width(); ++x)
                     QCOMPARE(
@@ -365,9 +381,12 @@ private slots:
         }
 
         // A picture without noise anywhere: every pixel takes the picture's samples.
-        std::fill(noise.begin(), noise.end(), 0.0f);
-        QVERIFY(!whole.settleGrid(noise));
-        QCOMPARE(int(whole.samplesAt(100, total)), total);
+        for (FirstLook& look : looks)
+            look.variance = 0.0f;
+        SampleShares plain;
+        plain.reset(QRect(0, 0, w, h), w, h);
+        QVERIFY(!plain.settleGrid(looks));
+        QCOMPARE(int(plain.samplesAt(100, total)), total);
     }
 
     // The first 2^k samples of a pixel take each stratum of every dimension once: each of 64
