@@ -27,7 +27,7 @@ const char* const storedOptions[] = {
     "size",     "samples",      "camera",  "view",         "camera-numbers", "renderer",
     "spp",      "time",         "threads", "ground",       "clay",           "sun",
     "sun-size", "sun-strength", "sky",     "sky-strength", "show-sky",       "bounces",
-    "exposure", "trace-seed",   "tile",    "denoise"};
+    "exposure", "trace-seed",   "tile",    "denoise",      "even-samples"};
 const char* const flagOptions[] = {"q", "quiet"};
 
 template <size_t n> bool listed(const char* const (&names)[n], const QString& name) {

@@ -21,7 +21,7 @@ constexpr double strongest = 1e6;
 const char* const tracerOnly[] = {"spp",      "time",         "threads",  "ground",
                                   "clay",     "sun",          "sun-size", "sun-strength",
                                   "sky",      "sky-strength", "show-sky", "bounces",
-                                  "exposure", "trace-seed",   "denoise"};
+                                  "exposure", "trace-seed",   "denoise",  "even-samples"};
 
 QString option(const char* name) {
     return QString::fromLatin1(name);
@@ -89,6 +89,9 @@ void addTraceOptions(QCommandLineParser& parser) {
         {option("denoise"),
          QStringLiteral("Path tracer: smooth the noise of few samples with an edge-aware "
                         "filter.")},
+        {option("even-samples"),
+         QStringLiteral("Path tracer: the same samples in every pixel, instead of more where "
+                        "the picture is noisier and fewer where it is plain.")},
         {option("trace-seed"),
          QStringLiteral("Path tracer: seed of the sample pattern (default 0)."),
          QStringLiteral("N")},
@@ -198,6 +201,7 @@ QString readTraceOptions(const QCommandLineParser& parser, bool picture, const Q
     s.clay = parser.isSet(option("clay"));
     s.showSky = parser.isSet(option("show-sky"));
     s.denoise = parser.isSet(option("denoise"));
+    s.adaptive = !parser.isSet(option("even-samples"));
     // The filter reaches across a tile's edges, so tiles denoised apart would not join.
     if (s.denoise && parser.isSet(option("tile")))
         return QStringLiteral("--denoise filters the whole picture and cannot be used with "

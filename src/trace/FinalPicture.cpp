@@ -3,6 +3,7 @@
 #include "Denoiser.h"
 #include "PathTracer.h"
 #include "SampleRandom.h"
+#include "SampleShares.h"
 #include "TraceScene.h"
 #include "VectorMaths.h"
 #include "base/colour/ColorUtils.h"
@@ -76,6 +77,38 @@ Float3 transformed(const Matrix3& m, const Float3& v) {
                   float(m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z));
 }
 
+// How fast the displayed value grows with the linear one at c: the slope of the sRGB curve,
+// 0 where the value is clipped.
+float srgbSlope(float c) {
+    if (!(c < 1.0f))
+        return 0.0f;
+    if (c <= 0.0031308f)
+        return 12.92f;
+    return (1.055f / 2.4f) * std::pow(c, 1.0f / 2.4f - 1.0f);
+}
+
+// What a pixel's first samples add up, besides their light, for the shares of the rest.
+struct FirstSums {
+    float squared = 0.0f; // the luminances squared
+    int rays = 0;
+};
+
+// A sample's cost in rays that meet something: half a ray more for what every sample does,
+// a camera ray that meets nothing included.
+constexpr float raysOfEverySample = 0.5f;
+
+// What a pixel's first samples showed, from the sum of their light and the other sums. The
+// variance of the displayed brightness is taken before exposure, so that the picture's samples
+// do not depend on how bright it is shown.
+FirstLook firstLook(const Float3& sum, const FirstSums& sums) {
+    constexpr float n = float(SampleShares::firstSamples);
+    const float mean = luminance(sum) / n;
+    const float variance = std::max(0.0f, (sums.squared - mean * mean * n) / (n - 1.0f));
+    const float slope = srgbSlope(mean);
+    const float displayed = variance * slope * slope;
+    return {std::isfinite(displayed) ? displayed : 0.0f, float(sums.rays) / n + raysOfEverySample};
+}
+
 std::uint8_t srgbByte(float linear) {
     const float c = std::clamp(std::isfinite(linear) ? linear : 0.0f, 0.0f, 1.0f);
     const float encoded = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
@@ -143,6 +176,8 @@ public:
         lights = worldLights(toWorld, background);
         sums.assign(std::size_t(part.width()) * std::size_t(part.height()), Float3());
         guides.assign(settings.denoise ? sums.size() : 0, GuideSum());
+        shares.reset(part, w, h);
+        firstSums.assign(settings.adaptive ? sums.size() : 0, FirstSums());
         done = 0;
         return true;
     }
@@ -152,19 +187,17 @@ public:
         if (count <= 0 || width == 0)
             return;
         const PathTracer tracer(*traced, lights);
-        const int across = (region.width() + tileSide - 1) / tileSide;
-        const int tiles = across * ((region.height() + tileSide - 1) / tileSide);
-        const int first = done;
-        arena.execute([&] {
-            DenormalsFlushed flushed;
-            tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
-                              [&](const tbb::blocked_range<int>& range) {
-                                  DenormalsFlushed worker;
-                                  for (int tile = range.begin(); tile < range.end(); ++tile)
-                                      traceTile(tracer, tile % across, tile / across, first, count);
-                              });
-        });
-        done += count;
+        while (count > 0) {
+            // A pass ends where every pixel has its first samples, to set the shares of the
+            // rest.
+            const int step =
+                firstSums.empty() ? count : std::min(count, SampleShares::firstSamples - done);
+            tracePass(tracer, done, done + step);
+            done += step;
+            count -= step;
+            if (!firstSums.empty() && done == SampleShares::firstSamples)
+                settleShares(tracer);
+        }
     }
 
     int samples() const override { return done; }
@@ -172,21 +205,20 @@ public:
     Float3 pixel(int x, int y) const override {
         if (done == 0 || x < 0 || y < 0 || x >= region.width() || y >= region.height())
             return Float3();
-        return sums[std::size_t(y) * std::size_t(region.width()) + std::size_t(x)] *
-               (1.0f / float(done));
+        const std::size_t index = std::size_t(y) * std::size_t(region.width()) + std::size_t(x);
+        return sums[index] * (1.0f / float(shares.samplesAt(index, done)));
     }
 
     QImage image() const override {
         QImage picture(region.size(), QImage::Format_RGB32);
         const float exposure = float(std::exp2(settings.exposure));
-        float scale = done > 0 ? exposure / float(done) : 0.0f;
         std::vector<Float3> filtered;
-        if (!guides.empty() && done > 0) {
+        if (!guides.empty() && done > 0)
             arena.execute(
                 [&] { filtered = denoised(guidedPixels(), region.width(), region.height()); });
-            scale = exposure;
-        }
-        const std::vector<Float3>& light = filtered.empty() ? sums : filtered;
+        // The denoiser gives means; the sums are divided by their pixels' samples.
+        const bool sampleSums = filtered.empty();
+        const std::vector<Float3>& light = sampleSums ? sums : filtered;
         // Encoding is a power per channel: in rows across the workers, it takes a few
         // milliseconds less than a sample of a small scene.
         // One detach before the workers: they only write their own rows.
@@ -196,9 +228,8 @@ public:
             tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
                               [&](const tbb::blocked_range<int>& rows) {
                                   for (int y = rows.begin(); y < rows.end(); ++y)
-                                      encodeRow(
-                                          &light[std::size_t(y) * std::size_t(region.width())],
-                                          scale, reinterpret_cast<QRgb*>(bits + y * stride));
+                                      encodeRow(light, y, exposure, sampleSums,
+                                                reinterpret_cast<QRgb*>(bits + y * stride));
                               });
         });
         return picture;
@@ -248,8 +279,8 @@ private:
     // The means of the pixels' samples, as the denoiser takes them.
     std::vector<GuidedPixel> guidedPixels() const {
         std::vector<GuidedPixel> out(guides.size());
-        const float share = 1.0f / float(done);
         for (std::size_t i = 0; i < guides.size(); ++i) {
+            const float share = 1.0f / float(shares.samplesAt(i, done));
             const GuideSum& g = guides[i];
             const float rest = g.rest * share;
             out[i] = {g.factor * share,
@@ -262,13 +293,80 @@ private:
         return out;
     }
 
-    void encodeRow(const Float3* sum, float scale, QRgb* line) const {
-        for (int x = 0; x < region.width(); ++x)
-            line[x] = qRgb(srgbByte(sum[x].x * scale), srgbByte(sum[x].y * scale),
-                           srgbByte(sum[x].z * scale));
+    void encodeRow(const std::vector<Float3>& light, int y, float exposure, bool sampleSums,
+                   QRgb* line) const {
+        const std::size_t first = std::size_t(y) * std::size_t(region.width());
+        for (int x = 0; x < region.width(); ++x) {
+            const std::size_t index = first + std::size_t(x);
+            float scale = exposure;
+            if (sampleSums)
+                scale = done > 0 ? exposure / float(shares.samplesAt(index, done)) : 0.0f;
+            const Float3& c = light[index];
+            line[x] = qRgb(srgbByte(c.x * scale), srgbByte(c.y * scale), srgbByte(c.z * scale));
+        }
     }
 
-    void traceTile(const PathTracer& tracer, int column, int row, int first, int count) {
+    // Every pixel's samples from the picture's `from` to its `to`.
+    void tracePass(const PathTracer& tracer, int from, int to) {
+        const int across = (region.width() + tileSide - 1) / tileSide;
+        const int tiles = across * ((region.height() + tileSide - 1) / tileSide);
+        arena.execute([&] {
+            DenormalsFlushed flushed;
+            tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
+                              [&](const tbb::blocked_range<int>& range) {
+                                  DenormalsFlushed worker;
+                                  for (int tile = range.begin(); tile < range.end(); ++tile)
+                                      traceTile(tracer, tile % across, tile / across, from, to);
+                              });
+        });
+    }
+
+    // Sets the pixels' shares of the samples beyond the first, from the variance of their
+    // displayed values: the region's from its first samples, the few pixels beyond it that
+    // the shares read traced here alike.
+    void settleShares(const PathTracer& tracer) {
+        std::vector<FirstLook> looks(std::size_t(width) * std::size_t(height));
+        const auto at = [&](int x, int y) -> FirstLook& {
+            return looks[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        };
+        const std::vector<QPoint> beyond = shares.neededBeyondRegion();
+        arena.execute([&] {
+            DenormalsFlushed flushed;
+            tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
+                              [&](const tbb::blocked_range<int>& rows) {
+                                  for (int y = rows.begin(); y < rows.end(); ++y)
+                                      for (int x = 0; x < region.width(); ++x) {
+                                          const std::size_t index =
+                                              std::size_t(y) * std::size_t(region.width()) +
+                                              std::size_t(x);
+                                          at(region.x() + x, region.y() + y) =
+                                              firstLook(sums[index], firstSums[index]);
+                                      }
+                              });
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, beyond.size(), 64),
+                              [&](const tbb::blocked_range<std::size_t>& range) {
+                                  DenormalsFlushed worker;
+                                  for (std::size_t i = range.begin(); i < range.end(); ++i) {
+                                      Float3 sum;
+                                      FirstSums first;
+                                      const QPoint& p = beyond[i];
+                                      tracePixel(tracer, p.x(), p.y(), 0,
+                                                 SampleShares::firstSamples, sum, &first, nullptr);
+                                      at(p.x(), p.y()) = firstLook(sum, first);
+                                  }
+                              });
+        });
+        if (shares.settleGrid(looks))
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
+                                  [&](const tbb::blocked_range<int>& rows) {
+                                      shares.settleRows(looks, rows.begin(), rows.end());
+                                  });
+            });
+        firstSums = std::vector<FirstSums>();
+    }
+
+    void traceTile(const PathTracer& tracer, int column, int row, int from, int to) {
         // Pixels keep their place in the whole picture: their rays and random numbers follow
         // from it, not from the part.
         const int x0 = region.x() + column * tileSide, y0 = region.y() + row * tileSide;
@@ -276,39 +374,51 @@ private:
         const int y1 = std::min(region.y() + region.height(), y0 + tileSide);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                Float3& sum = sums[std::size_t(y - region.y()) * std::size_t(region.width()) +
-                                   std::size_t(x - region.x())];
-                for (int s = first; s < first + count; ++s) {
-                    SampleRandom random(std::uint32_t(x), std::uint32_t(y), std::uint32_t(s),
-                                        settings.seed);
-                    const auto [dx, dy] = random.nextPair();
-                    const float fx = (float(x) + dx) / float(width);
-                    const float fy = (float(y) + dy) / float(height);
-                    const Float3 from = nearCorner + nearRight * fx + nearDown * fy;
-                    const Float3 to = farCorner + farRight * fx + farDown * fy;
-                    const Float3 span = to - from;
-                    const float length = span.length();
-                    if (!(length > 0.0f))
-                        continue;
-                    GuideSum* guide =
-                        guides.empty() ? nullptr : &guides[std::size_t(&sum - sums.data())];
-                    FirstSurface first;
-                    const Float3 light = tracer.radiance(from, span * (1.0f / length), length,
-                                                         random, guide ? &first : nullptr);
-                    if (!light.isFinite())
-                        continue;
-                    sum += light;
-                    if (guide) {
-                        const float rest = luminance(light - first.direct);
-                        guide->factor += first.factor;
-                        guide->normal += first.normal;
-                        guide->position += first.position;
-                        guide->direct += first.direct;
-                        guide->rest += rest;
-                        guide->restSquared += rest * rest;
-                    }
-                }
+                const std::size_t index =
+                    std::size_t(y - region.y()) * std::size_t(region.width()) +
+                    std::size_t(x - region.x());
+                tracePixel(tracer, x, y, shares.samplesAt(index, from), shares.samplesAt(index, to),
+                           sums[index], firstSums.empty() ? nullptr : &firstSums[index],
+                           guides.empty() ? nullptr : &guides[index]);
             }
+    }
+
+    // Adds the samples `first` to `end` of the picture's pixel (x, y) to `sum`, and to `more`
+    // and `guide`, where given, what the shares and the denoiser need.
+    void tracePixel(const PathTracer& tracer, int x, int y, std::uint32_t first, std::uint32_t end,
+                    Float3& sum, FirstSums* more, GuideSum* guide) const {
+        for (std::uint32_t s = first; s < end; ++s) {
+            SampleRandom random(std::uint32_t(x), std::uint32_t(y), s, settings.seed);
+            const auto [dx, dy] = random.nextPair();
+            const float fx = (float(x) + dx) / float(width);
+            const float fy = (float(y) + dy) / float(height);
+            const Float3 from = nearCorner + nearRight * fx + nearDown * fy;
+            const Float3 to = farCorner + farRight * fx + farDown * fy;
+            const Float3 span = to - from;
+            const float length = span.length();
+            if (!(length > 0.0f))
+                continue;
+            FirstSurface firstSurface;
+            int rays = 0;
+            const Float3 light = tracer.radiance(from, span * (1.0f / length), length, random,
+                                                 guide ? &firstSurface : nullptr, &rays);
+            if (more)
+                more->rays += rays;
+            if (!light.isFinite())
+                continue;
+            sum += light;
+            if (more)
+                more->squared += luminance(light) * luminance(light);
+            if (guide) {
+                const float rest = luminance(light - firstSurface.direct);
+                guide->factor += firstSurface.factor;
+                guide->normal += firstSurface.normal;
+                guide->position += firstSurface.position;
+                guide->direct += firstSurface.direct;
+                guide->rest += rest;
+                guide->restSquared += rest * rest;
+            }
+        }
     }
 
     const Scene::Scene& scene;
@@ -321,6 +431,9 @@ private:
     QRect region; // the part of the picture traced
     std::vector<Float3> sums;
     std::vector<GuideSum> guides; // only for the denoiser
+    SampleShares shares;
+    // What each pixel's first samples add up for the shares, until they are set.
+    std::vector<FirstSums> firstSums;
     int done = 0;
 };
 

@@ -18,7 +18,8 @@
 
 namespace Tesserin::Trace {
 
-// The largest picture, in pixels, that the tracer accumulates (12 bytes each).
+// The largest picture, in pixels, that the tracer accumulates (16 bytes each, 32 while its
+// first samples set the shares of the rest).
 constexpr qint64 mostPixels = qint64(1) << 25;
 // The largest picture the denoiser takes: it keeps about 200 bytes a pixel.
 constexpr qint64 mostDenoisedPixels = qint64(1) << 23;

@@ -158,7 +158,16 @@ float PathTracer::transmittance(Float3 origin, const Float3& direction) const {
 }
 
 Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
-                            FirstSurface* first) const {
+                            FirstSurface* first, int* rays) const {
+    int traced = 0;
+    const Float3 light = tracedRadiance(origin, direction, tFar, random, first, traced);
+    if (rays)
+        *rays += traced;
+    return light;
+}
+
+Float3 PathTracer::tracedRadiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
+                                  FirstSurface* first, int& rays) const {
     if (first)
         *first = FirstSurface();
     Float3 light(0.0f, 0.0f, 0.0f);
@@ -174,6 +183,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleR
                 first->direct = beyond;
             return light + beyond;
         }
+        ++rays;
         const Float3 p = origin + direction * hit.t;
         const float offset = offsetFor(p, lights.epsilon);
         Float3 albedo;
@@ -217,6 +227,7 @@ Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleR
             const Float3 toSun = sampleSun(random);
             const float cosine = dot(hit.normal, toSun);
             if (cosine > 0.0f) {
+                ++rays;
                 const float through = transmittance(start, toSun);
                 if (through > 0.0f)
                     light += times(weight, albedo) * (lights.sunIrradiance * cosine * through / pi);

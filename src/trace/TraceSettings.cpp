@@ -38,6 +38,8 @@ QStringList TraceSettings::optionWords() const {
         words << QStringLiteral("--clay");
     if (denoise)
         words << QStringLiteral("--denoise");
+    if (!adaptive)
+        words << QStringLiteral("--even-samples");
     return words;
 }
 

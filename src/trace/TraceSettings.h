@@ -27,6 +27,7 @@ struct TraceSettings {
     int bounces = 3;           // always followed; Russian roulette beyond
     double exposure = 0.0;     // stops: each doubles the picture's brightness
     bool denoise = false;      // smooth the noise of few samples (an edge-aware filter)
+    bool adaptive = true;      // more samples where the picture is noisier, fewer where plain
     quint32 seed = 0;          // of the sample pattern
     int threads = 0;           // 0 for one a core
 

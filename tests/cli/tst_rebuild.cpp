@@ -75,6 +75,16 @@ private slots:
                            "--size", "64x48", "--view",     "front", "--ground"}
             << "one.png"
             << "--size 64x48 --view front";
+        QTest::newRow("path tracer, noisy pixels taking more samples")
+            << QStringList{"-s",     "4",     "--renderer", "trace", "--spp",   "9",
+                           "--size", "64x48", "--view",     "front", "--ground"}
+            << "one.png"
+            << "--size 64x48 --view front";
+        QTest::newRow("path tracer, even samples")
+            << QStringList{"-s",     "4",     "--renderer", "trace", "--spp",         "9",
+                           "--size", "64x48", "--view",     "front", "--even-samples"}
+            << "one.png"
+            << "--size 64x48 --view front";
         QTest::newRow("one band of a traced picture")
             << QStringList{"-s",     "4",     "--renderer", "trace", "--spp",  "2",
                            "--size", "64x48", "--view",     "front", "--tile", "1/4"}

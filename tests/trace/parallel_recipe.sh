@@ -18,7 +18,7 @@ cd "$work"
 cp "$script" structure.vn
 PATH="$(dirname "$cli"):$PATH"
 export PATH
-picture=(-q --renderer trace --size 64x47 --spp 4 --ground)
+picture=(-q --renderer trace --size 64x47 --spp 8 --ground)
 
 # Bands of uneven heights, which cut the tracer's own squares of pixels.
 tesserin-cli "${picture[@]}" -o whole.png structure.vn

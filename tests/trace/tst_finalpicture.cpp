@@ -7,18 +7,22 @@
 #include "scene/ViewPresets.h"
 #include "trace/FinalPicture.h"
 #include "trace/SampleRandom.h"
+#include "trace/SampleShares.h"
 #include "trace/VectorMaths.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using Tesserin::Base::Math::Float3;
 using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 using Tesserin::Scene::Scene;
 using Tesserin::Trace::FinalPicture;
+using Tesserin::Trace::FirstLook;
 using Tesserin::Trace::SampleRandom;
+using Tesserin::Trace::SampleShares;
 using Tesserin::Trace::Sky;
 using Tesserin::Trace::TraceSettings;
 
@@ -82,6 +86,51 @@ Float3 around(const FinalPicture& picture, const Camera& camera, const Float3& p
         }
     return sum * (1.0f / float(n));
 }
+
+// The sum of the squared differences of two pictures' channels.
+double squaredDistance(const QImage& picture, const QImage& other) {
+    double sum = 0.0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = other.pixel(x, y);
+            for (const int shift : {0, 8, 16}) {
+                const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
+                sum += d * d;
+            }
+        }
+    return sum;
+}
+
+// Whether `better` is nearer `converged` than `factor` times as far (squared) as `worse`, with
+// both distances for a failure to show; and whether it keeps the plain background's corner.
+QString nearerThan(const QImage& better, const QImage& worse, const QImage& converged,
+                   double factor) {
+    const double near = squaredDistance(better, converged);
+    const double far = squaredDistance(worse, converged);
+    if (near < factor * far && better.pixel(0, 0) == worse.pixel(0, 0))
+        return QString();
+    return QStringLiteral("%1 against %2, corners %3 and %4")
+        .arg(near)
+        .arg(far)
+        .arg(better.pixel(0, 0), 0, 16)
+        .arg(worse.pixel(0, 0), 0, 16);
+}
+
+// Two boxes on the shadow-catching ground, a quarter of the picture or so, on grey.
+struct SmallStill {
+    Scene scene;
+    Camera camera;
+    const Float3 grey{0.5f, 0.5f, 0.5f};
+    SmallStill() {
+        scene.addBox({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0.9f, 0.6f, 0.3f, 1}});
+        scene.addBox({{0.5f, 1, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3f, 0.6f, 0.9f, 1}});
+        camera = framing(scene, 48, 36, "iso");
+    }
+    QImage traced(TraceSettings s, int samples) const {
+        s.ground = true;
+        return ::traced(scene, s, camera, samples, grey)->image();
+    }
+};
 
 } // namespace
 
@@ -238,38 +287,106 @@ private slots:
     // A few samples denoised come nearer the converged picture than they are without the
     // filter, the same at any number of threads; the background stays exactly as given.
     void denoiserBringsFewSamplesNearerTheConvergedPicture() {
-        Scene scene;
-        scene.addBox({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0.9f, 0.6f, 0.3f, 1}});
-        scene.addBox({{0.5f, 1, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3f, 0.6f, 0.9f, 1}});
+        const SmallStill still;
         TraceSettings s;
-        s.ground = true;
-        const Camera camera = framing(scene, 48, 36, "iso");
-        const Float3 grey(0.5f, 0.5f, 0.5f);
-        const QImage converged = traced(scene, s, camera, 512, grey)->image();
-        const QImage plain = traced(scene, s, camera, 4, grey)->image();
+        const QImage converged = still.traced(s, 512);
+        const QImage plain = still.traced(s, 4);
         s.denoise = true;
         s.threads = 1;
-        const QImage one = traced(scene, s, camera, 4, grey)->image();
+        const QImage one = still.traced(s, 4);
         s.threads = 8;
-        const QImage eight = traced(scene, s, camera, 4, grey)->image();
+        const QImage eight = still.traced(s, 4);
         QCOMPARE(one, eight);
-        const auto squaredError = [&](const QImage& picture) {
-            double sum = 0.0;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x) {
-                    const QRgb a = picture.pixel(x, y), b = converged.pixel(x, y);
-                    for (const int shift : {0, 8, 16}) {
-                        const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
-                        sum += d * d;
-                    }
-                }
-            return sum;
+        const QString failure = nearerThan(one, plain, converged, 0.75);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // At the same samples a pixel, the noisy pixels taking more of them and the plain ones
+    // fewer bring the picture nearer the converged one than even samples do; the plain
+    // background keeps its colour exactly.
+    void noisierPixelsTakeMoreSamples() {
+        const SmallStill still;
+        TraceSettings even;
+        even.adaptive = false;
+        const QImage converged = still.traced(even, 1024);
+        const QImage evenly = still.traced(even, 16);
+        const QImage adaptive = still.traced(TraceSettings(), 16);
+        const QString failure = nearerThan(adaptive, evenly, converged, 0.8);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The shares follow the noise and cost about what as many samples in every pixel would;
+    // they come out the same for a part of the picture that knows only its own first looks
+    // and those of the few pixels beyond it that it asks for.
+    void sampleSharesFollowTheNoise() {
+        constexpr int w = 64, h = 48, total = 36;
+        // A plain left half, like a background; a noisy right half, noisier every 8 rows down
+        // (as the grid samples it), whose samples cost four times as much, like a structure's.
+        std::vector<FirstLook> looks(std::size_t(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                looks[std::size_t(y * w + x)] =
+                    x < w / 2 ? FirstLook{0.0f, 1.0f} : FirstLook{0.01f * float(1 + y / 8), 4.0f};
+        const auto settled = [&](const std::vector<FirstLook>& known, const QRect& region) {
+            SampleShares shares;
+            shares.reset(region, w, h);
+            if (!shares.settleGrid(known))
+                qFatal("no noise on the grid");
+            shares.settleRows(known, 0, region.height());
+            return shares;
         };
-        QVERIFY2(
-            squaredError(one) < 0.75 * squaredError(plain),
-            qPrintable(
-                QStringLiteral("%1 against %2").arg(squaredError(one)).arg(squaredError(plain))));
-        QCOMPARE(one.pixel(0, 0), plain.pixel(0, 0));
+        const SampleShares whole = settled(looks, QRect(0, 0, w, h));
+        QVERIFY(whole.neededBeyondRegion().empty());
+        const auto at = [&](int x, int y) {
+            return int(whole.samplesAt(std::size_t(y * w + x), total));
+        };
+        QCOMPARE(at(5, 5), at(20, 40));
+        QVERIFY2(at(5, 5) < total / 2, qPrintable(QString::number(at(5, 5))));
+        QVERIFY(at(50, 40) > total && at(50, 40) > at(50, 5) && at(50, 5) > at(5, 5));
+        double shared = 0.0, even = 0.0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double cost = double(looks[std::size_t(y * w + x)].cost);
+                shared += (at(x, y) - SampleShares::firstSamples) * cost;
+                even += (total - SampleShares::firstSamples) * cost;
+            }
+        QVERIFY2(std::abs(shared / even - 1.0) < 0.15, qPrintable(QString::number(shared / even)));
+        for (int t = 0; t <= SampleShares::firstSamples; ++t)
+            QCOMPARE(int(whole.samplesAt(0, t)), t);
+        // Where the noisy samples cost no more than the plain ones, they are more.
+        std::vector<FirstLook> cheap = looks;
+        for (FirstLook& look : cheap)
+            look.cost = 1.0f;
+        QVERIFY(int(settled(cheap, QRect(0, 0, w, h)).samplesAt(40 * w + 50, total)) > at(50, 40));
+
+        const QRect parts[] = {{0, 7, 64, 9}, {17, 7, 23, 23}, {0, 47, 64, 1}};
+        for (const QRect& part : parts) {
+            const float unknown = std::numeric_limits<float>::quiet_NaN();
+            std::vector<FirstLook> known(looks.size(), FirstLook{unknown, unknown});
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    known[std::size_t(y * w + x)] = looks[std::size_t(y * w + x)];
+            SampleShares asking;
+            asking.reset(part, w, h);
+            for (const QPoint& p : asking.neededBeyondRegion()) {
+                QVERIFY(!part.contains(p) && QRect(0, 0, w, h).contains(p));
+                known[std::size_t(p.y() * w + p.x())] = looks[std::size_t(p.y() * w + p.x())];
+            }
+            const SampleShares piece = settled(known, part);
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    QCOMPARE(
+                        piece.samplesAt(std::size_t(y * part.width() + x), total),
+                        whole.samplesAt(std::size_t((part.y() + y) * w + part.x() + x), total));
+        }
+
+        // A picture without noise anywhere: every pixel takes the picture's samples.
+        for (FirstLook& look : looks)
+            look.variance = 0.0f;
+        SampleShares plain;
+        plain.reset(QRect(0, 0, w, h), w, h);
+        QVERIFY(!plain.settleGrid(looks));
+        QCOMPARE(int(plain.samplesAt(100, total)), total);
     }
 
     // The first 2^k samples of a pixel take each stratum of every dimension once: each of 64

@@ -92,29 +92,36 @@ private slots:
                     .contains(QLatin1String("--tile 1/3")));
     }
 
-    // The denoiser is a setting of the picture: it travels with it and makes it again, and
-    // it changes the picture.
-    void denoisedPictureIsMadeAgainFromItself() {
+    // The denoiser and even samples are settings of the picture: each travels with it and
+    // makes it again, and each changes the picture (at more samples than every pixel takes
+    // before the noisy ones take more).
+    void settingIsMadeAgainFromThePicture_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("denoised") << QStringLiteral("--denoise");
+        QTest::newRow("even samples") << QStringLiteral("--even-samples");
+    }
+    void settingIsMadeAgainFromThePicture() {
+        QFETCH(QString, option);
         const QStringList common = {QStringLiteral("--renderer"), QStringLiteral("trace"),
                                     QStringLiteral("-q"),         QStringLiteral("--size"),
                                     QStringLiteral("40x30"),      QStringLiteral("--spp"),
-                                    QStringLiteral("4"),          QStringLiteral("--ground")};
-        const QString plain = path("plain.png"), denoised = path("denoised.png");
+                                    QStringLiteral("8"),          QStringLiteral("--ground")};
+        const QString plain = path("plain.png"), changed = path("changed.png");
         QCOMPARE(run(common + QStringList{QStringLiteral("-o"), plain, script}).exitCode, 0);
-        QCOMPARE(run(common + QStringList{QStringLiteral("--denoise"), QStringLiteral("-o"),
-                                          denoised, script})
-                     .exitCode,
+        QCOMPARE(run(common + QStringList{option, QStringLiteral("-o"), changed, script}).exitCode,
                  0);
-        QVERIFY(QImage(plain) != QImage(denoised));
+        QVERIFY(QImage(plain) != QImage(changed));
         const QString settings =
-            textOf(denoised, Tesserin::Export::Picture::PictureKeys::rendererSettings);
-        QVERIFY(settings.contains(QLatin1String("--denoise")));
-        const QString again = path("denoised-again.png");
+            textOf(changed, Tesserin::Export::Picture::PictureKeys::rendererSettings);
+        QVERIFY(settings.contains(option));
+        QVERIFY(!textOf(plain, Tesserin::Export::Picture::PictureKeys::rendererSettings)
+                     .contains(option));
+        const QString again = path("changed-again.png");
         QCOMPARE(run(settings.split(QLatin1Char(' ')) +
                      QStringList{QStringLiteral("-q"), QStringLiteral("-o"), again, script})
                      .exitCode,
                  0);
-        QCOMPARE(QImage(again), QImage(denoised));
+        QCOMPARE(QImage(again), QImage(changed));
     }
 
     void runsOfPicturesTrace() {

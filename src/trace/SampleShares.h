@@ -1,0 +1,71 @@
+#pragma once
+// SampleShares: how many samples each pixel of a final picture takes. Every pixel takes the
+// first few alike; the noise they show then sets each pixel's share of the rest, so that noisy
+// pixels (the gaps of a structure, the edges of its shadows) take more and quiet ones (the
+// plain background, faces in full sun) fewer. For the least error, a pixel's samples follow
+// the spread of its values (not their variance). Their number is scaled by what a sample costs
+// where it is taken (the rays it traces), so that a picture of N samples a pixel takes about
+// the time of N samples in every pixel: a sample of the background, which meets nothing, costs
+// a fraction of one that bounces in the structure.
+//
+// The shares are a pure function of the picture's first samples, so the picture stays the
+// same at any number of threads and however its samples are split into passes. They are
+// measured against the noise on a fixed sparse grid of the whole picture and smoothed over
+// each pixel's neighbours, so that a part of the picture traced apart, which traces those few
+// pixels beyond it too, takes the same shares as it does in the whole picture.
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <vector>
+
+namespace Tesserin::Trace {
+
+// What a pixel's first samples showed: the variance of one sample's displayed value, and the
+// rays a sample took there on average (the cost of a sample).
+struct FirstLook {
+    float variance = 0.0f;
+    float cost = 0.0f;
+};
+
+class SampleShares {
+public:
+    // The samples every pixel takes before the shares are set.
+    static constexpr int firstSamples = 4;
+    // The picture's pixels whose noise the shares are measured against: every gridStep-th
+    // across and down.
+    static constexpr int gridStep = 8;
+
+    // Every pixel of `region` of a width × height picture takes the samples of the picture.
+    void reset(const QRect& region, int width, int height);
+
+    // The pixels of the whole picture beyond the region whose first looks the shares read.
+    std::vector<QPoint> neededBeyondRegion() const;
+
+    // Sets the shares from `looks`, the first looks at each pixel of the whole picture, row by
+    // row; read only in the region and at neededBeyondRegion(). First settleGrid(), which
+    // measures the grid: where it shows no noise at all, it returns false and every pixel
+    // keeps taking the picture's samples. Otherwise then settleRows() for every row of the
+    // region (its own numbers, from 0), on any threads.
+    bool settleGrid(const std::vector<FirstLook>& looks);
+    void settleRows(const std::vector<FirstLook>& looks, int first, int end);
+
+    // The samples of the region's pixel `index` (row by row) once the picture has `total`.
+    std::uint32_t samplesAt(std::size_t index, int total) const;
+
+private:
+    // The deviation of (x, y)'s displayed value, and the cost of a sample there into `cost`,
+    // both smoothed over the pixel's neighbours.
+    float spread(const std::vector<FirstLook>& looks, int x, int y, float& cost) const;
+    // A pixel's share before the last scaling, from its deviation.
+    float clampedShare(float deviation) const;
+
+    QRect region;
+    int width = 0, height = 0;
+    float gridMean = 0.0f;     // the grid's mean deviation
+    float scale = 1.0f;        // makes the grid's samples cost what the picture's even ones would
+    std::vector<float> shares; // of the samples beyond the first; empty while all take alike
+};
+
+} // namespace Tesserin::Trace
