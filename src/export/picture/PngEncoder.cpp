@@ -25,9 +25,10 @@ constexpr int bytesPerPixel = 3;
 // speaking of, small enough that an 800 x 600 picture keeps ten threads busy.
 constexpr int rowsPerBand = 64;
 constexpr int paethFilter = 4;
-// A thread is worth starting for about a million pixels (some ten milliseconds of work); for
-// less, waiting for it to be scheduled on a busy machine costs more than it saves.
-constexpr qint64 pixelsPerThread = 1 << 20;
+// A thread is worth starting for some 65,000 pixels: a noisy traced picture of 640 x 480 takes
+// 15-20 ms to deflate on one thread, and a thread that starts late costs little, since the
+// calling thread goes on taking the bands that no thread has taken yet.
+constexpr qint64 pixelsPerThread = 1 << 16;
 
 QByteArray bigEndian(quint32 value) {
     QByteArray bytes(4, '\0');
