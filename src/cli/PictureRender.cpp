@@ -5,6 +5,7 @@
 #include "OutputChoice.h"
 #include "Progress.h"
 #include "SceneBuild.h"
+#include "SceneBuildThread.h"
 #include "SeedBatch.h"
 #include "TraceRender.h"
 #include "export/picture/PictureMetadata.h"
@@ -163,6 +164,10 @@ int renderPictures(const PictureJob& job) {
             return status;
         return renderSeedRange(job, *rules);
     }
+    // The scene is built on a thread of its own while the context is made; the build's lines
+    // follow the renderer's as they always did.
+    Scene::Scene scene;
+    SceneBuildThread build(job.scriptName, job.scriptText, job.seed, scene);
     QString error;
     std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
         Gl::Offscreen::OffscreenView::create(error);
@@ -173,9 +178,8 @@ int renderPictures(const PictureJob& job) {
         return UsageError;
     }
     noteSampleLimit(job, renderer->mostSamples());
-    Scene::Scene scene;
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
-    if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
+    if (const int status = build.finish())
         return status;
     logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
 
