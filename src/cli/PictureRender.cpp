@@ -164,8 +164,8 @@ int renderPictures(const PictureJob& job) {
             return status;
         return renderSeedRange(job, *rules);
     }
-    // The scene is built on a thread of its own while the context is made; the build's lines
-    // follow the renderer's as they always did.
+    // The scene is built on a thread of its own while the context is made and readied for
+    // the picture; the build's lines follow the renderer's as they always did.
     Scene::Scene scene;
     SceneBuildThread build(job.scriptName, job.scriptText, job.seed, scene);
     QString error;
@@ -179,6 +179,7 @@ int renderPictures(const PictureJob& job) {
     }
     noteSampleLimit(job, renderer->mostSamples());
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
+    renderer->prepare(options.size.width(), options.size.height(), options.samples);
     if (const int status = build.finish())
         return status;
     logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
