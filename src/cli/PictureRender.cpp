@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ErrorFormat.h"
 #include "OutputChoice.h"
+#include "ProcessEnd.h"
 #include "Progress.h"
 #include "SceneBuild.h"
 #include "SceneBuildThread.h"
@@ -188,7 +189,9 @@ int renderPictures(const PictureJob& job) {
         return status;
     logInfo(QStringLiteral("File saved."));
     logInfo(QStringLiteral("Done..."));
-    return Success;
+    // Every picture is written and closed: the context and the scene are left to the end of
+    // the process rather than freed piece by piece.
+    endProcess(Success);
 }
 
 int renderTraced(const PictureJob& job) {

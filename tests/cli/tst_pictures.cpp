@@ -514,7 +514,8 @@ private slots:
                                                  "Builder changed seed to: 7",
                                                  "Rendering done. Wrote 3 objects.",
                                                  "Writing to file: ",
-                                                 "File saved."};
+                                                 "File saved.",
+                                                 "Done..."};
         QTest::newRow("script error")
             << QByteArray("box\n{ v 1 } box\n") << 1
             << QByteArrayList{"Rendering with ", "Random seed: 1", "Parsing...",
