@@ -8,6 +8,11 @@
 namespace Tesserin::Cli {
 
 void restartWithHugePageAllocations(char* argv[]) {
+    // Under Valgrind the program runs inside the tool, which cannot follow it into a new
+    // start of itself.
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    if (preloaded && std::string(preloaded).find("vgpreload") != std::string::npos)
+        return;
     static const char tunable[] = "glibc.malloc.hugetlb=";
     const char* set = std::getenv("GLIBC_TUNABLES");
     const std::string tunables = set ? set : "";

@@ -8,8 +8,9 @@ namespace Tesserin::Cli {
 // scene's records into memory it takes from malloc (64 MB for a million boxes); on a machine
 // where faulting in 4 KiB pages is slow, faulting in and freeing that memory cost a sixth of
 // the picture. glibc reads its tunables only as a program starts, hence the new start. A
-// setting of the tunable made by the user is kept as it is; where the program cannot be
-// started again it simply goes on. Call first thing in main, before anything opens a file.
+// setting of the tunable made by the user is kept as it is; under Valgrind, or where the
+// program cannot be started again, it simply goes on. Call first thing in main, before
+// anything opens a file.
 void restartWithHugePageAllocations(char* argv[]);
 
 } // namespace Tesserin::Cli

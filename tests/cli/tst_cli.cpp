@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -401,6 +402,21 @@ private slots:
         process.write("box\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
+    }
+
+    // Valgrind cannot follow a program that starts itself again: under it the run goes on
+    // as it started.
+    void runsUnderValgrind() {
+        const QString valgrind = QStandardPaths::findExecutable("valgrind");
+        if (valgrind.isEmpty())
+            QSKIP("no valgrind");
+        QProcess process;
+        process.start(valgrind, {"-q", "--tool=none", QStringLiteral(TESSERIN_CLI), "-q",
+                                 write("valgrind.vn", "box\n")});
+        QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
     }
