@@ -1,13 +1,14 @@
 // Builder throughput and memory: objects built per second for a wide and two deep scripts
-// with a renderer that only counts, heap allocations per object (a counting global
-// operator new), the million-box build against Context Free's cfdg drawing a million
-// squares in the same run, and the memory a pending rule costs: its size, and the peak heap
+// with a renderer that only counts (and the wide one into a scene), heap allocations per object (a
+// counting global operator new), the million-box build against Context Free's cfdg drawing a
+// million squares in the same run, and the memory a pending rule costs: its size, and the peak heap
 // and resident growth of builds that end holding a million, or the default bound of, rules.
 
 #include "base/logging/Logging.h"
 #include "engine/build/Builder.h"
 #include "engine/build/ObjectCounter.h"
 #include "engine/build/PendingRule.h"
+#include "engine/build/SceneRecorder.h"
 #include "engine/rules/RuleCollection.h"
 
 #include "../tests/support/Pipeline.h"
@@ -105,6 +106,23 @@ void BM_WideLoops(benchmark::State& state) {
     runBuild(state, millionBoxes);
 }
 BENCHMARK(BM_WideLoops)->Unit(benchmark::kMillisecond);
+
+// The million boxes recorded into a fresh scene each time, as a picture or the view keeps
+// them: the builder and the scene's records (their arrays growing and faulted in).
+void BM_WideLoopsIntoScene(benchmark::State& state) {
+    silenceLog();
+    auto rules = parseScript(QString::fromLatin1(millionBoxes));
+    for (auto _ : state) {
+        Tesserin::Scene::Scene scene;
+        SceneRecorder recorder(&scene);
+        Builder builder(&recorder, rules.get());
+        recorder.begin();
+        builder.build();
+        benchmark::DoNotOptimize(scene.count());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_WideLoopsIntoScene)->Unit(benchmark::kMillisecond);
 
 // The same million boxes against cfdg expanding a million squares into a 100 x 100 PNG,
 // both timed here (wall-clock, best of three, cfdg including its start-up), and the ratio

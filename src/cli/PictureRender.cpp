@@ -3,8 +3,10 @@
 #include "CommandLine.h"
 #include "ErrorFormat.h"
 #include "OutputChoice.h"
+#include "ProcessEnd.h"
 #include "Progress.h"
 #include "SceneBuild.h"
+#include "SceneBuildThread.h"
 #include "SeedBatch.h"
 #include "TraceRender.h"
 #include "export/picture/PictureMetadata.h"
@@ -163,6 +165,10 @@ int renderPictures(const PictureJob& job) {
             return status;
         return renderSeedRange(job, *rules);
     }
+    // The scene is built on a thread of its own while the context is made and readied for
+    // the picture; the build's lines follow the renderer's as they always did.
+    Scene::Scene scene;
+    SceneBuildThread build(job.scriptName, job.scriptText, job.seed, scene);
     QString error;
     std::unique_ptr<Gl::Offscreen::OffscreenView> renderer =
         Gl::Offscreen::OffscreenView::create(error);
@@ -173,9 +179,9 @@ int renderPictures(const PictureJob& job) {
         return UsageError;
     }
     noteSampleLimit(job, renderer->mostSamples());
-    Scene::Scene scene;
     logInfo(QStringLiteral("Rendering with ") + renderer->rendererName());
-    if (const int status = buildScene(job.scriptName, job.scriptText, job.seed, false, scene))
+    renderer->prepare(options.size.width(), options.size.height(), options.samples);
+    if (const int status = build.finish())
         return status;
     logInfo(QStringLiteral("Rendering done. Wrote %1 objects.").arg(scene.count()));
 
@@ -183,7 +189,9 @@ int renderPictures(const PictureJob& job) {
         return status;
     logInfo(QStringLiteral("File saved."));
     logInfo(QStringLiteral("Done..."));
-    return Success;
+    // Every picture is written and closed: the context and the scene are left to the end of
+    // the process rather than freed piece by piece.
+    endProcess(Success);
 }
 
 int renderTraced(const PictureJob& job) {

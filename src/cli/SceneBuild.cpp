@@ -13,12 +13,8 @@
 
 namespace Tesserin::Cli {
 
-namespace {
-
-// Runs `work` and tells its script error or its running out of memory on standard error;
-// returns the exit status.
-template <typename Work>
-int reportingErrors(const QString& scriptName, const QString& text, Work&& work) {
+int reportBuildErrors(const QString& scriptName, const QString& text,
+                      const std::function<void()>& work) {
     try {
         work();
     } catch (const Tesserin::Base::Exceptions::Exception& e) {
@@ -34,30 +30,32 @@ int reportingErrors(const QString& scriptName, const QString& text, Work&& work)
     return Success;
 }
 
-} // namespace
-
-int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
-               Scene::Scene& scene) {
+Engine::ScriptBuildRequest scriptBuildRequest(const QString& text, int seed, bool checkOnly) {
     Engine::ScriptBuildRequest request;
     request.script = text;
     request.seed = seed;
     request.checkOnly = checkOnly;
     request.logsSeed = true;
     request.logsScriptSeed = true;
-    return buildScene(scriptName, request, scene);
+    return request;
+}
+
+int buildScene(const QString& scriptName, const QString& text, int seed, bool checkOnly,
+               Scene::Scene& scene) {
+    return buildScene(scriptName, scriptBuildRequest(text, seed, checkOnly), scene);
 }
 
 int buildScene(const QString& scriptName, const Engine::ScriptBuildRequest& request,
                Scene::Scene& scene) {
     Engine::SceneRecorder renderer(&scene);
-    return reportingErrors(scriptName, request.script,
-                           [&] { Engine::buildScript(request, renderer); });
+    return reportBuildErrors(scriptName, request.script,
+                             [&] { Engine::buildScript(request, renderer); });
 }
 
 std::unique_ptr<Engine::RuleCollection> checkedRules(const QString& scriptName, const QString& text,
                                                      int seed, int& status) {
     std::unique_ptr<Engine::RuleCollection> rules;
-    status = reportingErrors(scriptName, text, [&] {
+    status = reportBuildErrors(scriptName, text, [&] {
         Engine::logRandomSeed(seed);
         rules = Engine::parseAndResolve(text);
         Engine::checkSetCommands(*rules);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Tesserin::Engine {
@@ -14,6 +15,15 @@ struct ScriptBuildRequest;
 } // namespace Tesserin::Engine
 
 namespace Tesserin::Cli {
+
+// The request of a command-line build: `text` with the generator seeded from `seed`, logging
+// the seed and a seed the script sets.
+Engine::ScriptBuildRequest scriptBuildRequest(const QString& text, int seed, bool checkOnly);
+
+// Runs `work` and tells the script error or the running out of memory it throws on standard
+// error, against `scriptName` and `text`. Returns 0, or the exit status after the error.
+int reportBuildErrors(const QString& scriptName, const QString& text,
+                      const std::function<void()>& work);
 
 // Builds with the generator seeded from `seed`: parses, resolves and (unless `checkOnly`,
 // which checks the set commands instead) builds `text` into `scene`, with the log lines of a

@@ -2,11 +2,14 @@
 // QGuiApplication, so that it runs on machines without a display.
 
 #include "CommandLine.h"
+#include "HugePageStart.h"
 #include "StandardStreams.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    // Before the descriptors are held: a new start must find closed ones still closed.
+    Tesserin::Cli::restartWithHugePageAllocations(argv);
     Tesserin::Cli::StandardStreams::holdClosedDescriptors();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tesserin-cli"));

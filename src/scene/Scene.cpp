@@ -37,13 +37,20 @@ void includeParallelogram(Bounds& b, const Float3& base, const Float3& d1, const
 
 using Base::Memory::hugePageSize;
 
-// Appends `record`, doubling the room when it is full as std::vector does, but with the new
-// room of a large array in huge pages before anything is copied into it.
+// A large array grows eightfold up to this size, and doubles past it.
+constexpr std::size_t eightfoldUpTo = std::size_t(64) << 20;
+
+// Appends `record`, growing the room when it is full as std::vector does, but with the new
+// room of a large array in huge pages before anything is copied into it. A large array grows
+// eightfold at first: only the pages written are ever faulted in, so the larger room costs
+// address space rather than memory, and a million boxes are copied and faulted in three
+// times (1, 8 and 64 MiB) instead of seven. Past 64 MiB it doubles, so that the address space
+// stays within twice the records.
 template <typename Record> void append(std::vector<Record>& records, const Record& record) {
-    if (records.size() == records.capacity() &&
-        records.capacity() * sizeof(Record) >= hugePageSize / 2) {
+    const std::size_t bytes = records.capacity() * sizeof(Record);
+    if (records.size() == records.capacity() && bytes >= hugePageSize / 2) {
         std::vector<Record> larger;
-        larger.reserve(records.capacity() * 2);
+        larger.reserve(records.capacity() * (bytes < eightfoldUpTo ? 8 : 2));
         Base::Memory::preferHugePages(larger.data(), larger.capacity() * sizeof(Record));
         larger.insert(larger.end(), records.begin(), records.end());
         records.swap(larger);

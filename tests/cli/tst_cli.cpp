@@ -3,10 +3,12 @@
 
 #include "../support/FixtureFile.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -353,6 +355,70 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.startsWith("tesserin-cli: error: "), r.err.constData());
         QCOMPARE(r.out, QByteArray());
+    }
+
+    // The program starts itself again once, with glibc's large allocations in huge pages: the
+    // user's own tunables are kept, a setting of that one is left alone, and the run is the
+    // same process, reading its input as before.
+    void startsAgainWithHugePageAllocations_data() {
+        QTest::addColumn<QString>("userTunables");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("none") << QString() << QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+        QTest::newRow("others kept") << "glibc.malloc.tcache_count=5"
+                                     << QByteArray("GLIBC_TUNABLES=glibc.malloc.tcache_count=5:"
+                                                   "glibc.malloc.hugetlb=1");
+        QTest::newRow("the user's setting")
+            << "glibc.malloc.hugetlb=0" << QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=0");
+    }
+
+    void startsAgainWithHugePageAllocations() {
+        QFETCH(QString, userTunables);
+        QFETCH(QByteArray, expected);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("GLIBC_TUNABLES");
+        if (!userTunables.isEmpty())
+            environment.insert("GLIBC_TUNABLES", userTunables);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TESSERIN_CLI), {"-q", "-"});
+        QVERIFY(process.waitForStarted());
+        const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
+        // Once it waits for its script on standard input (a read of descriptor 0), it has
+        // started for good: its environment is the one it runs with.
+        QElapsedTimer waited;
+        waited.start();
+        auto readProc = [&](const char* name) {
+            QFile file(proc + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        while (!readProc("syscall").startsWith("0 0x0 ") && waited.elapsed() < runawayMs)
+            QThread::msleep(5);
+        // glibc cuts the variable at its colons where the system keeps it, so the variables
+        // are joined by colons here as well.
+        const QByteArray started = readProc("environ").replace('\0', ':');
+        QCOMPARE(started.count("GLIBC_TUNABLES="), 1);
+        QVERIFY2(started.contains(expected + ':'), started.constData());
+        QCOMPARE(started.count("glibc.malloc.hugetlb="), 1);
+        process.write("box\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
+    }
+
+    // Valgrind cannot follow a program that starts itself again: under it the run goes on
+    // as it started.
+    void runsUnderValgrind() {
+        const QString valgrind = QStandardPaths::findExecutable("valgrind");
+        if (valgrind.isEmpty())
+            QSKIP("no valgrind");
+        QProcess process;
+        process.start(valgrind, {"-q", "--tool=none", QStringLiteral(TESSERIN_CLI), "-q",
+                                 write("valgrind.vn", "box\n")});
+        QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
     }
 
     void helpAndVersion() {

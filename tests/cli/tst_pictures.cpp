@@ -483,6 +483,63 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList({"no-egl*"}).isEmpty());
     }
 
+    // A build that would take minutes is stopped once no picture can be drawn, and none of
+    // its lines are told.
+    void withoutEglALongBuildIsNotAwaited() {
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert("__EGL_VENDOR_LIBRARY_FILENAMES", path("no-such-vendor.json"));
+        environment.insert("__EGL_VENDOR_LIBRARY_DIRS", path("no-such-dir"));
+        const QString script =
+            write("endless.vn", "set maxdepth 1000000000\nrule r { { x 1 } r }\nr\n");
+        const PictureRun r =
+            runWithoutDisplay({script, "-o", path("no-egl-endless.png")}, {}, environment);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("cannot render pictures: EGL"), r.err.constData());
+        QVERIFY2(!r.err.contains("Random seed") && !r.err.contains("Building"), r.err.constData());
+        QVERIFY(QDir(dir.path()).entryList({"no-egl*"}).isEmpty());
+    }
+
+    // The scene is built while the picture's context is made; the lines of both still come
+    // in the order of doing one after the other, and so do the script's errors.
+    void buildLinesFollowTheRenderersInOrder_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArrayList>("inOrder");
+        QTest::newRow("built") << QByteArray("set seed 7\n3 * { x 1 } box\n") << 0
+                               << QByteArrayList{"Rendering with ",
+                                                 "Random seed: 1",
+                                                 "Parsing...",
+                                                 "Building....",
+                                                 "Done building...",
+                                                 "Builder changed seed to: 7",
+                                                 "Rendering done. Wrote 3 objects.",
+                                                 "Writing to file: ",
+                                                 "File saved.",
+                                                 "Done..."};
+        QTest::newRow("script error")
+            << QByteArray("box\n{ v 1 } box\n") << 1
+            << QByteArrayList{"Rendering with ", "Random seed: 1", "Parsing...",
+                              ": error: Unknown transformation type: v"};
+    }
+
+    void buildLinesFollowTheRenderersInOrder() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArrayList, inOrder);
+        const QString output = path("ordered.png");
+        QFile::remove(output);
+        const PictureRun r = runWithoutDisplay({write("ordered.vn", script), "-o", output});
+        QCOMPARE(r.exitCode, exitCode);
+        qsizetype at = 0;
+        for (const QByteArray& line : inOrder) {
+            const qsizetype found = r.err.indexOf(line, at);
+            QVERIFY2(found >= 0, (line + " missing or out of order in:\n" + r.err).constData());
+            at = found + line.size();
+        }
+        QCOMPARE(r.err.count("Random seed: "), 1);
+        QCOMPARE(QFile::exists(output), exitCode == 0);
+    }
+
     void unwritableDestinationLeavesNoFile() {
         const PictureRun r = runWithoutDisplay(
             {"-q", write("dest.vn", "box\n"), "-o", path("no-such-folder/x.png")});

@@ -83,6 +83,36 @@ private slots:
             QCOMPARE(later[i], alone);
         }
     }
+
+    // Readied ahead for the picture's size and samples, for others, or for a size the GL
+    // refuses: the picture that follows is what an unreadied view draws.
+    void preparedPicturesEqualUnpreparedOnes_data() {
+        QTest::addColumn<QSize>("preparedSize");
+        QTest::addColumn<int>("preparedSamples");
+        QTest::newRow("same size and samples") << QSize(96, 64) << 4;
+        QTest::newRow("other size") << QSize(81, 61) << 4;
+        QTest::newRow("other samples") << QSize(96, 64) << 0;
+        QTest::newRow("refused size") << QSize(1 << 20, 8) << 4;
+    }
+
+    void preparedPicturesEqualUnpreparedOnes() {
+        QFETCH(QSize, preparedSize);
+        QFETCH(int, preparedSamples);
+        const Picture picture{"{ hue 0 sat 1 } box { x 2 a 0.5 } sphere { y 2 } dot", 96, 64, 4};
+        QString error;
+        QImage prepared;
+        if (const std::unique_ptr<OffscreenView> view = OffscreenView::create(error)) {
+            view->prepare(preparedSize.width(), preparedSize.height(), preparedSamples);
+            prepared = draw(*view, picture);
+        } else {
+            QSKIP(qPrintable(error));
+        }
+        const std::unique_ptr<OffscreenView> unprepared = OffscreenView::create(error);
+        QVERIFY2(unprepared, qPrintable(error));
+        const QImage alone = draw(*unprepared, picture);
+        QVERIFY(!alone.isNull());
+        QCOMPARE(prepared, alone);
+    }
 };
 
 QTEST_GUILESS_MAIN(OffscreenViewTest)

@@ -70,19 +70,29 @@ private slots:
         QCOMPARE(scene.bounds().max.z, 3.5f); // the dot at the unit cube's centre, moved up 3
     }
 
-    // Large arrays grow through a path of their own (new room in huge pages, then the
-    // records copied over): every record stays, in order, with the bounds of all.
+    // Large arrays grow through a path of their own (new room in huge pages, eightfold and
+    // then twofold, the records copied over): every record stays, in order, with the bounds
+    // of all.
+    void largeArraysKeepEveryRecordInOrder_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("past a megabyte") << 100000;                // 6.4 MB of boxes
+        QTest::newRow("past 64 MiB, where it doubles") << 1100000; // 70 MB
+    }
+
     void largeArraysKeepEveryRecordInOrder() {
+        QFETCH(int, count);
         Scene scene;
-        constexpr int count = 100000; // 6.4 MB of boxes: grows past the huge-page threshold
         for (int i = 0; i < count; ++i)
             scene.addBox({{float(i), 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {}});
         QCOMPARE(scene.boxes().size(), std::size_t(count));
-        for (int i : {0, 1, 16383, 16384, 65535, 65536, count - 1})
-            QCOMPARE(scene.boxes()[std::size_t(i)].base.x, float(i));
+        // Each side of the steps: 1, 8 and 64 MiB of boxes.
+        for (int i :
+             {0, 1, 16383, 16384, 16385, 65535, 65536, 131071, 131072, 1048575, 1048576, count - 1})
+            if (i < count)
+                QCOMPARE(scene.boxes()[std::size_t(i)].base.x, float(i));
         QCOMPARE(scene.runs().size(), std::size_t(1));
         QCOMPARE(scene.bounds().min, Float3(0, -1, 0));
-        QCOMPARE(scene.bounds().max, Float3(count, 0, 1));
+        QCOMPARE(scene.bounds().max, Float3(float(count), 0, 1));
     }
 
     void boundsEncloseEveryCornerNotOnlyThePreviewOnes() {

@@ -43,6 +43,13 @@ Framebuffer* OffscreenView::targetFor(int width, int height, int samples) {
     return target.get();
 }
 
+void OffscreenView::prepare(int width, int height, int samples) {
+    Scene::Camera camera;
+    camera.setViewport(width, height);
+    QString error;
+    render(Scene::Scene(), camera, {0.0f, 0.0f, 0.0f}, samples, error);
+}
+
 QImage OffscreenView::render(const Scene::Scene& scene, const Scene::Camera& camera,
                              const Tesserin::Base::Math::Float3& background, int samples,
                              QString& error) {

@@ -36,6 +36,12 @@ public:
     QImage render(const Scene::Scene& scene, const Scene::Camera& camera,
                   const Tesserin::Base::Math::Float3& background, int samples, QString& error);
 
+    // Readies pictures of this size and samples before their scene exists: makes the target,
+    // clears it and reads it back, so that the driver makes its buffers and compiles the
+    // resolve of the samples (tens of milliseconds on a software renderer) while the caller
+    // still builds. An error is left for the picture itself to meet.
+    void prepare(int width, int height, int samples);
+
     QString rendererName() const { return context->rendererName(); }
     // The most multisampling samples this OpenGL draws; render() draws no more than that.
     int mostSamples() const;
