@@ -317,9 +317,9 @@ void addPointDraws(const RecordRange& run, int boxes, PointDraws& draws) {
     const std::size_t end = run.first + run.count;
     const std::size_t groupsFrom = std::min(end, (run.first + k - 1) / k * k);
     const std::size_t groups = (end - groupsFrom) / k;
-    add(draws.singles, run.first, groupsFrom - run.first);
+    add(draws.heads, run.first, groupsFrom - run.first);
     add(draws.groups, groupsFrom / k, groups);
-    add(draws.singles, groupsFrom + groups * k, end - groupsFrom - groups * k);
+    add(draws.tails, groupsFrom + groups * k, end - groupsFrom - groups * k);
 }
 
 void sortNearestFirst(std::vector<ChunkPart>& chunks) {

@@ -54,11 +54,14 @@ struct ChunkPart {
 
 // Boxes drawn as points, `boxes` consecutive ones to a point where they are whole groups
 // aligned to that many records (so that one binding of the records draws every group, point
-// n holding boxes `boxes` n on): the groups, as ranges of points, and the boxes left over, a
-// point each.
+// n holding boxes `boxes` n on): the groups, as ranges of points, and the boxes of a run
+// before its first group (`heads`) and after its last (`tails`), a point each. Drawn heads,
+// groups, tails, each run keeps its build order, so that of two boxes at the same depth the
+// one built first shows, as when every box is a point of its own.
 struct PointDraws {
+    std::vector<RecordRange> heads;
     std::vector<RecordRange> groups; // in points: point n holds records `boxes` n ..
-    std::vector<RecordRange> singles;
+    std::vector<RecordRange> tails;
 };
 // Adds the boxes of `run` to `draws`.
 void addPointDraws(const RecordRange& run, int boxes, PointDraws& draws);

@@ -638,24 +638,31 @@ void InstancedBatches::drawBoxPoints(const std::vector<ChunkPart>& chunks) {
         }
         glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), GLsizei(ranges.size()));
     };
-    // Each count of boxes to a point in turn: the groups the chunks that chose it make within
-    // their runs of neighbours. What is left over, and the chunks of a box to a point, last.
-    std::vector<RecordRange> singles;
+    // The groups the chunks of each count of boxes to a point make within their runs of
+    // neighbours, each count with its own binding. The boxes of the runs before their groups
+    // are drawn first and those after them last, with the chunks of a box to a point, so
+    // that every run keeps its build order where boxes tie in depth.
+    std::vector<RecordRange> heads, tails;
+    std::vector<std::pair<int, std::vector<RecordRange>>> groups;
     for (int boxes = 2; boxes <= mostBoxesPerPoint; boxes *= 2) {
         PointDraws draws;
         for (const ChunkPart& chunk : chunks)
             if (chunk.boxesPerPoint == boxes)
                 for (const RecordRange& run : facingChunks.neighbourRuns(chunk.range))
                     addPointDraws(run, boxes, draws);
-        draw(boxes, draws.groups);
-        singles.insert(singles.end(), draws.singles.begin(), draws.singles.end());
+        heads.insert(heads.end(), draws.heads.begin(), draws.heads.end());
+        tails.insert(tails.end(), draws.tails.begin(), draws.tails.end());
+        groups.emplace_back(boxes, std::move(draws.groups));
     }
     for (const ChunkPart& chunk : chunks) {
         if (chunk.boxesPerPoint <= 1)
-            singles.push_back(chunk.range);
+            tails.push_back(chunk.range);
         framePointCount += chunk.range.count;
     }
-    draw(1, singles);
+    draw(1, heads);
+    for (const auto& [boxes, ranges] : groups)
+        draw(boxes, ranges);
+    draw(1, tails);
     glEnable(GL_POINT_SMOOTH);
     glDisable(GL_POINT_SPRITE);
     glDisable(GL_PROGRAM_POINT_SIZE);

@@ -230,28 +230,37 @@ private slots:
         QTest::addColumn<std::vector<RecordRange>>("runs");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<std::vector<RecordRange>>("groups");
-        QTest::addColumn<std::vector<RecordRange>>("singles");
+        QTest::addColumn<std::vector<RecordRange>>("heads");
+        QTest::addColumn<std::vector<RecordRange>>("tails");
         using Ranges = std::vector<RecordRange>;
-        QTest::newRow("aligned") << Ranges{{8, 8}} << 4 << Ranges{{2, 2}} << Ranges{};
+        QTest::newRow("aligned") << Ranges{{8, 8}} << 4 << Ranges{{2, 2}} << Ranges{} << Ranges{};
         QTest::newRow("before and after")
-            << Ranges{{5, 10}} << 4 << Ranges{{2, 1}} << Ranges{{5, 3}, {12, 3}};
-        QTest::newRow("shorter than a group") << Ranges{{5, 2}} << 4 << Ranges{} << Ranges{{5, 2}};
-        QTest::newRow("pairs") << Ranges{{3, 4}} << 2 << Ranges{{2, 1}} << Ranges{{3, 1}, {6, 1}};
+            << Ranges{{5, 10}} << 4 << Ranges{{2, 1}} << Ranges{{5, 3}} << Ranges{{12, 3}};
+        QTest::newRow("shorter than a group")
+            << Ranges{{5, 2}} << 4 << Ranges{} << Ranges{{5, 2}} << Ranges{};
+        QTest::newRow("pairs") << Ranges{{3, 4}} << 2 << Ranges{{2, 1}} << Ranges{{3, 1}}
+                               << Ranges{{6, 1}};
         QTest::newRow("runs one after another")
-            << Ranges{{0, 8}, {8, 8}} << 4 << Ranges{{0, 4}} << Ranges{};
-        QTest::newRow("a box a point") << Ranges{{3, 4}} << 1 << Ranges{{3, 4}} << Ranges{};
+            << Ranges{{0, 8}, {8, 8}} << 4 << Ranges{{0, 4}} << Ranges{} << Ranges{};
+        QTest::newRow("runs with heads and tails")
+            << Ranges{{1, 6}, {7, 6}} << 2 << Ranges{{1, 2}, {4, 2}} << Ranges{{1, 1}, {7, 1}}
+            << Ranges{{6, 1}, {12, 1}};
+        QTest::newRow("a box a point")
+            << Ranges{{3, 4}} << 1 << Ranges{{3, 4}} << Ranges{} << Ranges{};
     }
 
     void runsSplitIntoAlignedGroups() {
         QFETCH(std::vector<RecordRange>, runs);
         QFETCH(int, boxes);
         QFETCH(std::vector<RecordRange>, groups);
-        QFETCH(std::vector<RecordRange>, singles);
+        QFETCH(std::vector<RecordRange>, heads);
+        QFETCH(std::vector<RecordRange>, tails);
         PointDraws draws;
         for (const RecordRange& run : runs)
             addPointDraws(run, boxes, draws);
         QVERIFY(sameRanges(draws.groups, groups));
-        QVERIFY(sameRanges(draws.singles, singles));
+        QVERIFY(sameRanges(draws.heads, heads));
+        QVERIFY(sameRanges(draws.tails, tails));
     }
 
     void withoutChunksTheWholeRangeIsDrawn() {

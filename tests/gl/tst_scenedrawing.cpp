@@ -391,6 +391,13 @@ private slots:
         QTest::newRow("odd rows, 4 samples") << oddRows << 4;
         QTest::newRow("turned, 4 samples") << turned << 4;
         QTest::newRow("dense, 4 samples") << dense << 4;
+        // Three boxes in one place, the first built showing: columns of 903 records, so that
+        // most runs start between two groups.
+        const QString coincident = "set maxobjects 100000\n301 * { y 1 } 101 * { x 1 } t\n"
+                                   "rule t { { color #f00 } box { color #0f0 } box "
+                                   "{ color #00f } box }\n";
+        QTest::newRow("coincident, no samples") << coincident << 0;
+        QTest::newRow("coincident, 4 samples") << coincident << 4;
     }
 
     void neighboursSharingPointsLookAsAPointABox() {
@@ -410,10 +417,12 @@ private slots:
             single.save(QString("/tmp/single-%1.png").arg(QTest::currentDataTag()));
             shared.save(QString("/tmp/shared-%1.png").arg(QTest::currentDataTag()));
         }
-        const Difference d = compare(single, shared, 8);
+        // A point of several boxes gives each sample the face that a point a box would, the
+        // first built where two tie: the same picture to the pixel.
+        const Difference d = compare(single, shared, 0);
         qInfo("%zu boxes as %zu points; largest difference %d, %d of %d pixels beyond", pointsDrawn,
               pointsSent, d.largest, d.beyond, int(single.width() * single.height()));
-        QVERIFY(d.beyond <= single.width() * single.height() / 500);
+        QCOMPARE(d.beyond, 0);
     }
 
     // Drawing boxes as points changes no GL state a later drawing relies on: a scene with
