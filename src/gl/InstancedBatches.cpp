@@ -126,22 +126,24 @@ ShaderProgram linkBoxPoints(int boxes) {
     const std::string header = "#version 400\n#define BOXES " + std::to_string(boxes) + "\n";
     ShaderProgram program(boxes == 1 ? "boxes, a point each"
                                      : "boxes, " + std::to_string(boxes) + " to a point");
-    program.compile(Stage::Vertex, header + shininessPowerSource() + "\n" + Shaders::lighting +
+    const std::string faces = header + Shaders::boxFaces + "\n";
+    program.compile(Stage::Vertex, faces + shininessPowerSource() + "\n" + Shaders::lighting +
                                        "\n" + Shaders::boxPointVertex);
-    program.compile(Stage::Fragment, header + Shaders::boxPointFragment);
+    program.compile(Stage::Fragment, faces + Shaders::boxPointFragment);
     program.link();
     return program;
 }
 
 // Whether the driver has the vertex attributes and varyings for `boxes` boxes to a point:
-// four vectors of attributes a box, and seven vectors of varyings (28 components).
+// four vectors of attributes a box, and four vectors of varyings (16 components: three
+// vectors of its shape, three face colours).
 bool holdsBoxesPerPoint(int boxes) {
     GLint attributes = 0, varyings = 0, outputs = 0, inputs = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
     glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &outputs);
     glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &inputs);
-    const GLint components = 28 * boxes;
+    const GLint components = 16 * boxes;
     return attributes >= 4 * boxes && varyings >= components && outputs >= components + 4 &&
            inputs >= components;
 }

@@ -376,6 +376,7 @@ private slots:
     void neighboursSharingPointsLookAsAPointABox_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("boxesPerPoint");
         const QString touching =
             "set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n";
         const QString oddRows =
@@ -386,29 +387,33 @@ private slots:
                                "rule small { { rz 20 rx 30 ry 10 s 0.4 } box }\n";
         const QString dense =
             "set maxobjects 300000\n1200 * { x 1 hue 0.3 } 250 * { y 1 b 0.998 } box\n";
-        QTest::newRow("touching, no samples") << touching << 0;
-        QTest::newRow("touching, 4 samples") << touching << 4;
-        QTest::newRow("odd rows, 4 samples") << oddRows << 4;
-        QTest::newRow("turned, 4 samples") << turned << 4;
-        QTest::newRow("dense, 4 samples") << dense << 4;
+        QTest::newRow("touching, no samples") << touching << 0 << 4;
+        QTest::newRow("touching, 4 samples") << touching << 4 << 4;
+        QTest::newRow("odd rows, 4 samples") << oddRows << 4 << 4;
+        QTest::newRow("turned, 4 samples") << turned << 4 << 4;
+        QTest::newRow("dense, 4 samples") << dense << 4 << 4;
+        QTest::newRow("odd rows, two to a point") << oddRows << 4 << 2;
+        QTest::newRow("turned, two to a point") << turned << 4 << 2;
+        QTest::newRow("dense, two to a point") << dense << 4 << 2;
         // Three boxes in one place, the first built showing: columns of 903 records, so that
         // most runs start between two groups.
         const QString coincident = "set maxobjects 100000\n301 * { y 1 } 101 * { x 1 } t\n"
                                    "rule t { { color #f00 } box { color #0f0 } box "
                                    "{ color #00f } box }\n";
-        QTest::newRow("coincident, no samples") << coincident << 0;
-        QTest::newRow("coincident, 4 samples") << coincident << 4;
+        QTest::newRow("coincident, no samples") << coincident << 0 << 4;
+        QTest::newRow("coincident, 4 samples") << coincident << 4 << 4;
     }
 
     void neighboursSharingPointsLookAsAPointABox() {
         QFETCH(QString, script);
         QFETCH(int, samples);
+        QFETCH(int, boxesPerPoint);
         const Scene scene = built(script);
         const double limit = SceneDrawer::defaultPointPixels;
         const QImage single = drawnWith(scene, samples, limit, std::nullopt, true, 1);
         QCOMPARE(pointsSent, pointsDrawn);
         const std::size_t boxesAsPoints = pointsDrawn;
-        const QImage shared = drawnWith(scene, samples, limit, std::nullopt, true, 4);
+        const QImage shared = drawnWith(scene, samples, limit, std::nullopt, true, boxesPerPoint);
         QVERIFY(!single.isNull() && !shared.isNull());
         QCOMPARE(pointsDrawn, boxesAsPoints);
         // Most points hold several boxes.

@@ -2,8 +2,9 @@
 // point that covers them on screen: the driver pays for each point, so neighbours share one
 // where their union still looks small. For each box the vertex shader places its facing faces
 // in the window, as parallelograms about the box's middle (so small a box shows no
-// perspective of its own), and lights each face once; the fragment shader
-// (boxPointFragment.glsl) keeps, per sample, the nearest of the faces that cover it.
+// perspective of its own), and lights each face once; it hands on the box's shape, from which
+// the fragment shader (boxPointFragment.glsl) rebuilds the faces and keeps, per sample, the
+// nearest of those that cover it.
 //
 // Each box is its 64-byte record as four vectors: base and edge 1's x; edge 1's y and z and
 // edge 2's x and y; edge 2's z and edge 3; the colour.
@@ -18,23 +19,17 @@ uniform vec4 viewportArea;
 uniform int sampleCount;
 uniform vec2 samplePosition[16];
 
-// Per box and pair of opposite faces, the one turned to the eye (face 3 b + k of box b): the
-// map from a window offset to the face's own coordinates (both within -0.5..0.5 on the face);
-// its middle in the window, its depth there, and how the depth changes along edge k of the
-// box (the face spanned by edges i and j changes by the .w of faces i and j along its own
-// two coordinates); its lit colour, packed into 8 bits a channel (as the framebuffer keeps
-// it), three faces to a vector. Packed so, four boxes fit the varyings of a common driver.
-flat out vec4 faceMap[3 * BOXES];
-flat out vec4 facePlace[3 * BOXES];
-flat out uvec3 faceColour[BOXES];
+// Per box, its shape (boxFaces.glsl) in three vectors: its middle in the window, its depth
+// there and edge 0's change of depth; edges 0 and 1 in the window; edge 2 and the change of
+// depth along edges 1 and 2. The lit colours of its facing faces (face k of box b is number
+// 3 b + k), packed into 8 bits a channel (as the framebuffer keeps them), four to a vector.
+// Packed so, four boxes fit the varyings of a common driver with room to spare.
+flat out vec4 boxShape[3 * BOXES];
+flat out uvec4 faceColour[(3 * BOXES + 3) / 4];
 
-// A face that covers nothing: its middle far away and its map sending every offset from there
-// farther still (a sample right on its middle would stay at 0).
-const vec4 nowhereMap = vec4(1e20, 0.0, 0.0, 1e20);
-const vec2 nowhere = vec2(-1e20);
-
-// Box b's faces set, its extent in the window returned as its lowest and highest corner;
-// false where it covers none of the samples it might (then its faces cover nothing).
+// Box b's shape and face colours set, its extent in the window returned as its lowest and
+// highest corner; false where it covers none of the samples it might (then its faces cover
+// nothing).
 bool placeBox(int b, out vec2 low, out vec2 high) {
     vec4 r0 = record[4 * b], r1 = record[4 * b + 1], r2 = record[4 * b + 2];
     vec4 boxColour = record[4 * b + 3];
@@ -64,7 +59,8 @@ bool placeBox(int b, out vec2 low, out vec2 high) {
         deeper[k] = 0.5 * change.z;
         inEye[k] = mat3(modelView) * edges[k];
     }
-    vec3 colours[3];
+    vec2 edge[3];
+    float edgeDeeper[3];
     for (int k = 0; k < 3; ++k) {
         int i = (k + 1) % 3, j = (k + 2) % 3;
         vec3 n = cross(inEye[i], inEye[j]);
@@ -72,19 +68,16 @@ bool placeBox(int b, out vec2 low, out vec2 high) {
         // The face at +edge k / 2 from the middle, or the one at -edge k / 2: the one on the
         // eye's side of the pair (the eye is at the origin).
         float side = dot(-eyeMiddle, n) * along >= 0.0 ? 1.0 : -1.0;
-        vec2 u = onScreen[i], v = onScreen[j];
-        float area = u.x * v.y - u.y * v.x;
-        // A face seen edge-on covers nothing.
-        bool edgeOn = abs(area) <= 1e-12;
-        faceMap[3 * b + k] = edgeOn ? nowhereMap : vec4(v.y, -v.x, -u.y, u.x) / area;
-        facePlace[3 * b + k] =
-            vec4(edgeOn ? nowhere : window + 0.5 * side * onScreen[k],
-                 depth + 0.5 * side * deeper[k], deeper[k]);
+        edge[k] = side * onScreen[k];
+        edgeDeeper[k] = side * deeper[k];
         vec3 N = normalize((along >= 0.0 ? side : -side) * n);
-        colours[k] = litUnit(eyeMiddle + 0.5 * side * inEye[k], N, boxColour).rgb;
+        int face = 3 * b + k;
+        faceColour[face / 4][face % 4] =
+            packUnorm4x8(vec4(litUnit(eyeMiddle + 0.5 * side * inEye[k], N, boxColour).rgb, 1.0));
     }
-    faceColour[b] = uvec3(packUnorm4x8(vec4(colours[0], 1.0)), packUnorm4x8(vec4(colours[1], 1.0)),
-                          packUnorm4x8(vec4(colours[2], 1.0)));
+    vec4 faceMap[3], facePlace[3];
+    for (int k = 0; k < 3; ++k)
+        placeFace(k, window, depth, edge, edgeDeeper, faceMap[k], facePlace[k]);
     vec2 reach = abs(onScreen[0]) + abs(onScreen[1]) + abs(onScreen[2]);
     low = window - 0.5 * reach;
     high = window + 0.5 * reach;
@@ -99,20 +92,23 @@ bool placeBox(int b, out vec2 low, out vec2 high) {
             for (int s = 0; s < sampleCount; ++s) {
                 vec2 p = corner + vec2(pixel & 1, pixel >> 1) + samplePosition[s];
                 for (int k = 0; k < 3; ++k) {
-                    vec2 d = p - facePlace[3 * b + k].xy;
-                    vec4 m = faceMap[3 * b + k];
+                    vec2 d = p - facePlace[k].xy;
+                    vec4 m = faceMap[k];
                     vec2 onFace = vec2(dot(m.xy, d), dot(m.zw, d));
                     covers = covers || max(abs(onFace.x), abs(onFace.y)) <= 0.5;
                 }
             }
         if (!covers) {
-            for (int k = 0; k < 3; ++k) {
-                faceMap[3 * b + k] = nowhereMap;
-                facePlace[3 * b + k].xy = nowhere;
-            }
+            // Edges of no length: every face seen edge-on.
+            boxShape[3 * b] = vec4(window, depth, 0.0);
+            boxShape[3 * b + 1] = vec4(0.0);
+            boxShape[3 * b + 2] = vec4(0.0);
             return false;
         }
     }
+    boxShape[3 * b] = vec4(window, depth, edgeDeeper[0]);
+    boxShape[3 * b + 1] = vec4(edge[0], edge[1]);
+    boxShape[3 * b + 2] = vec4(edge[2], edgeDeeper[1], edgeDeeper[2]);
     return true;
 }
 
