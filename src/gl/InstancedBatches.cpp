@@ -550,7 +550,7 @@ void InstancedBatches::drawSegment(const DrawSegment& segment) {
 }
 
 void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
-    // Only the chunks that reach into the view, the small ones a point a box, nearest first.
+    // Only the chunks that reach into the view, the small ones as points, nearest first.
     std::vector<ChunkPart> chunks = facingChunks.visibleChunks(
         {segment.first, segment.count}, frameView, framePoints ? pointPixels : 0,
         std::min(mostBoxesPerPoint, mostBoxesPerPointAsked));

@@ -56,7 +56,7 @@ private:
     void pointAttributes(int batch, std::size_t first) const;
     void drawSegment(const DrawSegment& segment);
     void drawFacingBoxes(const DrawSegment& segment);
-    // The boxes of `chunks` face by face or a point a box, as each chunk says.
+    // The boxes of `chunks` face by face or as points, as each chunk says.
     void drawChunks(const std::vector<ChunkPart>& chunks);
     // The boxes of `chunks` as points, each with as many boxes to a point as it says.
     void drawBoxPoints(const std::vector<ChunkPart>& chunks);
