@@ -7,6 +7,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Tesserin::Gl {
 
@@ -28,6 +30,75 @@ void appendBounds(std::vector<float>& to, const float low[3], const float high[3
         to.push_back(c & 4 ? high[2] : low[2]);
     }
 }
+
+// Where a chunk's bounds lie in the window (normalised device coordinates): the rectangle
+// that holds them and where their middle falls.
+struct WindowPlace {
+    bool known = false; // every corner in front of the eye, and finite
+    float low[2] = {}, high[2] = {}, middle[2] = {};
+};
+
+WindowPlace windowPlace(const ChunkPart& chunk, const float m[16]) {
+    auto project = [&](const float p[3], float to[2]) {
+        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        to[0] = x / w;
+        to[1] = y / w;
+        return w > 0.0f && std::isfinite(to[0]) && std::isfinite(to[1]);
+    };
+    WindowPlace place;
+    const float middle[3] = {0.5f * (chunk.low[0] + chunk.high[0]),
+                             0.5f * (chunk.low[1] + chunk.high[1]),
+                             0.5f * (chunk.low[2] + chunk.high[2])};
+    if (!chunk.testable || !project(middle, place.middle))
+        return place;
+    place.low[0] = place.low[1] = std::numeric_limits<float>::infinity();
+    place.high[0] = place.high[1] = -std::numeric_limits<float>::infinity();
+    for (int c = 0; c < 8; ++c) {
+        const float corner[3] = {c & 1 ? chunk.high[0] : chunk.low[0],
+                                 c & 2 ? chunk.high[1] : chunk.low[1],
+                                 c & 4 ? chunk.high[2] : chunk.low[2]};
+        float at[2];
+        if (!project(corner, at))
+            return place;
+        for (int axis = 0; axis < 2; ++axis) {
+            place.low[axis] = std::min(place.low[axis], at[axis]);
+            place.high[axis] = std::max(place.high[axis], at[axis]);
+        }
+    }
+    place.known = true;
+    return place;
+}
+
+// The places of what the rounds drew so far, to tell the chunks that surely show. Past a few
+// thousand of them the queries alone decide, so that a frame's cost stays in proportion.
+class DrawnPlaces {
+public:
+    explicit DrawnPlaces(bool drawnBefore) : everywhere(drawnBefore) {}
+
+    void add(const WindowPlace& place) {
+        if (!place.known || places.size() >= mostPlaces)
+            everywhere = true;
+        else
+            places.push_back(place);
+    }
+    // Whether the middle of `place` lies outside all of them, so that the chunk shows there.
+    bool leaveFree(const WindowPlace& place) const {
+        if (everywhere || !place.known)
+            return false;
+        for (const WindowPlace& drawn : places)
+            if (place.middle[0] >= drawn.low[0] && place.middle[0] <= drawn.high[0] &&
+                place.middle[1] >= drawn.low[1] && place.middle[1] <= drawn.high[1])
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t mostPlaces = 4096;
+    bool everywhere;
+    std::vector<WindowPlace> places;
+};
 
 } // namespace
 
@@ -59,21 +130,39 @@ std::size_t HiddenChunks::firstRound(std::size_t chunkCount) {
 
 std::size_t
 HiddenChunks::draw(const std::vector<ChunkPart>& chunks, const float clipFromWorld[16], bool cull,
+                   bool drawnBefore,
                    const std::function<void(const std::vector<ChunkPart>&)>& drawChunks) {
     cull = cull && program.isLinked();
+    queried = 0;
+    std::vector<WindowPlace> places;
+    if (cull) {
+        places.reserve(chunks.size());
+        for (const ChunkPart& chunk : chunks)
+            places.push_back(windowPlace(chunk, clipFromWorld));
+    }
+    DrawnPlaces drawn(drawnBefore);
     std::size_t hidden = 0, next = 0;
     std::vector<ChunkPart> shown;
+    std::vector<bool> known;
     for (std::size_t round = firstRound(chunks.size()); next < chunks.size(); round *= 2) {
         const std::size_t end = std::min(chunks.size(), next + round);
         const bool test = cull && next > 0;
-        const std::vector<bool> show =
-            test ? mayShow(chunks, next, end, clipFromWorld) : std::vector<bool>();
+        std::vector<bool> show;
+        if (test) {
+            known.assign(end - next, false);
+            for (std::size_t i = next; i < end; ++i)
+                known[i - next] = drawn.leaveFree(places[i]);
+            show = mayShow(chunks, next, end, clipFromWorld, known);
+        }
         shown.clear();
         for (std::size_t i = next; i < end; ++i)
-            if (!test || show[i - next])
+            if (!test || show[i - next]) {
                 shown.push_back(chunks[i]);
-            else
+                if (cull)
+                    drawn.add(places[i]);
+            } else {
                 hidden += chunks[i].range.count;
+            }
         if (!shown.empty())
             drawChunks(shown);
         next = end;
@@ -82,17 +171,19 @@ HiddenChunks::draw(const std::vector<ChunkPart>& chunks, const float clipFromWor
 }
 
 std::vector<bool> HiddenChunks::mayShow(const std::vector<ChunkPart>& chunks, std::size_t from,
-                                        std::size_t to, const float clipFromWorld[16]) {
+                                        std::size_t to, const float clipFromWorld[16],
+                                        const std::vector<bool>& known) {
     std::vector<bool> show(to - from, true);
     std::vector<float> triangles;
     std::vector<std::size_t> tested;
     for (std::size_t i = from; i < to; ++i)
-        if (chunks[i].testable) {
+        if (chunks[i].testable && !known[i - from]) {
             appendBounds(triangles, chunks[i].low, chunks[i].high);
             tested.push_back(i - from);
         }
     if (tested.empty())
         return show;
+    queried += tested.size();
     if (queries.size() < tested.size()) {
         const std::size_t had = queries.size();
         queries.resize(tested.size());

@@ -556,8 +556,9 @@ void InstancedBatches::drawFacingBoxes(const DrawSegment& segment) {
         std::min(mostBoxesPerPoint, mostBoxesPerPointAsked));
     sortNearestFirst(chunks);
     frameHiddenCount +=
-        hiddenChunks.draw(chunks, frameClipFromWorld, frameTestsHidden,
+        hiddenChunks.draw(chunks, frameClipFromWorld, frameTestsHidden, frameDrawnBefore,
                           [this](const std::vector<ChunkPart>& shown) { drawChunks(shown); });
+    frameChunksQueried += hiddenChunks.chunksQueried();
 }
 
 void InstancedBatches::drawChunks(const std::vector<ChunkPart>& chunks) {
@@ -690,6 +691,8 @@ void InstancedBatches::draw(const Camera& camera) {
     framePointCount = 0;
     framePointsSent = 0;
     frameHiddenCount = 0;
+    frameChunksQueried = 0;
+    frameDrawnBefore = false;
     frameTestsHidden = cullHidden && framesUntilTest == 0;
     if (cullHidden && !frameTestsHidden)
         --framesUntilTest;
@@ -713,6 +716,7 @@ void InstancedBatches::draw(const Camera& camera) {
             cameraSet[s.batch] = true;
         }
         drawSegment(s);
+        frameDrawnBefore = true;
     }
     glUseProgram(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

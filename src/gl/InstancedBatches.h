@@ -35,6 +35,7 @@ public:
     std::size_t boxPointsSent() const override { return framePointsSent; }
     void setHiddenChunksCulled(bool cull) override { cullHidden = cull; }
     std::size_t boxesLeftHidden() const override { return frameHiddenCount; }
+    std::size_t chunksQueried() const override { return frameChunksQueried; }
 
 private:
     struct Program {
@@ -90,7 +91,9 @@ private:
     HiddenChunks hiddenChunks; // and those hidden behind nearer ones
     bool cullHidden = true;
     float frameClipFromWorld[16] = {};
-    std::size_t frameHiddenCount = 0; // boxes the frame left out as hidden
+    std::size_t frameHiddenCount = 0;   // boxes the frame left out as hidden
+    std::size_t frameChunksQueried = 0; // chunks it tested in a query
+    bool frameDrawnBefore = false;      // whether the frame drew anything before the segment
     // The tests for hidden chunks cost a little each frame. Where a frame's tests found none
     // hidden, the next frames draw without them, and every few frames test again (the camera
     // may have moved to where chunks hide); a new scene is tested at once.

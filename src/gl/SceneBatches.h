@@ -53,6 +53,8 @@ public:
     virtual void setHiddenChunksCulled(bool cull) { (void)cull; }
     // How many boxes the last frame left out as hidden.
     virtual std::size_t boxesLeftHidden() const { return 0; }
+    // How many chunks the last frame tested in a query for being hidden.
+    virtual std::size_t chunksQueried() const { return 0; }
 };
 
 } // namespace Tesserin::Gl

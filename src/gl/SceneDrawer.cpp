@@ -212,6 +212,10 @@ std::size_t SceneDrawer::boxesLeftHidden() const {
     return batches ? batches->boxesLeftHidden() : 0;
 }
 
+std::size_t SceneDrawer::chunksQueried() const {
+    return batches ? batches->chunksQueried() : 0;
+}
+
 void SceneDrawer::beginFrame(const Camera& camera, const Rgba& background) {
     const std::array<int, 4> viewport = camera.deviceViewport();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

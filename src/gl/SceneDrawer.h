@@ -84,6 +84,8 @@ public:
     void setHiddenChunksCulled(bool cull) { cullHidden = cull; }
     // How many boxes the last frame left out as hidden.
     std::size_t boxesLeftHidden() const;
+    // How many chunks the last frame tested in a query for being hidden.
+    std::size_t chunksQueried() const;
 
     // The multisampling samples a pixel the view and the pictures draw with unless told
     // otherwise.

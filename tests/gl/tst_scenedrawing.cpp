@@ -127,9 +127,10 @@ class TestSceneDrawing : public QObject {
     QOpenGLContext context;
     QOffscreenSurface surface;
     std::unique_ptr<QOpenGLFramebufferObject> target;
-    std::size_t pointsDrawn = 0; // by the last drawnWith()
-    std::size_t pointsSent = 0;  // the points it drew them as
-    std::size_t boxesHidden = 0; // left out as hidden by the last drawnWith()
+    std::size_t pointsDrawn = 0;   // by the last drawnWith()
+    std::size_t pointsSent = 0;    // the points it drew them as
+    std::size_t boxesHidden = 0;   // left out as hidden by the last drawnWith()
+    std::size_t chunksQueried = 0; // tested in a query for being hidden by it
 
     QImage grab() {
         glFinish();
@@ -174,6 +175,7 @@ class TestSceneDrawing : public QObject {
         pointsDrawn = drawer.boxesDrawnAsPoints();
         pointsSent = drawer.boxPointsSent();
         boxesHidden = drawer.boxesLeftHidden();
+        chunksQueried = drawer.chunksQueried();
         drawer.release();
         const QImage image = multisampled.toImage().convertToFormat(QImage::Format_RGB32);
         target->bind();
@@ -487,6 +489,28 @@ private slots:
         if (hides)
             QVERIFY(boxesHidden > scene.boxes().size() / 4);
         QCOMPARE(compare(all, culled, 0).beyond, 0);
+    }
+
+    // Chunks that lie side by side are drawn without a query: nothing drawn before can hide
+    // the middle of a layer's next band. Chunks behind others are still tested and left out.
+    void chunksSideBySideNeedNoQuery() {
+        const Scene layer = built("set maxobjects 300000\n500 * { x 1 } 500 * { y 1 } box\n");
+        Camera front;
+        front.setViewport(width, height);
+        front.fitToBounds(layer.bounds());
+        const double points = SceneDrawer::defaultPointPixels;
+        const QImage all = drawnWith(layer, 4, points, front, false);
+        const QImage culled = drawnWith(layer, 4, points, front, true);
+        QCOMPARE(chunksQueried, std::size_t(0));
+        QCOMPARE(compare(all, culled, 0).beyond, 0);
+
+        const Scene blocks =
+            built("set maxobjects 300000\n"
+                  "4 * { x 22.4 } 4 * { y 22.4 } 4 * { z 22.4 } block\n"
+                  "rule block { 16 * { x 1.4 } 16 * { y 1.4 } 16 * { z 1.4 } box }\n");
+        drawnWith(blocks, 0, points, cameraFor(blocks), true);
+        QVERIFY(chunksQueried > 0);
+        QVERIFY(boxesHidden > 0);
     }
 
     // A mirroring scale turns a box's edges left-handed; it must light as the same volume
