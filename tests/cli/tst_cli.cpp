@@ -376,6 +376,7 @@ private slots:
         QFETCH(QByteArray, expected);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("GLIBC_TUNABLES");
+        environment.remove("TESSERIN_STARTED_WITH_HUGE_PAGES");
         if (!userTunables.isEmpty())
             environment.insert("GLIBC_TUNABLES", userTunables);
         QProcess process;
@@ -402,6 +403,23 @@ private slots:
         process.write("box\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
+    }
+
+    // Started by the loader by hand, the process's file is the loader: the run goes on as it
+    // started instead of handing the loader the program's arguments.
+    void runsStartedByTheLoader() {
+        const QString loader = QStringLiteral("/lib64/ld-linux-x86-64.so.2");
+        if (!QFile::exists(loader))
+            QSKIP("no x86-64 loader at its usual place");
+        QProcess process;
+        process.start(loader, {QStringLiteral(TESSERIN_CLI), "-q", "-"});
+        QVERIFY(process.waitForStarted());
+        process.write("box\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(runawayMs));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardOutput(), QByteArray("1 objects\n"));
     }
