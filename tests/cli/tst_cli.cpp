@@ -427,6 +427,9 @@ private slots:
     // Valgrind cannot follow a program that starts itself again: under it the run goes on
     // as it started.
     void runsUnderValgrind() {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("Valgrind cannot run a program built with AddressSanitizer");
+#endif
         const QString valgrind = QStandardPaths::findExecutable("valgrind");
         if (valgrind.isEmpty())
             QSKIP("no valgrind");
