@@ -19,6 +19,8 @@ void SampleShares::reset(const QRect& region_, int width_, int height_) {
     region = region_;
     width = width_;
     height = height_;
+    // At least 3, so that no two grid pixels share a neighbour.
+    gridStep = std::clamp(int(std::sqrt(double(width) * double(height) / 1024.0)), 3, 32);
     shares.clear();
 }
 

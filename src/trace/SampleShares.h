@@ -33,9 +33,6 @@ class SampleShares {
 public:
     // The samples every pixel takes before the shares are set.
     static constexpr int firstSamples = 4;
-    // The picture's pixels whose noise the shares are measured against: every gridStep-th
-    // across and down.
-    static constexpr int gridStep = 8;
 
     // Every pixel of `region` of a width × height picture takes the samples of the picture.
     void reset(const QRect& region, int width, int height);
@@ -63,6 +60,10 @@ private:
 
     QRect region;
     int width = 0, height = 0;
+    // The picture's pixels whose noise the shares are measured against: every gridStep-th
+    // across and down, some thousand of them. A part traced apart traces them too, so that
+    // many parts cost little more than the whole picture.
+    int gridStep = 3;
     float gridMean = 0.0f;     // the grid's mean deviation
     float scale = 1.0f;        // makes the grid's samples cost what the picture's even ones would
     std::vector<float> shares; // of the samples beyond the first; empty while all take alike
