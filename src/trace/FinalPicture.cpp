@@ -97,14 +97,14 @@ struct FirstSums {
 // a camera ray that meets nothing included.
 constexpr float raysOfEverySample = 0.5f;
 
-// What a pixel's first samples showed, from the sum of their light and the other sums. The
-// variance of the displayed brightness is taken before exposure, so that the picture's samples
-// do not depend on how bright it is shown.
-FirstLook firstLook(const Float3& sum, const FirstSums& sums) {
+// What a pixel's first samples showed, from the sum of their light and the other sums: the
+// variance of the brightness as shown at `exposure` (a factor), since light beyond what the
+// picture shows as white shows no noise, and light that the exposure brings down does.
+FirstLook firstLook(const Float3& sum, const FirstSums& sums, float exposure) {
     constexpr float n = float(SampleShares::firstSamples);
     const float mean = luminance(sum) / n;
     const float variance = std::max(0.0f, (sums.squared - mean * mean * n) / (n - 1.0f));
-    const float slope = srgbSlope(mean);
+    const float slope = srgbSlope(mean * exposure) * exposure;
     const float displayed = variance * slope * slope;
     return {std::isfinite(displayed) ? displayed : 0.0f, float(sums.rays) / n + raysOfEverySample};
 }
@@ -330,17 +330,19 @@ private:
             return looks[std::size_t(y) * std::size_t(width) + std::size_t(x)];
         };
         const std::vector<QPoint> beyond = shares.neededBeyondRegion();
+        const float exposure = float(std::exp2(settings.exposure));
         arena.execute([&] {
             DenormalsFlushed flushed;
             tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
                               [&](const tbb::blocked_range<int>& rows) {
+                                  DenormalsFlushed worker;
                                   for (int y = rows.begin(); y < rows.end(); ++y)
                                       for (int x = 0; x < region.width(); ++x) {
                                           const std::size_t index =
                                               std::size_t(y) * std::size_t(region.width()) +
                                               std::size_t(x);
                                           at(region.x() + x, region.y() + y) =
-                                              firstLook(sums[index], firstSums[index]);
+                                              firstLook(sums[index], firstSums[index], exposure);
                                       }
                               });
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, beyond.size(), 64),
@@ -352,7 +354,7 @@ private:
                                       const QPoint& p = beyond[i];
                                       tracePixel(tracer, p.x(), p.y(), 0,
                                                  SampleShares::firstSamples, sum, &first, nullptr);
-                                      at(p.x(), p.y()) = firstLook(sum, first);
+                                      at(p.x(), p.y()) = firstLook(sum, first, exposure);
                                   }
                               });
         });
@@ -360,6 +362,7 @@ private:
             arena.execute([&] {
                 tbb::parallel_for(tbb::blocked_range<int>(0, region.height(), 8),
                                   [&](const tbb::blocked_range<int>& rows) {
+                                      DenormalsFlushed worker;
                                       shares.settleRows(looks, rows.begin(), rows.end());
                                   });
             });
