@@ -27,7 +27,7 @@ const char* const storedOptions[] = {
     "size",     "samples",      "camera",  "view",         "camera-numbers", "renderer",
     "spp",      "time",         "threads", "ground",       "clay",           "sun",
     "sun-size", "sun-strength", "sky",     "sky-strength", "show-sky",       "bounces",
-    "exposure", "trace-seed",   "tile",    "denoise",      "even-samples"};
+    "exposure", "trace-seed",   "tile",    "denoise",      "even-samples",   "uneven-samples"};
 const char* const flagOptions[] = {"q", "quiet"};
 
 template <size_t n> bool listed(const char* const (&names)[n], const QString& name) {
@@ -148,8 +148,15 @@ std::optional<int> rebuildArguments(const QStringList& arguments, const QCommand
         return UsageError;
     }
     QStringList stored = drawing.settings.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!drawing.renderer.name.isEmpty())
-        stored << drawing.renderer.settings.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!drawing.renderer.name.isEmpty()) {
+        QStringList tracer = drawing.renderer.settings.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Traced before the tracer shared out its samples by noise: every pixel took alike.
+        if (drawing.renderer.name == QLatin1String("trace") &&
+            !tracer.contains(QLatin1String("--uneven-samples")) &&
+            !tracer.contains(QLatin1String("--even-samples")))
+            tracer << QStringLiteral("--even-samples");
+        stored << tracer;
+    }
     // Outside input: it may choose how the picture is drawn, nothing more.
     QCommandLineParser check;
     addOptions(check);

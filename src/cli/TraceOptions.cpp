@@ -18,10 +18,10 @@ constexpr double longestTime = 7 * 24 * 3600.0;
 constexpr double strongest = 1e6;
 
 // Options that only the path tracer reads.
-const char* const tracerOnly[] = {"spp",      "time",         "threads",  "ground",
-                                  "clay",     "sun",          "sun-size", "sun-strength",
-                                  "sky",      "sky-strength", "show-sky", "bounces",
-                                  "exposure", "trace-seed",   "denoise",  "even-samples"};
+const char* const tracerOnly[] = {
+    "spp",      "time",         "threads", "ground",       "clay",          "sun",
+    "sun-size", "sun-strength", "sky",     "sky-strength", "show-sky",      "bounces",
+    "exposure", "trace-seed",   "denoise", "even-samples", "uneven-samples"};
 
 QString option(const char* name) {
     return QString::fromLatin1(name);
@@ -92,6 +92,9 @@ void addTraceOptions(QCommandLineParser& parser) {
         {option("even-samples"),
          QStringLiteral("Path tracer: the same samples in every pixel, instead of more where "
                         "the picture is noisier and fewer where it is plain.")},
+        {option("uneven-samples"),
+         QStringLiteral("Path tracer: more samples where the picture is noisier and fewer "
+                        "where it is plain (the default).")},
         {option("trace-seed"),
          QStringLiteral("Path tracer: seed of the sample pattern (default 0)."),
          QStringLiteral("N")},
@@ -201,6 +204,8 @@ QString readTraceOptions(const QCommandLineParser& parser, bool picture, const Q
     s.clay = parser.isSet(option("clay"));
     s.showSky = parser.isSet(option("show-sky"));
     s.denoise = parser.isSet(option("denoise"));
+    if (parser.isSet(option("even-samples")) && parser.isSet(option("uneven-samples")))
+        return QStringLiteral("--even-samples and --uneven-samples cannot be given together.");
     s.adaptive = !parser.isSet(option("even-samples"));
     // The filter reaches across a tile's edges, so tiles denoised apart would not join.
     if (s.denoise && parser.isSet(option("tile")))

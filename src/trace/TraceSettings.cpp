@@ -38,8 +38,9 @@ QStringList TraceSettings::optionWords() const {
         words << QStringLiteral("--clay");
     if (denoise)
         words << QStringLiteral("--denoise");
-    if (!adaptive)
-        words << QStringLiteral("--even-samples");
+    // Said either way: pictures traced before the samples were shared out carry neither
+    // word, and are traced again with even samples.
+    words << (adaptive ? QStringLiteral("--uneven-samples") : QStringLiteral("--even-samples"));
     return words;
 }
 

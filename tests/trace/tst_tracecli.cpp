@@ -124,6 +124,30 @@ private slots:
         QCOMPARE(QImage(again), QImage(changed));
     }
 
+    // A picture traced before the samples were shared out by noise says neither word: it is
+    // made again with even samples, as it was traced.
+    void pictureWithoutSamplesWordIsMadeAgainWithEvenSamples() {
+        const QString even = path("even.png");
+        QCOMPARE(run({QStringLiteral("--renderer"), QStringLiteral("trace"), QStringLiteral("-q"),
+                      QStringLiteral("--size"), QStringLiteral("40x30"), QStringLiteral("--spp"),
+                      QStringLiteral("8"), QStringLiteral("--ground"),
+                      QStringLiteral("--even-samples"), QStringLiteral("-o"), even, script})
+                     .exitCode,
+                 0);
+        QImage older(even);
+        const QString key =
+            QString::fromLatin1(Tesserin::Export::Picture::PictureKeys::rendererSettings);
+        older.setText(key, older.text(key).remove(QStringLiteral(" --even-samples")));
+        QVERIFY(!older.text(key).contains(QLatin1String("samples")));
+        const QString stored = path("older.png");
+        QVERIFY(older.save(stored, "png"));
+        const QString again = path("older-again.png");
+        const Run r = run({QStringLiteral("--rebuild"), stored, QStringLiteral("-q"),
+                           QStringLiteral("-o"), again});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QImage(again), QImage(even));
+    }
+
     void runsOfPicturesTrace() {
         Run r = run({QStringLiteral("--renderer"), QStringLiteral("trace"), QStringLiteral("-q"),
                      QStringLiteral("--size"), QStringLiteral("8x6"), QStringLiteral("--time"),
@@ -174,6 +198,9 @@ private slots:
                               << "the time must be 0.001 to 604800 seconds, not '-1'.";
         QTest::newRow("threads") << traced({QStringLiteral("--threads"), QStringLiteral("0")})
                                  << "the threads must be 1 to 1024, not '0'.";
+        QTest::newRow("even and uneven samples")
+            << traced({QStringLiteral("--even-samples"), QStringLiteral("--uneven-samples")})
+            << "--even-samples and --uneven-samples cannot be given together.";
         QTest::newRow("zero sun") << traced({QStringLiteral("--sun"), QStringLiteral("0,0,0")})
                                   << "the sun must be a direction X,Y,Z, not zero, not '0,0,0'.";
         QTest::newRow("sky") << traced({QStringLiteral("--sky"), QStringLiteral("blue")})
