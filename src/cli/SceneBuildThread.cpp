@@ -8,23 +8,6 @@
 
 namespace Tesserin::Cli {
 
-namespace {
-
-// Shows nothing; cancels the build once it is asked to stop.
-class StoppableProgress : public Engine::BuildProgress {
-public:
-    explicit StoppableProgress(const std::atomic<bool>& stop) : stop(stop) {}
-    void show() override {}
-    void update(int, const QString&) override {}
-    bool wasCanceled() const override { return stop.load(); }
-    void finish() override {}
-
-private:
-    const std::atomic<bool>& stop;
-};
-
-} // namespace
-
 SceneBuildThread::SceneBuildThread(const QString& scriptName, const QString& text, int seed,
                                    Scene::Scene& scene)
     : scriptName(scriptName), text(text) {
@@ -44,7 +27,7 @@ void SceneBuildThread::run(int seed, Scene::Scene& scene) {
             lines.emplace_back(message, level);
             changed.notify_one();
         });
-    StoppableProgress progress(stop);
+    Engine::StopFlagProgress progress(stop);
     Engine::ScriptBuildRequest request = scriptBuildRequest(text, seed, false);
     request.progress = &progress;
     try {
@@ -58,13 +41,12 @@ void SceneBuildThread::run(int seed, Scene::Scene& scene) {
     changed.notify_one();
 }
 
-bool SceneBuildThread::passLinesOn(bool wait) {
+bool SceneBuildThread::passLinesOn() {
     std::vector<std::pair<QString, Base::Logging::LogLevel>> taken;
     bool endedThen = false;
     {
         std::unique_lock lock(mutex);
-        if (wait)
-            changed.wait(lock, [this] { return !lines.empty() || ended.load(); });
+        changed.wait(lock, [this] { return !lines.empty() || ended.load(); });
         taken.swap(lines);
         endedThen = ended.load();
     }
@@ -74,7 +56,7 @@ bool SceneBuildThread::passLinesOn(bool wait) {
 }
 
 int SceneBuildThread::finish() {
-    while (!passLinesOn(true)) {
+    while (!passLinesOn()) {
     }
     worker.join();
     return reportBuildErrors(scriptName, text, [this] {

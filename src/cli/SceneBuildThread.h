@@ -31,17 +31,15 @@ public:
     SceneBuildThread(const SceneBuildThread&) = delete;
     SceneBuildThread& operator=(const SceneBuildThread&) = delete;
 
-    // Whether the build has ended (built, failed or stopped).
-    bool hasEnded() const { return ended.load(); }
     // Waits for the build, logging its lines on this thread as they come; then tells its
     // error, if any, as buildScene() does. Returns 0 or the exit status.
     int finish();
 
 private:
     void run(int seed, Scene::Scene& scene);
-    // Logs the lines kept so far; with `wait`, first waits for a line or for the end.
-    // Returns whether the build had ended when the lines were taken.
-    bool passLinesOn(bool wait);
+    // Waits for a line or for the end, then logs the lines kept so far. Returns whether the
+    // build had ended when the lines were taken.
+    bool passLinesOn();
 
     const QString scriptName;
     const QString text;

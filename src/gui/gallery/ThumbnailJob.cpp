@@ -34,19 +34,6 @@ struct ThumbnailJob::Run {
 
 namespace {
 
-// Tells a thumbnail's build to give up once its run is stopped; shows nothing.
-class StopWatch : public Engine::BuildProgress {
-public:
-    explicit StopWatch(const std::atomic<bool>& stopped) : stopped(stopped) {}
-    void show() override {}
-    void update(int, const QString&) override {}
-    bool wasCanceled() const override { return stopped.load(std::memory_order_relaxed); }
-    void finish() override {}
-
-private:
-    const std::atomic<bool>& stopped;
-};
-
 // A scene with the primitives it holds charged to the budget of the job, which gets them back
 // when the scene is let go.
 struct ChargedScene {
@@ -218,12 +205,12 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
     auto scene = std::make_shared<ChargedScene>(heldPrimitives);
     failingThumbnail(thumbnail, [&] {
         BudgetedRecorder recorder(*scene, from->request.primitiveBudget);
-        StopWatch stopWatch(from->stopped);
+        Engine::StopFlagProgress progress(from->stopped);
         Engine::ScriptBuildRequest build;
         build.script = from->request.script;
         build.seed = seed;
         build.rules = from->rules.get();
-        build.prepare = [&](Engine::Builder& builder) { builder.setProgress(&stopWatch); };
+        build.prepare = [&](Engine::Builder& builder) { builder.setProgress(&progress); };
         const Engine::ScriptBuildResult result = Engine::buildScript(build, recorder);
         thumbnail.objectCount = result.objectCount;
         thumbnail.state =
