@@ -260,8 +260,10 @@ std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const 
         auto small = [&](double span) {
             return pointPixels > 0.0 && screenSpan(corners, view, span) <= pointPixels;
         };
-        part.points = small(b.widest);
-        if (part.points && b.runCount > 0 && insideClipVolume(corners)) {
+        // Only chunks wholly in the view: a point is left out whole where its middle lies
+        // beyond the view's edge, though a box's faces about that middle reach into it.
+        part.points = small(b.widest) && insideClipVolume(corners);
+        if (part.points && b.runCount > 0) {
             if (mostBoxesPerPoint >= 4 && small(b.widestFour / unionPixelsPerBoxPixel))
                 part.boxesPerPoint = 4;
             else if (mostBoxesPerPoint >= 2 && small(b.widestPair / unionPixelsPerBoxPixel))

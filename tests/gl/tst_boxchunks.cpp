@@ -173,16 +173,17 @@ private slots:
 
     // Neighbours share a point where their union looks small enough, within the runs of
     // neighbours of a chunk (a row's end and the next row's start are no neighbours); boxes
-    // that lie apart, or a chunk reaching past the view's edge, draw a point a box.
+    // that lie apart draw a point a box, and a chunk reaching past the view's edge draws face
+    // by face (0 below), since a point whose middle lies beyond the edge is left out whole.
     void neighboursShareAPointWhereTheirUnionLooksSmall_data() {
         QTest::addColumn<int>("most");
         QTest::addColumn<std::vector<int>>("boxesPerPoint");
         // The chunks: tiny boxes in rows (four to a point), boxes whose pairs but not their
         // fours look small enough, tiny boxes every other one half a unit away (a run each,
         // too many runs), tiny boxes in rows across the view's right edge.
-        QTest::newRow("up to four") << 4 << std::vector<int>{4, 2, 1, 1};
-        QTest::newRow("up to two") << 2 << std::vector<int>{2, 2, 1, 1};
-        QTest::newRow("one") << 1 << std::vector<int>{1, 1, 1, 1};
+        QTest::newRow("up to four") << 4 << std::vector<int>{4, 2, 1, 0};
+        QTest::newRow("up to two") << 2 << std::vector<int>{2, 2, 1, 0};
+        QTest::newRow("one") << 1 << std::vector<int>{1, 1, 1, 0};
     }
 
     void neighboursShareAPointWhereTheirUnionLooksSmall() {
@@ -201,8 +202,8 @@ private slots:
             chunks.visibleChunks({0, 4 * n}, {clipFromWorld(camera), 400, 300}, 3.0, most);
         QCOMPARE(parts.size(), boxesPerPoint.size());
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            QVERIFY2(parts[i].points, qPrintable(QString("chunk %1").arg(i)));
-            QCOMPARE(parts[i].boxesPerPoint, boxesPerPoint[i]);
+            QCOMPARE(parts[i].points, boxesPerPoint[i] > 0);
+            QCOMPARE(parts[i].boxesPerPoint, std::max(1, boxesPerPoint[i]));
         }
     }
 

@@ -491,6 +491,33 @@ private slots:
         QCOMPARE(compare(all, culled, 0).beyond, 0);
     }
 
+    // Small boxes across the edges of the view show there as they do face by face: no pixel
+    // of the outermost rows and columns that the faces cover is left empty by the points.
+    void pointsReachTheEdgesOfTheView() {
+        const Scene scene =
+            built("set maxobjects 200000\n400 * { x 1 hue 0.5 } 400 * { y 1 b 0.999 } box\n");
+        Camera camera = cameraFor(scene);
+        camera.scale *= 1.2; // boxes still small enough for points, the lattice past the view
+        const double points = SceneDrawer::defaultPointPixels;
+        const QImage faces = drawnWith(scene, 4, 0, camera);
+        const QImage asPoints = drawnWith(scene, 4, points, camera);
+        QVERIFY(pointsDrawn > 0);
+        QVERIFY(!faces.isNull() && !asPoints.isNull());
+        int empty = 0, covered = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (x > 1 && x < width - 2 && y > 1 && y < height - 2)
+                    continue;
+                if ((faces.pixel(x, y) & 0xffffff) == 0)
+                    continue;
+                ++covered;
+                if ((asPoints.pixel(x, y) & 0xffffff) == 0)
+                    ++empty;
+            }
+        QVERIFY(covered > 0);
+        QCOMPARE(empty, 0);
+    }
+
     // Chunks that lie side by side are drawn without a query: nothing drawn before can hide
     // the middle of a layer's next band. Chunks behind others are still tested and left out.
     void chunksSideBySideNeedNoQuery() {
