@@ -16,12 +16,12 @@ namespace {
 
 // Noise where a band boundary falls, flat colour and a gradient elsewhere: every filter case
 // and both runs and literals for the compressor.
-QImage testPicture(int width, int height, QImage::Format format) {
+QImage testPicture(int width, int height, QImage::Format format, bool allNoise = false) {
     QImage image(width, height, format);
     QRandomGenerator random(7);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const bool noisy = (y % 64) < 2 || x < 3;
+            const bool noisy = allNoise || (y % 64) < 2 || x < 3;
             const QRgb colour = noisy ? QRgb(random.generate() | 0xff000000u)
                                       : qRgb((x * 7) & 0xff, (y * 3) & 0xff, 200);
             image.setPixel(x, y, colour);
@@ -44,21 +44,29 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("format");
-        QTest::newRow("one pixel") << 1 << 1 << int(QImage::Format_RGB32);
-        QTest::newRow("one column, bands and a part") << 1 << 130 << int(QImage::Format_RGB32);
-        QTest::newRow("one band less a row") << 37 << 63 << int(QImage::Format_RGBX8888);
-        QTest::newRow("exactly two bands") << 50 << 128 << int(QImage::Format_RGBX8888);
-        QTest::newRow("a row past a band") << 81 << 65 << int(QImage::Format_RGB888);
-        QTest::newRow("picture size") << 800 << 600 << int(QImage::Format_RGBX8888);
-        QTest::newRow("large enough for threads") << 1500 << 1430 << int(QImage::Format_RGBX8888);
+        QTest::addColumn<bool>("allNoise");
+        QTest::newRow("one pixel") << 1 << 1 << int(QImage::Format_RGB32) << false;
+        QTest::newRow("one column, bands and a part")
+            << 1 << 130 << int(QImage::Format_RGB32) << false;
+        QTest::newRow("one band less a row") << 37 << 63 << int(QImage::Format_RGBX8888) << false;
+        QTest::newRow("exactly two bands") << 50 << 128 << int(QImage::Format_RGBX8888) << false;
+        QTest::newRow("a row past a band") << 81 << 65 << int(QImage::Format_RGB888) << false;
+        QTest::newRow("picture size") << 800 << 600 << int(QImage::Format_RGBX8888) << false;
+        QTest::newRow("large enough for threads")
+            << 1500 << 1430 << int(QImage::Format_RGBX8888) << false;
+        // Past a megabyte deflated: the data is split into several chunks.
+        QTest::newRow("noise, several data chunks")
+            << 700 << 600 << int(QImage::Format_RGBX8888) << true;
     }
     void decodesToTheSamePixelsOnAnyThreads() {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, format);
-        const QImage image = testPicture(width, height, QImage::Format(format));
+        QFETCH(bool, allNoise);
+        const QImage image = testPicture(width, height, QImage::Format(format), allNoise);
         const QByteArray one = encodePng(image, 1);
         QVERIFY(!one.isEmpty());
+        QVERIFY(!allNoise || one.count("IDAT") > 1);
         const QImage back = decoded(one);
         QCOMPARE(back.size(), image.size());
         QVERIFY(!back.hasAlphaChannel());

@@ -17,7 +17,7 @@ namespace Tesserin::Export::Picture {
 bool encodesAsPng(const QImage& image);
 
 // The PNG file of `image` (8-bit RGB, its resolution in a pHYs chunk), deflated on up to
-// `threads` threads (at least one; one a million pixels at the most). Empty when `image` is
+// `threads` threads (at least one; one for some 65,000 pixels at the most). Empty when `image` is
 // null, has an alpha channel or texts of its own, or zlib fails.
 QByteArray encodePng(const QImage& image, int threads);
 
