@@ -5,7 +5,6 @@
 #include "base/exceptions/Exception.h"
 #include "base/logging/Logging.h"
 #include "engine/build/BuildProgress.h"
-#include "engine/build/Builder.h"
 #include "engine/build/SceneRecorder.h"
 #include "engine/build/ScriptBuild.h"
 #include "engine/rules/RuleCollection.h"
@@ -210,7 +209,7 @@ void ThumbnailJob::buildSeed(const std::shared_ptr<Run>& from, int seed) {
         build.script = from->request.script;
         build.seed = seed;
         build.rules = from->rules.get();
-        build.prepare = [&](Engine::Builder& builder) { builder.setProgress(&progress); };
+        build.progress = &progress;
         const Engine::ScriptBuildResult result = Engine::buildScript(build, recorder);
         thumbnail.objectCount = result.objectCount;
         thumbnail.state =
