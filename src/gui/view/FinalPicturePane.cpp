@@ -109,8 +109,9 @@ void FinalPicturePane::begin(const Scene::Camera& camera, const Base::Math::Floa
             QElapsedTimer passTimer;
             passTimer.start();
             picture->addSamples(std::min(pass, limit - picture->samples()));
-            const double perSample = double(passTimer.nsecsElapsed()) * 1e-9 / pass;
+            // The picture shown counts too: with the denoiser it may take as long as a pass.
             const QImage image = picture->image();
+            const double perSample = double(passTimer.nsecsElapsed()) * 1e-9 / pass;
             const int samples = picture->samples();
             const double seconds = double(timer.nsecsElapsed()) * 1e-9;
             QMetaObject::invokeMethod(
