@@ -50,12 +50,17 @@ kept() {
     [ -n "${KEEP:-}" ] && [ -f "$1" ]
 }
 
-# "wall cpu" seconds of a command, its output thrown away.
+# "wall cpu" seconds of a command, its output thrown away; "nan nan" (and a word on standard
+# error) when it fails, so that no figure is read off a picture it did not make.
 seconds() {
     local times
     times=$(mktemp)
-    /usr/bin/time -f "%e %U %S" -o "$times" "$@" > /dev/null 2>&1 || true
-    awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$times"
+    if /usr/bin/time -f "%e %U %S" -o "$times" "$@" > /dev/null 2>&1; then
+        tail -n 1 "$times" | awk '{printf "%.3f %.3f\n", $1, $2 + $3}'
+    else
+        echo "failed: $*" >&2
+        echo "nan nan"
+    fi
     rm -f "$times"
 }
 
