@@ -166,6 +166,11 @@ public:
                         .arg(h);
             return false;
         }
+        // The filter reaches across the part's edges, so parts denoised apart would not join.
+        if (settings.denoise && part != QRect(0, 0, w, h)) {
+            error = QStringLiteral("the denoiser filters the whole picture, not a part of it");
+            return false;
+        }
         nearRight -= nearCorner;
         nearDown -= nearCorner;
         farRight -= farCorner;

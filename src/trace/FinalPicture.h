@@ -49,7 +49,7 @@ public:
     // The same for only the pixels of `part` of the camera's picture, which then holds just
     // them: each is traced exactly as in the whole picture, so parts traced apart (on other
     // machines) put together make it byte for byte. False, with `error` set, for a part
-    // outside the picture.
+    // outside the picture, or for a part with the denoiser.
     virtual bool restart(const Scene::Camera& camera, const Base::Math::Float3& background,
                          const QRect& part, QString& error) = 0;
     // Adds `count` samples to every pixel (no more than mostSamples in all).

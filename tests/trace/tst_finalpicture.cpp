@@ -480,6 +480,11 @@ private slots:
         camera.setViewport(4000, 3000);
         QVERIFY(!filtered->restart(camera, black, error));
         QVERIFY(error.contains(QLatin1String("the denoiser takes")));
+        // Its filter reaches across a part's edges: parts denoised apart would not join.
+        camera.setViewport(8, 8);
+        QVERIFY(!filtered->restart(camera, black, QRect(0, 0, 8, 4), error));
+        QVERIFY(error.contains(QLatin1String("not a part of it")));
+        QVERIFY(filtered->restart(camera, black, error));
         // An empty scene is only background.
         Scene empty;
         auto nothing = traced(empty, TraceSettings(), framing(empty, 4, 4), 1, white);
