@@ -15,24 +15,20 @@ using Clock = std::chrono::steady_clock;
 
 // The builder's progress of a background build: nothing is shown, and the build is cancelled
 // when it is asked to stop or its time is up.
-class DeadlineProgress : public Engine::BuildProgress {
+class DeadlineProgress : public Engine::StopFlagProgress {
 public:
     DeadlineProgress(const std::atomic<bool>& stop, Clock::time_point deadline)
-        : stop(stop), deadline(deadline) {}
+        : StopFlagProgress(stop), deadline(deadline) {}
 
-    void show() override {}
-    void update(int, const QString&) override {}
     bool wasCanceled() const override {
         if (Clock::now() >= deadline)
             outOfTime = true;
-        return outOfTime || stop.load();
+        return outOfTime || StopFlagProgress::wasCanceled();
     }
-    void finish() override {}
 
     mutable bool outOfTime = false;
 
 private:
-    const std::atomic<bool>& stop;
     Clock::time_point deadline;
 };
 
