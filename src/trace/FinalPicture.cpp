@@ -409,7 +409,7 @@ private:
             FirstSurface firstSurface;
             int rays = 0;
             const Float3 light = tracer.radiance(from, span * (1.0f / length), length, random,
-                                                 guide ? &firstSurface : nullptr, &rays);
+                                                 guide ? &firstSurface : nullptr, rays);
             if (more)
                 more->rays += rays;
             if (!light.isFinite())

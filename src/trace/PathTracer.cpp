@@ -158,16 +158,7 @@ float PathTracer::transmittance(Float3 origin, const Float3& direction) const {
 }
 
 Float3 PathTracer::radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
-                            FirstSurface* first, int* rays) const {
-    int traced = 0;
-    const Float3 light = tracedRadiance(origin, direction, tFar, random, first, traced);
-    if (rays)
-        *rays += traced;
-    return light;
-}
-
-Float3 PathTracer::tracedRadiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
-                                  FirstSurface* first, int& rays) const {
+                            FirstSurface* first, int& rays) const {
     if (first)
         *first = FirstSurface();
     Float3 light(0.0f, 0.0f, 0.0f);

@@ -47,9 +47,9 @@ public:
     // The radiance toward the camera along origin + t·direction, t in [0, tFar) (`direction`
     // unit length), what the path found at its first surface where `first` is given, and the
     // rays it traced that met something, with every one toward the sun (through translucent
-    // sheets or not), added to `rays` where given: what the path cost.
+    // sheets or not), added to `rays`: what the path cost.
     Float3 radiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
-                    FirstSurface* first = nullptr, int* rays = nullptr) const;
+                    FirstSurface* first, int& rays) const;
 
     // The sky's radiance from `direction`.
     float skyRadiance(const Float3& direction) const;
@@ -70,8 +70,6 @@ private:
     // Whether anything at all lies along the ray.
     bool blocked(const Float3& origin, const Float3& direction) const;
     Float3 sampleSun(SampleRandom& random) const;
-    Float3 tracedRadiance(Float3 origin, Float3 direction, float tFar, SampleRandom& random,
-                          FirstSurface* first, int& rays) const;
 
     const TraceScene& scene;
     WorldLights lights;
