@@ -292,20 +292,6 @@ std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const 
     return chunks;
 }
 
-VisibleParts BoxChunks::visibleParts(const RecordRange& range, const ChunkView& view,
-                                     double pointPixels) const {
-    VisibleParts parts;
-    auto add = [](std::vector<RecordRange>& to, const RecordRange& range) {
-        if (!to.empty() && to.back().first + to.back().count == range.first)
-            to.back().count += range.count;
-        else
-            to.push_back(range);
-    };
-    for (const ChunkPart& chunk : visibleChunks(range, view, pointPixels))
-        add(chunk.points ? parts.points : parts.faces, chunk.range);
-    return parts;
-}
-
 void addPointDraws(const RecordRange& run, int boxes, PointDraws& draws) {
     auto add = [](std::vector<RecordRange>& to, std::size_t first, std::size_t count) {
         if (count == 0)

@@ -25,12 +25,6 @@ struct RecordRange {
     std::size_t count;
 };
 
-// The parts of a range a frame draws: face by face, and a point a box.
-struct VisibleParts {
-    std::vector<RecordRange> faces;
-    std::vector<RecordRange> points;
-};
-
 // What a frame sees: projection times modelview (column-major), and half the viewport's
 // width and height in device pixels.
 struct ChunkView {
@@ -81,21 +75,12 @@ public:
         total = 0;
     }
 
-    // The parts of `range` whose chunks may reach into the clip volume of `clipFromWorld`
-    // (projection times modelview, column-major), neighbouring parts merged.
-    std::vector<RecordRange> visible(const RecordRange& range,
-                                     const Tesserin::Scene::Camera::Matrix& clipFromWorld) const {
-        return visibleParts(range, {clipFromWorld, 0, 0}, 0).faces;
-    }
-    // The same parts, those chunks whose every box spans at most `pointPixels` device pixels
-    // in `view` (an upper bound of it) among the points, the others among the faces.
-    VisibleParts visibleParts(const RecordRange& range, const ChunkView& view,
-                              double pointPixels) const;
-    // The same chunks one by one, in their order. A chunk drawn as points holds up to
+    // The chunks of `range` that may reach into the clip volume of the view, one by one, in
+    // their order; drawn as points where every box spans at most `pointPixels` device pixels
+    // in `view` (an upper bound of it) and the chunk lies wholly in the view (a point whose
+    // middle lies beyond the view's edge is left out whole). A chunk drawn as points holds up to
     // `mostBoxesPerPoint` consecutive neighbours to a point (1, 2 or 4) where their union
-    // spans at most unionPixelsPerBoxPixel times `pointPixels` device pixels and the chunk
-    // lies wholly inside the clip volume (so that a point's centre, between its boxes, lies
-    // in the view as theirs do).
+    // spans at most unionPixelsPerBoxPixel times `pointPixels` device pixels.
     std::vector<ChunkPart> visibleChunks(const RecordRange& range, const ChunkView& view,
                                          double pointPixels, int mostBoxesPerPoint = 1) const;
 

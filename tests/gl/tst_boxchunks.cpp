@@ -11,9 +11,9 @@
 using Tesserin::Base::Math::Float3;
 using Tesserin::Gl::BoxChunks;
 using Tesserin::Gl::ChunkPart;
+using Tesserin::Gl::ChunkView;
 using Tesserin::Gl::PointDraws;
 using Tesserin::Gl::RecordRange;
-using Tesserin::Gl::VisibleParts;
 using Tesserin::Scene::BoxRecord;
 using Tesserin::Scene::Camera;
 
@@ -44,6 +44,25 @@ std::vector<BoxRecord> rowsOf(Float3 base, float edge, std::size_t rows, bool ap
         boxes.push_back({at, {edge, 0, 0}, {0, edge, 0}, {0, 0, edge}, {1, 1, 1, 1}});
     }
     return boxes;
+}
+
+// The chunks a frame draws, face by face and as points, neighbouring ranges merged.
+struct VisibleParts {
+    std::vector<RecordRange> faces;
+    std::vector<RecordRange> points;
+};
+
+VisibleParts visibleParts(const BoxChunks& chunks, const RecordRange& range, const ChunkView& view,
+                          double pointPixels) {
+    VisibleParts parts;
+    for (const ChunkPart& chunk : chunks.visibleChunks(range, view, pointPixels)) {
+        std::vector<RecordRange>& to = chunk.points ? parts.points : parts.faces;
+        if (!to.empty() && to.back().first + to.back().count == chunk.range.first)
+            to.back().count += chunk.range.count;
+        else
+            to.push_back(chunk.range);
+    }
+    return parts;
 }
 
 bool sameRanges(const std::vector<RecordRange>& a, const std::vector<RecordRange>& b) {
@@ -99,7 +118,8 @@ private slots:
                                {{-2, 1, 0}, 1}}));
         Camera camera;
         camera.setViewport(800, 600);
-        const std::vector<RecordRange> got = chunks.visible({first, count}, clipFromWorld(camera));
+        const std::vector<RecordRange> got =
+            visibleParts(chunks, {first, count}, {clipFromWorld(camera), 0, 0}, 0).faces;
         QCOMPARE(got.size(), drawn.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].first, drawn[i].first);
@@ -124,7 +144,7 @@ private slots:
         Camera camera;
         camera.setViewport(800, 600);
         const VisibleParts parts =
-            chunks.visibleParts({0, 5 * n}, {clipFromWorld(camera), 400, 300}, 3.0);
+            visibleParts(chunks, {0, 5 * n}, {clipFromWorld(camera), 400, 300}, 3.0);
         QCOMPARE(parts.points.size(), std::size_t(2));
         QCOMPARE(parts.points[0].first, std::size_t(0));
         QCOMPARE(parts.points[0].count, n);
@@ -134,7 +154,7 @@ private slots:
         QCOMPARE(parts.faces[0].count, 3 * n);
         // No limit: every chunk in view draws its faces.
         const VisibleParts none =
-            chunks.visibleParts({0, 5 * n}, {clipFromWorld(camera), 400, 300}, 0.0);
+            visibleParts(chunks, {0, 5 * n}, {clipFromWorld(camera), 400, 300}, 0.0);
         QVERIFY(none.points.empty());
         QCOMPARE(none.faces.size(), std::size_t(1));
         QCOMPARE(none.faces[0].count, 5 * n);
@@ -266,7 +286,8 @@ private slots:
 
     void withoutChunksTheWholeRangeIsDrawn() {
         const BoxChunks none;
-        const std::vector<RecordRange> got = none.visible({3, 7}, Camera::Matrix{});
+        const std::vector<RecordRange> got =
+            visibleParts(none, {3, 7}, {Camera::Matrix{}, 0, 0}, 0).faces;
         QCOMPARE(got.size(), std::size_t(1));
         QCOMPARE(got[0].first, std::size_t(3));
         QCOMPARE(got[0].count, std::size_t(7));
