@@ -236,6 +236,19 @@ double nearestDepth(const ClipCorners& corners) {
     return nearest;
 }
 
+// The rectangle in the window that holds `corners`, all in front of the eye.
+void windowRectangle(const ClipCorners& corners, float low[2], float high[2]) {
+    for (int axis = 0; axis < 2; ++axis) {
+        double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+        for (const auto& clip : corners.clip) {
+            lowest = std::min(lowest, clip[axis] / clip[3]);
+            highest = std::max(highest, clip[axis] / clip[3]);
+        }
+        low[axis] = float(lowest);
+        high[axis] = float(highest);
+    }
+}
+
 } // namespace
 
 std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const ChunkView& view,
@@ -283,10 +296,11 @@ std::vector<ChunkPart> BoxChunks::visibleChunks(const RecordRange& range, const 
             part.low[axis] = float(low[axis]);
             part.high[axis] = float(high[axis]);
         }
-        part.nearest = std::isfinite(margin)
-                           ? nearestDepth(clipCorners(low, high, view.clipFromWorld))
-                           : -std::numeric_limits<double>::infinity();
-        part.testable = std::isfinite(part.nearest);
+        const ClipCorners wider = clipCorners(low, high, view.clipFromWorld);
+        part.nearest =
+            std::isfinite(margin) ? nearestDepth(wider) : -std::numeric_limits<double>::infinity();
+        if (part.testable())
+            windowRectangle(wider, part.windowLow, part.windowHigh);
         chunks.push_back(part);
     }
     return chunks;

@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/Records.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,10 +38,15 @@ struct ChunkPart {
     RecordRange range;
     bool points = false;   // drawn as points
     int boxesPerPoint = 1; // as points: this many consecutive boxes to a point (1, 2 or 4)
-    bool testable = false; // its bounds lie wholly in front of the eye and are finite
-    // The nearest window depth (-1 to 1) of its bounds; minus infinity where not testable, so
-    // that such chunks come first.
+    // The nearest window depth (-1 to 1) of its bounds; minus infinity where they do not lie
+    // wholly in front of the eye or are not finite, so that such chunks come first.
     double nearest = 0;
+    // Whether its bounds lie wholly in front of the eye and are finite, so that a test can
+    // draw them.
+    bool testable() const { return std::isfinite(nearest); }
+    // Where, if testable, its bounds lie in the window (normalised device coordinates): the
+    // lowest and the highest x and y.
+    float windowLow[2] = {}, windowHigh[2] = {};
     // Its bounds, a little wider than its boxes so that rounding never puts a box's
     // fragment in front of them: the lowest and the highest corner, in the world.
     float low[3] = {}, high[3] = {};

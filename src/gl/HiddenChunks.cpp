@@ -7,8 +7,6 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace Tesserin::Gl {
 
@@ -31,65 +29,28 @@ void appendBounds(std::vector<float>& to, const float low[3], const float high[3
     }
 }
 
-// Where a chunk's bounds lie in the window (normalised device coordinates): the rectangle
-// that holds them and where their middle falls.
-struct WindowPlace {
-    bool known = false; // every corner in front of the eye, and finite
-    float low[2] = {}, high[2] = {}, middle[2] = {};
-};
-
-WindowPlace windowPlace(const ChunkPart& chunk, const float m[16]) {
-    auto project = [&](const float p[3], float to[2]) {
-        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
-        to[0] = x / w;
-        to[1] = y / w;
-        return w > 0.0f && std::isfinite(to[0]) && std::isfinite(to[1]);
-    };
-    WindowPlace place;
-    const float middle[3] = {0.5f * (chunk.low[0] + chunk.high[0]),
-                             0.5f * (chunk.low[1] + chunk.high[1]),
-                             0.5f * (chunk.low[2] + chunk.high[2])};
-    if (!chunk.testable || !project(middle, place.middle))
-        return place;
-    place.low[0] = place.low[1] = std::numeric_limits<float>::infinity();
-    place.high[0] = place.high[1] = -std::numeric_limits<float>::infinity();
-    for (int c = 0; c < 8; ++c) {
-        const float corner[3] = {c & 1 ? chunk.high[0] : chunk.low[0],
-                                 c & 2 ? chunk.high[1] : chunk.low[1],
-                                 c & 4 ? chunk.high[2] : chunk.low[2]};
-        float at[2];
-        if (!project(corner, at))
-            return place;
-        for (int axis = 0; axis < 2; ++axis) {
-            place.low[axis] = std::min(place.low[axis], at[axis]);
-            place.high[axis] = std::max(place.high[axis], at[axis]);
-        }
-    }
-    place.known = true;
-    return place;
-}
-
-// The places of what the rounds drew so far, to tell the chunks that surely show. Past a few
-// thousand of them the queries alone decide, so that a frame's cost stays in proportion.
+// The window rectangles of the chunks the rounds drew so far, to tell the chunks that surely
+// show. Past a few thousand of them the queries alone decide, so that a frame's cost stays in
+// proportion.
 class DrawnPlaces {
 public:
     explicit DrawnPlaces(bool drawnBefore) : everywhere(drawnBefore) {}
 
-    void add(const WindowPlace& place) {
-        if (!place.known || places.size() >= mostPlaces)
+    void add(const ChunkPart& chunk) {
+        if (!chunk.testable() || drawn.size() >= mostPlaces)
             everywhere = true;
         else
-            places.push_back(place);
+            drawn.push_back(&chunk);
     }
-    // Whether the middle of `place` lies outside all of them, so that the chunk shows there.
-    bool leaveFree(const WindowPlace& place) const {
-        if (everywhere || !place.known)
+    // Whether the middle of `chunk`'s rectangle lies outside all of them, so that it shows.
+    bool leaveFree(const ChunkPart& chunk) const {
+        if (everywhere || !chunk.testable())
             return false;
-        for (const WindowPlace& drawn : places)
-            if (place.middle[0] >= drawn.low[0] && place.middle[0] <= drawn.high[0] &&
-                place.middle[1] >= drawn.low[1] && place.middle[1] <= drawn.high[1])
+        const float middle[2] = {0.5f * (chunk.windowLow[0] + chunk.windowHigh[0]),
+                                 0.5f * (chunk.windowLow[1] + chunk.windowHigh[1])};
+        for (const ChunkPart* other : drawn)
+            if (middle[0] >= other->windowLow[0] && middle[0] <= other->windowHigh[0] &&
+                middle[1] >= other->windowLow[1] && middle[1] <= other->windowHigh[1])
                 return false;
         return true;
     }
@@ -97,7 +58,7 @@ public:
 private:
     static constexpr std::size_t mostPlaces = 4096;
     bool everywhere;
-    std::vector<WindowPlace> places;
+    std::vector<const ChunkPart*> drawn;
 };
 
 } // namespace
@@ -134,12 +95,6 @@ HiddenChunks::draw(const std::vector<ChunkPart>& chunks, const float clipFromWor
                    const std::function<void(const std::vector<ChunkPart>&)>& drawChunks) {
     cull = cull && program.isLinked();
     queried = 0;
-    std::vector<WindowPlace> places;
-    if (cull) {
-        places.reserve(chunks.size());
-        for (const ChunkPart& chunk : chunks)
-            places.push_back(windowPlace(chunk, clipFromWorld));
-    }
     DrawnPlaces drawn(drawnBefore);
     std::size_t hidden = 0, next = 0;
     std::vector<ChunkPart> shown;
@@ -151,7 +106,7 @@ HiddenChunks::draw(const std::vector<ChunkPart>& chunks, const float clipFromWor
         if (test) {
             known.assign(end - next, false);
             for (std::size_t i = next; i < end; ++i)
-                known[i - next] = drawn.leaveFree(places[i]);
+                known[i - next] = drawn.leaveFree(chunks[i]);
             show = mayShow(chunks, next, end, clipFromWorld, known);
         }
         shown.clear();
@@ -159,7 +114,7 @@ HiddenChunks::draw(const std::vector<ChunkPart>& chunks, const float clipFromWor
             if (!test || show[i - next]) {
                 shown.push_back(chunks[i]);
                 if (cull)
-                    drawn.add(places[i]);
+                    drawn.add(chunks[i]);
             } else {
                 hidden += chunks[i].range.count;
             }
@@ -177,7 +132,7 @@ std::vector<bool> HiddenChunks::mayShow(const std::vector<ChunkPart>& chunks, st
     std::vector<float> triangles;
     std::vector<std::size_t> tested;
     for (std::size_t i = from; i < to; ++i)
-        if (chunks[i].testable && !known[i - from]) {
+        if (chunks[i].testable() && !known[i - from]) {
             appendBounds(triangles, chunks[i].low, chunks[i].high);
             tested.push_back(i - from);
         }

@@ -182,7 +182,7 @@ private slots:
         const bool testable[4] = {false, false, true, true};
         for (std::size_t i = 0; i < 4; ++i) {
             QCOMPARE(parts[i].range.first, order[i]);
-            QCOMPARE(parts[i].testable, testable[i]);
+            QCOMPARE(parts[i].testable(), testable[i]);
         }
         QVERIFY(parts[2].nearest < parts[3].nearest);
         for (int axis = 0; axis < 3; ++axis) {
