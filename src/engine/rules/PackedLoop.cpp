@@ -11,36 +11,39 @@ namespace {
 constexpr size_t floatSize = sizeof(float);
 
 bool sameBits(float a, float b) {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::memcpy(&x, &a, floatSize);
-    std::memcpy(&y, &b, floatSize);
-    return x == y;
+    return TransformationLoop::bits(a) == TransformationLoop::bits(b);
 }
 
-// The entries of an affine matrix that are kept: all but the bottom row.
-constexpr int affineEntries[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
-constexpr int moveEntries[3] = {12, 13, 14};
+// The entries of the matrix each frame keeps: none, the move column, all but the bottom row
+// of an affine matrix, all.
+constexpr int moveEntries[] = {12, 13, 14};
+constexpr int affineEntries[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+constexpr int allEntries[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 } // namespace
 
-size_t PackedLoop::sizeOf(Frame frame, Colour colour) {
-    size_t numbers = 0;
+const int* PackedLoop::entriesOf(Frame frame, int& count) {
     switch (frame) {
+    case Frame::Move:
+        count = 3;
+        return moveEntries;
+    case Frame::Affine:
+        count = 12;
+        return affineEntries;
+    case Frame::Full:
+        count = 16;
+        return allEntries;
     case Frame::Unchanged:
         break;
-    case Frame::Move:
-        numbers = 3;
-        break;
-    case Frame::Affine:
-        numbers = 12;
-        break;
-    case Frame::Full:
-        numbers = 16;
-        break;
     }
-    if (colour != Colour::Unchanged)
-        numbers += 4;
+    count = 0;
+    return allEntries;
+}
+
+size_t PackedLoop::sizeOf(Frame frame, Colour colour) {
+    int entries = 0;
+    entriesOf(frame, entries);
+    const size_t numbers = size_t(entries) + (colour != Colour::Unchanged ? 4 : 0);
     return sizeof(PackedLoop) + numbers * floatSize;
 }
 
@@ -97,22 +100,10 @@ PackedLoop* PackedLoop::packInto(std::byte* at, const TransformationLoop& loop, 
         std::memcpy(out, &value, floatSize);
         out += floatSize;
     };
-    switch (frame) {
-    case Frame::Unchanged:
-        break;
-    case Frame::Move:
-        for (int i : moveEntries)
-            put(m[i]);
-        break;
-    case Frame::Affine:
-        for (int i : affineEntries)
-            put(m[i]);
-        break;
-    case Frame::Full:
-        for (int i = 0; i < 16; ++i)
-            put(m[i]);
-        break;
-    }
+    int count = 0;
+    const int* entries = entriesOf(frame, count);
+    for (int k = 0; k < count; ++k)
+        put(m[entries[k]]);
     if (colour != Colour::Unchanged) {
         put(t.deltaHue);
         put(t.scaleSaturation);
@@ -130,22 +121,10 @@ Transformation PackedLoop::transformation() const {
         in += floatSize;
     };
     Tesserin::Base::Math::Float4x4& m = t.matrix;
-    switch (frame) {
-    case Frame::Unchanged:
-        break;
-    case Frame::Move:
-        for (int i : moveEntries)
-            take(m[i]);
-        break;
-    case Frame::Affine:
-        for (int i : affineEntries)
-            take(m[i]);
-        break;
-    case Frame::Full:
-        for (int i = 0; i < 16; ++i)
-            take(m[i]);
-        break;
-    }
+    int count = 0;
+    const int* entries = entriesOf(frame, count);
+    for (int k = 0; k < count; ++k)
+        take(m[entries[k]]);
     if (colour != Colour::Unchanged) {
         take(t.deltaHue);
         take(t.scaleSaturation);

@@ -34,6 +34,8 @@ private:
 
     static Frame frameOf(const Tesserin::Base::Math::Float4x4& m);
     static Colour colourOf(const Transformation& t);
+    // The entries of the matrix that `frame` keeps, in their order: `count` of them.
+    static const int* entriesOf(Frame frame, int& count);
     static size_t sizeOf(Frame frame, Colour colour);
     static PackedLoop* packInto(std::byte* at, const TransformationLoop& loop, Frame frame,
                                 Colour colour);

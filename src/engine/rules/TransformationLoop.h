@@ -33,7 +33,7 @@ struct TransformationLoop {
     int count = 1;
     Transformation transformation;
 
-private:
+    // A number's bits: two numbers are the same number only where these are.
     static std::uint32_t bits(float value) {
         std::uint32_t word = 0;
         std::memcpy(&word, &value, sizeof word);
