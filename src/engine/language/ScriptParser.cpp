@@ -45,7 +45,7 @@ void ScriptParser::addSharedLoop(const TransformationLoop& loop) {
             return;
         }
     }
-    const Engine::PackedLoop* kept = Engine::PackedLoop::pack(collection->loopArena(), loop);
+    const Engine::PackedLoop* kept = collection->keepLoop(loop);
     recentLoops[nextRecentLoop] = kept;
     recentValues[nextRecentLoop] = loop;
     nextRecentLoop = (nextRecentLoop + 1) % recentCount;

@@ -7,6 +7,7 @@
 #include "GrowingArray.h"
 #include "ModelArena.h"
 #include "NameTable.h"
+#include "PackedLoop.h"
 #include "PrimitiveRule.h"
 
 #include <QHash>
@@ -42,8 +43,10 @@ public:
         const qsizetype count = scratch.size();
         return {scratch.handOver(arena), count};
     }
-    // Where loops are packed (see PackedLoop::pack).
-    ModelArena& loopArena() { return arena; }
+    // `loop` packed (see PackedLoop), kept as long as the collection.
+    const PackedLoop* keepLoop(const TransformationLoop& loop) {
+        return PackedLoop::pack(arena, loop);
+    }
     const CallRun* keepCallRun(GrowingArray<RuleReference*>& scratch) {
         const qsizetype count = scratch.size();
         return arena.make<CallRun>(scratch.handOver(arena), count);
