@@ -99,6 +99,13 @@ private slots:
         const QImage back = decoded(file);
         QVERIFY(back.hasAlphaChannel());
         QCOMPARE(qAlpha(back.pixel(1, 1)), 40);
+
+        // Deeper pictures keep their sixteen bits through Qt's writer.
+        QImage deep(4, 4, QImage::Format_RGBX64);
+        deep.fill(QColor::fromRgba64(1000, 2000, 3000));
+        QVERIFY(!encodesAsPng(deep));
+        QVERIFY(encodePicture(deep, "png", "box\n", 3, file, error));
+        QCOMPARE(decoded(file).pixelColor(1, 1).rgba64().red(), quint16(1000));
     }
 
     // What the program writes: the opaque picture with its texts, readable by the reader.

@@ -133,7 +133,10 @@ void deflateBands(const QImage& image, std::vector<Band>& bands, int threads) {
 } // namespace
 
 bool encodesAsPng(const QImage& image) {
-    return !image.isNull() && !image.hasAlphaChannel() && image.textKeys().isEmpty();
+    const QPixelFormat format = image.pixelFormat();
+    return !image.isNull() && !image.hasAlphaChannel() && image.textKeys().isEmpty() &&
+           format.colorModel() == QPixelFormat::RGB && format.bitsPerPixel() <= 32 &&
+           format.typeInterpretation() != QPixelFormat::FloatingPoint;
 }
 
 QByteArray encodePng(const QImage& image, int threads) {

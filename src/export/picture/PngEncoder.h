@@ -12,8 +12,8 @@ class QImage;
 
 namespace Tesserin::Export::Picture {
 
-// Whether encodePng writes `image`: any picture without an alpha channel or texts of its own
-// (Qt's writer keeps those).
+// Whether encodePng writes `image`: an 8-bit RGB picture without an alpha channel or texts of
+// its own (Qt's writer keeps those, and deeper, grey or indexed pictures as they are).
 bool encodesAsPng(const QImage& image);
 
 // The PNG file of `image` (8-bit RGB, its resolution in a pHYs chunk), deflated on up to
