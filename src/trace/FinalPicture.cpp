@@ -330,10 +330,8 @@ private:
     // displayed values: the region's from its first samples, the few pixels beyond it that
     // the shares read traced here alike.
     void settleShares(const PathTracer& tracer) {
-        std::vector<FirstLook> looks(std::size_t(width) * std::size_t(height));
-        const auto at = [&](int x, int y) -> FirstLook& {
-            return looks[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-        };
+        FirstLooks looks = shares.firstLooks();
+        const auto at = [&](int x, int y) -> FirstLook& { return looks.at(x, y); };
         const std::vector<QPoint> beyond = shares.neededBeyondRegion();
         const float exposure = float(std::exp2(settings.exposure));
         arena.execute([&] {

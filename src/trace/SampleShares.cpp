@@ -15,6 +15,27 @@ constexpr float mostShare = 6.0f;
 
 } // namespace
 
+FirstLooks::FirstLooks(const QRect& ringed_, int gridStep_, int width, int height)
+    : ringed(ringed_), gridStep(gridStep_), gridColumns((width + gridStep_ - 1) / gridStep_),
+      inside(std::size_t(ringed_.width()) * std::size_t(ringed_.height())),
+      grid(std::size_t(gridColumns) * std::size_t((height + gridStep_ - 1) / gridStep_) * 9) {}
+
+std::size_t FirstLooks::indexOf(int x, int y) const {
+    if (ringed.contains(x, y))
+        return std::size_t(y - ringed.top()) * std::size_t(ringed.width()) +
+               std::size_t(x - ringed.left());
+    // The nearest grid pixel: within one of (x, y), since grid pixels lie three or more apart.
+    const int gx = (x + 1) / gridStep, gy = (y + 1) / gridStep;
+    const int dx = x - gx * gridStep + 1, dy = y - gy * gridStep + 1;
+    return (std::size_t(gy) * std::size_t(gridColumns) + std::size_t(gx)) * 9 +
+           std::size_t(dy * 3 + dx);
+}
+
+FirstLooks SampleShares::firstLooks() const {
+    return FirstLooks(region.adjusted(-1, -1, 1, 1) & QRect(0, 0, width, height), gridStep, width,
+                      height);
+}
+
 void SampleShares::reset(const QRect& region_, int width_, int height_) {
     region = region_;
     width = width_;
@@ -50,12 +71,12 @@ std::vector<QPoint> SampleShares::neededBeyondRegion() const {
     return out;
 }
 
-float SampleShares::spread(const std::vector<FirstLook>& looks, int x, int y, float& cost) const {
+float SampleShares::spread(const FirstLooks& looks, int x, int y, float& cost) const {
     double variance = 0.0, costs = 0.0;
     int count = 0;
     for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v)
         for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u) {
-            const FirstLook& look = looks[std::size_t(v) * std::size_t(width) + std::size_t(u)];
+            const FirstLook& look = looks.at(u, v);
             variance += double(look.variance);
             costs += double(look.cost);
             ++count;
@@ -64,7 +85,7 @@ float SampleShares::spread(const std::vector<FirstLook>& looks, int x, int y, fl
     return float(std::sqrt(variance / count));
 }
 
-bool SampleShares::settleGrid(const std::vector<FirstLook>& looks) {
+bool SampleShares::settleGrid(const FirstLooks& looks) {
     shares.clear();
     std::vector<std::pair<float, float>> grid; // deviation and cost
     double sum = 0.0;
@@ -90,7 +111,7 @@ bool SampleShares::settleGrid(const std::vector<FirstLook>& looks) {
     return true;
 }
 
-void SampleShares::settleRows(const std::vector<FirstLook>& looks, int first, int end) {
+void SampleShares::settleRows(const FirstLooks& looks, int first, int end) {
     for (int row = first; row < end; ++row) {
         float* share = &shares[std::size_t(row) * std::size_t(region.width())];
         const int y = region.top() + row;

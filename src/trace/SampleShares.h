@@ -29,6 +29,32 @@ struct FirstLook {
     float cost = 0.0f;
 };
 
+// The first looks at the pixels the shares of a region read: the region with a ring of one
+// pixel about it, and the grid's pixels with their neighbours, a part of a large picture
+// keeping no more than it reads.
+class FirstLooks {
+public:
+    FirstLooks(const QRect& ringed, int gridStep, int width, int height);
+    // The look at (x, y), one of the pixels above.
+    FirstLook& at(int x, int y) {
+        const std::size_t i = indexOf(x, y);
+        return ringed.contains(x, y) ? inside[i] : grid[i];
+    }
+    const FirstLook& at(int x, int y) const {
+        const std::size_t i = indexOf(x, y);
+        return ringed.contains(x, y) ? inside[i] : grid[i];
+    }
+
+private:
+    // Where (x, y) is kept: in `inside` where the ringed region holds it, else in `grid`.
+    std::size_t indexOf(int x, int y) const;
+
+    QRect ringed;
+    int gridStep, gridColumns;
+    std::vector<FirstLook> inside; // the ringed region, row by row
+    std::vector<FirstLook> grid;   // each grid pixel's 3 x 3, row by row
+};
+
 class SampleShares {
 public:
     // The samples every pixel takes before the shares are set.
@@ -39,14 +65,16 @@ public:
 
     // The pixels of the whole picture beyond the region whose first looks the shares read.
     std::vector<QPoint> neededBeyondRegion() const;
+    // Room for the first looks at the region's pixels and at neededBeyondRegion().
+    FirstLooks firstLooks() const;
 
-    // Sets the shares from `looks`, the first looks at each pixel of the whole picture, row by
-    // row; read only in the region and at neededBeyondRegion(). First settleGrid(), which
+    // Sets the shares from `looks`, the first looks at the region's pixels and at
+    // neededBeyondRegion(). First settleGrid(), which
     // measures the grid: where it shows no noise at all, it returns false and every pixel
     // keeps taking the picture's samples. Otherwise then settleRows() for every row of the
     // region (its own numbers, from 0), on any threads.
-    bool settleGrid(const std::vector<FirstLook>& looks);
-    void settleRows(const std::vector<FirstLook>& looks, int first, int end);
+    bool settleGrid(const FirstLooks& looks);
+    void settleRows(const FirstLooks& looks, int first, int end);
 
     // The samples of the region's pixel `index` (row by row) once the picture has `total`.
     std::uint32_t samplesAt(std::size_t index, int total) const;
@@ -54,7 +82,7 @@ public:
 private:
     // The deviation of (x, y)'s displayed value, and the cost of a sample there into `cost`,
     // both smoothed over the pixel's neighbours.
-    float spread(const std::vector<FirstLook>& looks, int x, int y, float& cost) const;
+    float spread(const FirstLooks& looks, int x, int y, float& cost) const;
     // A pixel's share before the last scaling, from its deviation.
     float clampedShare(float deviation) const;
 

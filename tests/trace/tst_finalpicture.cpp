@@ -21,6 +21,7 @@ using Tesserin::Scene::Camera;
 using Tesserin::Scene::Scene;
 using Tesserin::Trace::FinalPicture;
 using Tesserin::Trace::FirstLook;
+using Tesserin::Trace::FirstLooks;
 using Tesserin::Trace::SampleRandom;
 using Tesserin::Trace::SampleShares;
 using Tesserin::Trace::Sky;
@@ -327,12 +328,25 @@ private slots:
             for (int x = 0; x < w; ++x)
                 looks[std::size_t(y * w + x)] =
                     x < w / 2 ? FirstLook{0.0f, 1.0f} : FirstLook{0.01f * float(1 + y / 8), 4.0f};
+        // What a picture of `region` keeps of the looks at the whole picture's pixels: those of
+        // the region and those beyond it that the shares ask for.
+        const auto kept = [&](const SampleShares& shares, const QRect& region,
+                              const std::vector<FirstLook>& all) {
+            FirstLooks looks = shares.firstLooks();
+            for (int y = region.top(); y <= region.bottom(); ++y)
+                for (int x = region.left(); x <= region.right(); ++x)
+                    looks.at(x, y) = all[std::size_t(y * w + x)];
+            for (const QPoint& p : shares.neededBeyondRegion())
+                looks.at(p.x(), p.y()) = all[std::size_t(p.y() * w + p.x())];
+            return looks;
+        };
         const auto settled = [&](const std::vector<FirstLook>& known, const QRect& region) {
             SampleShares shares;
             shares.reset(region, w, h);
-            if (!shares.settleGrid(known))
+            const FirstLooks looks = kept(shares, region, known);
+            if (!shares.settleGrid(looks))
                 qFatal("no noise on the grid");
-            shares.settleRows(known, 0, region.height());
+            shares.settleRows(looks, 0, region.height());
             return shares;
         };
         const SampleShares whole = settled(looks, QRect(0, 0, w, h));
@@ -385,7 +399,7 @@ private slots:
             look.variance = 0.0f;
         SampleShares plain;
         plain.reset(QRect(0, 0, w, h), w, h);
-        QVERIFY(!plain.settleGrid(looks));
+        QVERIFY(!plain.settleGrid(kept(plain, QRect(0, 0, w, h), looks)));
         QCOMPARE(int(plain.samplesAt(100, total)), total);
     }
 
